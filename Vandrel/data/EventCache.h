@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The cache file events.json in the shared folder: the last Google items
+// fetched, written whole by whoever synced last and read afresh by everyone.
+namespace vandrel::EventStore {
+
+// The file's path; absent when there is no shared folder.
+std::optional<QString> fileURL();
+bool exists();
+// The time of the last save; absent when there is no file or no date for it.
+std::optional<QDateTime> modificationDate();
+
+// Replaces the file atomically: a reader in another process sees the old
+// content or the new, never a part. Failures are printed, never thrown.
+void save(const QList<CalendarEvent> &items);
+// The saved items in file order; empty when nothing readable is there.
+QList<CalendarEvent> load();
+
+// The bytes `save` writes: compact JSON with "/" escaped as "\/".
+QByteArray encode(const QList<CalendarEvent> &items);
+
+} // namespace vandrel::EventStore

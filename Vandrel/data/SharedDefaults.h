@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/JsonSettings.h"
+
+#include <QLatin1String>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace vandrel {
+
+// Keys of the settings that the application and the widget share.
+namespace SharedKey {
+inline constexpr QLatin1String hasLaunchedBefore("hasLaunchedBefore");
+inline constexpr QLatin1String grantedScopes("grantedScopes");
+inline constexpr QLatin1String googleAccountEmail("googleAccountEmail");
+inline constexpr QLatin1String appleCalendarIDs("appleCalendarIDs");
+inline constexpr QLatin1String appleCalendarsHiddenInWindow("appleCalendarsHiddenInWindow");
+inline constexpr QLatin1String appleCalendarsInWidgets("appleCalendarsInWidgets");
+inline constexpr QLatin1String showMenuBar("showMenuBar");
+
+inline constexpr std::array all = {
+    hasLaunchedBefore, grantedScopes, googleAccountEmail, appleCalendarIDs,
+    appleCalendarsHiddenInWindow, appleCalendarsInWidgets, showMenuBar,
+};
+} // namespace SharedKey
+
+// The folder the application and the widget share (`$XDG_DATA_HOME/<group id>`,
+// private to the user); absent when it cannot be created.
+std::optional<QString> sharedFolder();
+
+// The shared settings, opened afresh for one access; absent when they cannot
+// be opened (then a read gives the key's absent value and a write does nothing).
+std::optional<platform::JsonSettings> sharedDefaults();
+
+// The shared settings as opened at the first call and kept for the life of the
+// process; nullptr when they could not be opened then. Backs the menu-bar switch.
+platform::JsonSettings *appGroupDefaults();
+
+// The application's own settings, in its configuration folder.
+std::optional<platform::JsonSettings> standardDefaults();
+
+} // namespace vandrel

@@ -1,0 +1,131 @@
+#include "platform/JsonSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+
+constexpr int lockTimeoutMs = 5000;
+
+// The file's object; an empty object when the file does not exist, absent when
+// it exists but cannot be read or is not a JSON object.
+std::optional<QJsonObject> readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QJsonObject();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+bool writeObject(const QString &path, const QJsonObject &object)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+std::optional<JsonSettings> JsonSettings::open(const QString &folder, const QString &fileName)
+{
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    JsonSettings settings(QDir(folder).filePath(fileName));
+    if (!readObject(settings.m_path))
+        return std::nullopt;
+    return settings;
+}
+
+QJsonValue JsonSettings::value(const QString &key) const
+{
+    return values().value(key);
+}
+
+std::optional<bool> JsonSettings::boolValue(const QString &key) const
+{
+    const QJsonValue stored = value(key);
+    return stored.isBool() ? std::optional(stored.toBool()) : std::nullopt;
+}
+
+std::optional<QString> JsonSettings::stringValue(const QString &key) const
+{
+    const QJsonValue stored = value(key);
+    return stored.isString() ? std::optional(stored.toString()) : std::nullopt;
+}
+
+std::optional<QStringList> JsonSettings::stringListValue(const QString &key) const
+{
+    const QJsonValue stored = value(key);
+    if (!stored.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &element : stored.toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        list.append(element.toString());
+    }
+    return list;
+}
+
+QJsonObject JsonSettings::values() const
+{
+    return readObject(m_path).value_or(QJsonObject());
+}
+
+template<typename Change>
+bool JsonSettings::rewrite(Change change)
+{
+    // The lock makes read-change-write one step for every process sharing the
+    // file; without it two writers of different keys could lose one change.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockTimeoutMs))
+        return false;
+    std::optional<QJsonObject> object = readObject(m_path);
+    if (!object)
+        return false;
+    if (!change(*object))
+        return true;
+    return writeObject(m_path, *object);
+}
+
+bool JsonSettings::setValue(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return remove(key);
+    return rewrite([&](QJsonObject &object) {
+        object.insert(key, value);
+        return true;
+    });
+}
+
+bool JsonSettings::remove(const QString &key)
+{
+    return rewrite([&](QJsonObject &object) {
+        if (!object.contains(key))
+            return false;
+        object.remove(key);
+        return true;
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+
+// A small settings store kept as one JSON object in one file, so that values
+// keep their types (a Bool stays a Bool, a list a list). Nothing is cached:
+// every read goes to the file, every write replaces it whole and atomically
+// under a lock, so that several processes can share it.
+class JsonSettings
+{
+public:
+    // The store in `<folder>/<fileName>`, absent when it cannot be opened:
+    // the folder is missing, or the file exists but is not a readable JSON object.
+    static std::optional<JsonSettings> open(const QString &folder, const QString &fileName);
+
+    QString filePath() const { return m_path; }
+
+    // The stored value; Undefined when absent or when the file cannot be read.
+    QJsonValue value(const QString &key) const;
+    bool contains(const QString &key) const { return !value(key).isUndefined(); }
+    // Typed reads: absent unless the stored value has exactly that type.
+    std::optional<bool> boolValue(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+    std::optional<QStringList> stringListValue(const QString &key) const; // an array of strings only
+    // Everything stored; empty when the file is missing or cannot be read.
+    QJsonObject values() const;
+
+    // Both return false, and leave the file as it was, when it could not be written.
+    bool setValue(const QString &key, const QJsonValue &value);
+    bool remove(const QString &key);
+
+private:
+    explicit JsonSettings(QString path) : m_path(std::move(path)) {}
+    // Applies `change` (which says whether it changed anything) to the stored object.
+    template<typename Change>
+    bool rewrite(Change change);
+
+    QString m_path;
+};
+
+} // namespace platform
