@@ -1,0 +1,24 @@
+#include "Vandrel/data/CalendarService.h"
+
+#include "Vandrel/data/GoogleErrors.h"
+
+namespace vandrel::CalendarService {
+
+namespace {
+
+bool accepts(const QByteArray &method, int status)
+{
+    return (status >= 200 && status <= 299) || (method == "DELETE" && status == 410);
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObject> body, QString accessToken)
+{
+    const HttpAnswer answer = co_await sendRequest(method, std::move(url), std::move(body), std::move(accessToken));
+    if (!accepts(method, answer.status))
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    co_return answer.body;
+}
+
+} // namespace vandrel::CalendarService

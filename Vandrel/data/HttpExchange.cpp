@@ -1,0 +1,103 @@
+#include "Vandrel/data/HttpExchange.h"
+
+#include "Vandrel/data/GoogleErrors.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+namespace vandrel {
+
+namespace {
+
+// Gives a reply up after a stretch without progress. It belongs to the reply,
+// so the timer outlives an abort() that finishes the waiting coroutine from
+// inside the timer's own signal.
+class InactivityGuard : public QObject
+{
+public:
+    explicit InactivityGuard(QNetworkReply *reply) : QObject(reply)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(requestTimeout);
+        connect(&m_timer, &QTimer::timeout, this, [this, reply] {
+            m_timedOut = true;
+            reply->abort();
+        });
+        connect(reply, &QNetworkReply::uploadProgress, &m_timer, qOverload<>(&QTimer::start));
+        connect(reply, &QNetworkReply::downloadProgress, &m_timer, qOverload<>(&QTimer::start));
+        connect(reply, &QNetworkReply::metaDataChanged, &m_timer, qOverload<>(&QTimer::start));
+        connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
+        m_timer.start();
+    }
+
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    QTimer m_timer;
+    bool m_timedOut = false;
+};
+
+// Errors of the connection itself (and of a proxy): no HTTP answer arrived,
+// or it was cut off, even when a status line had been read.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+QNetworkReply *startRequest(const QNetworkRequest &request, const QByteArray &method, const QByteArray &body)
+{
+    // A custom request always carries a body device, and with it a Content-Length.
+    if (body.isEmpty() && method == "GET")
+        return networkAccess().get(request);
+    if (body.isEmpty() && method == "DELETE")
+        return networkAccess().deleteResource(request);
+    return networkAccess().sendCustomRequest(request, method, body);
+}
+
+} // namespace
+
+QNetworkAccessManager &networkAccess()
+{
+    thread_local QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread())
+            manager->setParent(app);
+        else
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager.data(), &QObject::deleteLater);
+    }
+    return *manager;
+}
+
+void abortPendingRequests()
+{
+    const auto replies = networkAccess().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QNetworkReply> reply : replies) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+}
+
+QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, QByteArray method, QByteArray body)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = startRequest(request, method, body);
+    const auto *guard = new InactivityGuard(reply);
+
+    co_await reply;
+
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(reply->error()) || (!status.isValid() && reply->error() != QNetworkReply::NoError))
+        throw NetworkError::fromReply(reply->error(), reply->errorString(), guard->timedOut());
+    co_return HttpAnswer{status.isValid() ? status.toInt() : 0, reply->readAll()};
+}
+
+} // namespace vandrel
