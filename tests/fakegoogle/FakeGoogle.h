@@ -87,7 +87,9 @@ struct Options {
     QString taskListsNextPageToken;  // added to the task-lists answer when set
 
     QJsonObject toJson() const;
-    static Options fromJson(const QJsonObject &json, const Options &base = {});
+    static Options fromJson(const QJsonObject &json);
+    // Only the keys present in `json` change `base`.
+    static Options fromJson(const QJsonObject &json, const Options &base);
 };
 
 class FakeGoogle : public QObject {
