@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <cstdio>
+
 namespace vandrel::EventStore {
 
 std::optional<QString> fileURL()
@@ -38,41 +40,199 @@ std::optional<QDateTime> modificationDate()
     return modified.isValid() ? std::optional(modified.toUTC()) : std::nullopt;
 }
 
+namespace {
+
+// Writes the cache's JSON straight into bytes. Building QJsonObjects first
+// costs several times more, and a 5,000-item window is saved after every
+// refresh. The form is exactly that of toJson() through QJsonDocument (keys
+// in Qt's sorted order, Qt's escapes) with "/" escaped as well.
+class CacheWriter
+{
+public:
+    explicit CacheWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void begin(char bracket) { m_out += bracket; m_first = true; }
+    void end(char bracket) { m_out += bracket; m_first = false; }
+    void separate()
+    {
+        if (!m_first)
+            m_out += ',';
+        m_first = false;
+    }
+
+    void key(const char *name)
+    {
+        separate();
+        m_out += '"';
+        m_out += name;
+        m_out += "\":";
+    }
+
+    void field(const char *name, const QString &value)
+    {
+        key(name);
+        string(value);
+    }
+    void field(const char *name, bool value)
+    {
+        key(name);
+        m_out += value ? "true" : "false";
+    }
+    void field(const char *name, const QDateTime &value)
+    {
+        key(name);
+        date(value);
+    }
+    template<typename T>
+    void field(const char *name, const std::optional<T> &value)
+    {
+        if (value)
+            field(name, *value);
+    }
+
+    void event(const CalendarEvent &e)
+    {
+        separate();
+        begin('{');
+        field("apiTaskID", e.apiTaskID);
+        field("appleCalendar", e.appleCalendar);
+        field("appleCalendarID", e.appleCalendarID);
+        field("calendarColour", e.calendarColour);
+        field("calendarName", e.calendarName);
+        field("completed", e.completed);
+        field("end", e.end);
+        field("eventColour", e.eventColour);
+        field("googleTask", e.googleTask);
+        field("htmlLink", e.htmlLink);
+        field("id", e.id);
+        field("isAllDay", e.isAllDay);
+        field("isFree", e.isFree);
+        field("location", e.location);
+        field("notes", e.notes);
+        field("start", e.start);
+        field("taskID", e.taskID);
+        field("taskListID", e.taskListID);
+        field("title", e.title);
+        end('}');
+    }
+
+private:
+    void hexEscape(char16_t unit)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        m_out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_out += digits[(unit >> shift) & 0xf];
+    }
+
+    void ascii(char16_t c)
+    {
+        switch (c) {
+        case u'"': m_out += "\\\""; return;
+        case u'\\': m_out += "\\\\"; return;
+        case u'/': m_out += "\\/"; return;
+        case u'\b': m_out += "\\b"; return;
+        case u'\f': m_out += "\\f"; return;
+        case u'\n': m_out += "\\n"; return;
+        case u'\r': m_out += "\\r"; return;
+        case u'\t': m_out += "\\t"; return;
+        default:
+            if (c < 0x20)
+                hexEscape(c);
+            else
+                m_out += char(c);
+        }
+    }
+
+    void string(QStringView text)
+    {
+        m_out += '"';
+        const char16_t *p = text.utf16();
+        const char16_t *const end = p + text.size();
+        while (p < end) {
+            const char16_t c = *p++;
+            if (c < 0x80) {
+                ascii(c);
+            } else if (c < 0x800) {
+                m_out += char(0xc0 | (c >> 6));
+                m_out += char(0x80 | (c & 0x3f));
+            } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+                const char32_t u = QChar::surrogateToUcs4(c, *p++);
+                m_out += char(0xf0 | (u >> 18));
+                m_out += char(0x80 | ((u >> 12) & 0x3f));
+                m_out += char(0x80 | ((u >> 6) & 0x3f));
+                m_out += char(0x80 | (u & 0x3f));
+            } else if (QChar::isSurrogate(c)) {
+                hexEscape(c); // a lone half of a pair has no UTF-8 form
+            } else {
+                m_out += char(0xe0 | (c >> 12));
+                m_out += char(0x80 | ((c >> 6) & 0x3f));
+                m_out += char(0x80 | (c & 0x3f));
+            }
+        }
+        m_out += '"';
+    }
+
+    // Whole seconds in UTC, as formatInternetDateTime writes them.
+    void date(const QDateTime &instant)
+    {
+        const qint64 seconds = instant.toSecsSinceEpoch();
+        const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+        const qint64 ofDay = seconds - days * 86400;
+        const QDate day = QDate::fromJulianDay(2440588 + days);
+        if (!instant.isValid() || day.year() < 0 || day.year() > 9999) {
+            string(formatInternetDateTime(instant));
+            return;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
+                      day.day(), int(ofDay / 3600), int(ofDay / 60 % 60), int(ofDay % 60));
+        m_out += text;
+    }
+
+    QByteArray m_out;
+    bool m_first = true;
+};
+
+} // namespace
+
 QByteArray encode(const QList<CalendarEvent> &items)
 {
-    // Qt never escapes "/"; the file's form does. A slash can only occur
-    // inside a string in compact JSON, so replacing every one is exact.
-    return QJsonDocument(toJson(items)).toJson(QJsonDocument::Compact).replace("/", "\\/");
+    CacheWriter writer(items.size() * 320 + 2);
+    writer.begin('[');
+    for (const CalendarEvent &item : items)
+        writer.event(item);
+    writer.end(']');
+    return writer.take();
 }
 
-void save(const QList<CalendarEvent> &items)
+bool save(const QList<CalendarEvent> &items)
 {
     const std::optional<QString> path = fileURL();
     if (!path) {
         qWarning().noquote() << "EventStore: no App Group container";
-        return;
+        return false;
     }
-    QByteArray bytes;
-    try {
-        bytes = encode(items);
-    } catch (const Error &error) {
-        qWarning().noquote() << "EventStore save failed: " + error.describe();
-        return;
-    }
+    const QByteArray bytes = encode(items);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "EventStore save failed: " + file.errorString();
-        return;
+        return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         qWarning().noquote() << "EventStore save failed: " + reason;
-        return;
+        return false;
     }
-    if (!file.commit())
+    if (!file.commit()) {
         qWarning().noquote() << "EventStore save failed: " + file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QList<CalendarEvent> load()

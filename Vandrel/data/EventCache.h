@@ -20,8 +20,9 @@ bool exists();
 std::optional<QDateTime> modificationDate();
 
 // Replaces the file atomically: a reader in another process sees the old
-// content or the new, never a part. Failures are printed, never thrown.
-void save(const QList<CalendarEvent> &items);
+// content or the new, never a part. Failures are printed, never thrown;
+// the result says whether the items were stored (the background sync needs it).
+bool save(const QList<CalendarEvent> &items);
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();
 

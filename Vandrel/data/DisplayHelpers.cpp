@@ -1,0 +1,227 @@
+#include "Vandrel/data/DisplayHelpers.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QUrl>
+
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+namespace vandrel {
+
+QDateTime startOfPreviousMonth()
+{
+    return startOfPreviousMonth(QDateTime::currentDateTime());
+}
+
+QDateTime startOfPreviousMonth(const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    return QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay();
+}
+
+namespace {
+
+// The six hex digits of a colour string, or absent.
+std::optional<QRgb> parseHex(const std::optional<QString> &hex)
+{
+    if (!hex)
+        return std::nullopt;
+    QStringView text(*hex);
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    if (text.startsWith(QLatin1Char('#')))
+        text = text.mid(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f || !std::isxdigit(static_cast<unsigned char>(c.unicode())))
+            return std::nullopt;
+    }
+    return text.toUInt(nullptr, 16);
+}
+
+double linear(int byte)
+{
+    const double c = byte / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+std::optional<QColor> colourFromHex(const std::optional<QString> &hex)
+{
+    const std::optional<QRgb> rgb = parseHex(hex);
+    if (!rgb)
+        return std::nullopt;
+    return QColor::fromRgb(qRed(*rgb), qGreen(*rgb), qBlue(*rgb));
+}
+
+QColor textColourForHex(const std::optional<QString> &hex)
+{
+    return textColourForHex(hex, QGuiApplication::palette());
+}
+
+QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette)
+{
+    const std::optional<QRgb> rgb = parseHex(hex);
+    if (!rgb)
+        return palette.color(QPalette::WindowText);
+    const double luminance = 0.2126 * linear(qRed(*rgb)) + 0.7152 * linear(qGreen(*rgb))
+        + 0.0722 * linear(qBlue(*rgb));
+    return luminance > 0.45 ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
+}
+
+Appearance appearanceOf(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF()
+        ? Appearance::Dark
+        : Appearance::Light;
+}
+
+QColor adaptiveColour(Appearance appearance, Rgb dark, Rgb light)
+{
+    const Rgb &c = appearance == Appearance::Dark ? dark : light;
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), 1.0f);
+}
+
+QColor AdaptiveColour::resolved(const QPalette &palette) const
+{
+    return adaptiveColour(appearanceOf(palette), m_dark, m_light);
+}
+
+QColor AdaptiveColour::resolved() const
+{
+    return resolved(QGuiApplication::palette());
+}
+
+const AdaptiveColour &orangeAccent()
+{
+    static const AdaptiveColour colour({1.0, 0.62, 0.25}, {0.85, 0.40, 0.0});
+    return colour;
+}
+
+const AdaptiveColour &greenAccent()
+{
+    static const AdaptiveColour colour({0.45, 0.82, 0.55}, {0.0, 0.30, 0.12});
+    return colour;
+}
+
+const AdaptiveColour &redAccent()
+{
+    static const AdaptiveColour colour({1.0, 0.45, 0.42}, {0.55, 0.0, 0.0});
+    return colour;
+}
+
+namespace {
+
+icu::Locale icuLocale()
+{
+    const QLocale locale;
+    // The C locale has no names of its own; ICU's root locale would print "M01".
+    QByteArray name = locale.language() == QLocale::C ? QByteArray("en_US") : locale.name().toLatin1();
+    name += "@calendar=gregorian";
+    return icu::Locale::createFromName(name.constData());
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// The locale's formatter for the wide weekday, the abbreviated month and the
+// day, in UTC (dates are passed as UTC noon, so no zone can shift them).
+// Building one costs far more than using it, so the last one is kept.
+const icu::SimpleDateFormat *weekdayMonthDayFormat()
+{
+    thread_local QByteArray cachedName;
+    thread_local std::unique_ptr<icu::SimpleDateFormat> cached;
+    const icu::Locale locale = icuLocale();
+    if (cached && cachedName == locale.getName())
+        return cached.get();
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"EEEEMMMd"), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    cached = std::move(format);
+    cachedName = locale.getName();
+    return cached.get();
+}
+
+} // namespace
+
+QString weekdayMonthDay(const QDate &date)
+{
+    const icu::SimpleDateFormat *format = weekdayMonthDayFormat();
+    if (!format)
+        return QLocale().toString(date, QStringLiteral("dddd, MMM d"));
+    const QDateTime noon(date, QTime(12, 0), Qt::UTC);
+    icu::UnicodeString text;
+    format->format(UDate(noon.toMSecsSinceEpoch()), text);
+    return fromIcu(text);
+}
+
+QString dayHeading(const QDateTime &day, const QDateTime &now)
+{
+    const QDate date = day.toLocalTime().date();
+    const QDate today = now.toLocalTime().date();
+    const QString text = weekdayMonthDay(date);
+    if (date == today)
+        return QStringLiteral("Today · ") + text;
+    const QDate tomorrow = today.addDays(1);
+    if (tomorrow.isValid() && date == tomorrow)
+        return QStringLiteral("Tomorrow · ") + text;
+    return text;
+}
+
+std::optional<QString> eventIDFromDeepLink(const QString &link)
+{
+    // QUrl lower-cases the scheme, so compare it on the raw text.
+    if (!link.startsWith(QLatin1String("quorlet:")))
+        return std::nullopt;
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || !url.hasQuery())
+        return std::nullopt;
+    // By hand: QUrlQuery reads "?id" and "?id=" alike, and only the first "id" counts.
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QStringView item : QStringView(query).split(QLatin1Char('&'))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QStringView name = equals < 0 ? item : item.left(equals);
+        if (QUrl::fromPercentEncoding(name.toUtf8()) != QLatin1String("id"))
+            continue;
+        if (equals < 0)
+            return std::nullopt;
+        return QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
+    }
+    return std::nullopt;
+}
+
+QString durationText(double seconds)
+{
+    if (!(seconds >= 60))
+        return QStringLiteral("0m");
+    // Far beyond any difference of two dates, and still exact in a qint64.
+    const auto n = static_cast<qint64>(std::trunc(std::min(seconds, 1e15)));
+    if (n < 3600)
+        return QStringLiteral("%1m").arg(n / 60);
+    return QStringLiteral("%1h %2m").arg(n / 3600).arg(n / 60 % 60);
+}
+
+} // namespace vandrel
