@@ -6,6 +6,7 @@
 #include "fakegoogle/TaskStore.h"
 #include "fakegoogle/Util.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -232,6 +233,16 @@ public:
     OAuth oauth;
     QList<Fault> faults;
     QList<LoggedRequest> log;
+    // Qt resends a request at once, twice, when its connection closes
+    // before an answer; those resends of a dropped request are dropped too,
+    // so that one drop reaches the client as one transport error.
+    struct Dropped {
+        QByteArray method;
+        QByteArray target;
+        QElapsedTimer since;
+    };
+    QList<Dropped> dropped;
+    bool isResendOfDropped(const HttpRequest &request);
 
     void handle(HttpConnection *connection, const HttpRequest &request);
     HttpResponse route(const Route &route);
@@ -262,6 +273,10 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
     const qsizetype index = log.size() - 1;
     Q_EMIT q->requestLogged(entry);
 
+    if (isResendOfDropped(request)) {
+        connection->drop();
+        return;
+    }
     const std::optional<Fault> fault = takeFault(request.method, QString::fromLatin1(rawPath));
     if (!fault) {
         answer(connection, index, route(parsed));
@@ -273,9 +288,13 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
         answer(connection, index, response);
         return;
     }
-    case Fault::Kind::Drop:
+    case Fault::Kind::Drop: {
+        Dropped drop{request.method, request.target, {}};
+        drop.since.start();
+        dropped.append(drop);
         connection->drop();
         return;
+    }
     case Fault::Kind::Stall:
         if (fault->delayMs >= 0) {
             // The request is routed when the delay ends, against the data of that moment.
@@ -293,6 +312,15 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
         }
         return;
     }
+}
+
+bool FakeGoogle::Private::isResendOfDropped(const HttpRequest &request)
+{
+    constexpr qint64 resendWindowMs = 1000;
+    dropped.removeIf([](const Dropped &drop) { return drop.since.elapsed() > resendWindowMs; });
+    return std::any_of(dropped.cbegin(), dropped.cend(), [&](const Dropped &drop) {
+        return drop.method == request.method && drop.target == request.target;
+    });
 }
 
 void FakeGoogle::Private::answer(HttpConnection *connection, qsizetype logIndex, const HttpResponse &response)
@@ -683,6 +711,7 @@ void FakeGoogle::reset()
 {
     loadScenario(d->scenario);
     d->faults.clear();
+    d->dropped.clear();
     d->log.clear();
 }
 
@@ -746,6 +775,7 @@ void FakeGoogle::dropRoute(const QByteArray &method, const QString &path, int ti
 void FakeGoogle::clearFaults()
 {
     d->faults.clear();
+    d->dropped.clear();
 }
 
 QString FakeGoogle::mintRefreshToken(const QStringList &scopes)
