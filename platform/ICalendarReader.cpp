@@ -1,0 +1,519 @@
+#include "platform/ICalendarReader.h"
+
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+
+#include <libical/ical.h>
+
+namespace platform {
+
+namespace {
+
+// A rule that yields more than this many occurrences before the window ends
+// is cut short; without a bound a FREQ=SECONDLY rule would run for minutes.
+constexpr int maxRuleSteps = 100000;
+
+struct ComponentDeleter {
+    void operator()(icalcomponent *c) const { icalcomponent_free(c); }
+};
+using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+QDate dateOf(const icaltimetype &t)
+{
+    return QDate(t.year, t.month, t.day);
+}
+
+QTime timeOf(const icaltimetype &t)
+{
+    return QTime(t.hour, t.minute, qMin(t.second, 59));
+}
+
+const char *tzidOf(icalproperty *property)
+{
+    icalparameter *parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    return parameter ? icalparameter_get_tzid(parameter) : nullptr;
+}
+
+std::optional<QString> textOf(icalcomponent *event, icalproperty_kind kind)
+{
+    icalproperty *property = icalcomponent_get_first_property(event, kind);
+    if (!property)
+        return std::nullopt;
+    const char *text = icalvalue_get_text(icalproperty_get_value(property));
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+// A wall-clock time of the file together with the zone it is written in.
+struct WallTime {
+    icaltimetype time = icaltime_null_time();
+    QByteArray tzid; // empty: UTC when time is UTC, else floating
+};
+
+// The length of an event: whole days keep the wall-clock time across a
+// daylight-saving change, seconds are exact.
+struct Length {
+    qint64 days = 0;
+    qint64 seconds = 0;
+};
+
+// Where a moved occurrence came from: an instant, or a day for date values.
+struct OccurrenceKey {
+    QDateTime instant;
+    QDate day;
+};
+
+struct Occurrence {
+    OccurrenceKey key;
+    QDateTime start;
+    QDateTime end;
+};
+
+struct Fields {
+    QString uid;
+    std::optional<QString> title;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    bool isFree = false;
+};
+
+struct Series {
+    Fields fields;
+    bool isAllDay = false;
+    QList<Occurrence> occurrences; // inside the window, exceptions removed
+};
+
+struct Moved {
+    Fields fields;
+    OccurrenceKey replaces;
+    ICalendarInstance instance;
+    bool overlaps = false;
+};
+
+struct Group {
+    QList<Series> series;
+    QList<Moved> moved;
+};
+
+class ZoneCache
+{
+public:
+    ~ZoneCache()
+    {
+        for (const Zone &zone : std::as_const(m_zones)) {
+            if (zone.ical)
+                icaltimezone_free(zone.ical, 1);
+        }
+    }
+
+    void setFile(icalcomponent *root) { m_file = root; }
+
+    QDateTime toDateTime(const WallTime &wall)
+    {
+        const icaltimetype &t = wall.time;
+        if (t.is_date)
+            return dateOf(t).startOfDay();
+        const QDate date = dateOf(t);
+        const QTime time = timeOf(t);
+        if (icaltime_is_utc(t))
+            return QDateTime(date, time, QTimeZone::utc());
+        if (wall.tzid.isEmpty())
+            return QDateTime(date, time, Qt::LocalTime);
+        const Zone &zone = lookUp(wall.tzid);
+        if (zone.qt.isValid())
+            return QDateTime(date, time, zone.qt);
+        if (zone.ical) {
+            icaltimetype converted = t;
+            icaltimezone_convert_time(&converted, zone.ical, icaltimezone_get_utc_timezone());
+            return QDateTime(dateOf(converted), timeOf(converted), QTimeZone::utc());
+        }
+        return QDateTime(date, time, Qt::LocalTime);
+    }
+
+private:
+    struct Zone {
+        QTimeZone qt;
+        icaltimezone *ical = nullptr;
+    };
+
+    const Zone &lookUp(const QByteArray &tzid)
+    {
+        auto found = m_zones.constFind(tzid);
+        if (found != m_zones.constEnd())
+            return *found;
+        return *m_zones.insert(tzid, resolve(tzid));
+    }
+
+    // The system zone database first, by name, by the name's IANA tail
+    // ("/mozilla.org/20050126_1/Europe/Berlin") or as a Windows name; only
+    // then the file's own VTIMEZONE, which is costly to expand.
+    Zone resolve(const QByteArray &tzid) const
+    {
+        Zone zone;
+        for (qsizetype from = 0; from >= 0 && from < tzid.size();) {
+            QTimeZone candidate(tzid.mid(from));
+            if (candidate.isValid()) {
+                zone.qt = candidate;
+                return zone;
+            }
+            const qsizetype slash = tzid.indexOf('/', from);
+            from = slash < 0 ? -1 : slash + 1;
+        }
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
+        if (!iana.isEmpty()) {
+            zone.qt = QTimeZone(iana);
+            if (zone.qt.isValid())
+                return zone;
+        }
+        zone.ical = fromFile(tzid);
+        return zone;
+    }
+
+    icaltimezone *fromFile(const QByteArray &tzid) const
+    {
+        if (!m_file || icalcomponent_isa(m_file) != ICAL_VCALENDAR_COMPONENT)
+            return nullptr;
+        for (icalcomponent *c = icalcomponent_get_first_component(m_file, ICAL_VTIMEZONE_COMPONENT);
+             c; c = icalcomponent_get_next_component(m_file, ICAL_VTIMEZONE_COMPONENT)) {
+            icalproperty *id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
+            if (!id || tzid != icalproperty_get_tzid(id))
+                continue;
+            icaltimezone *zone = icaltimezone_new();
+            if (icaltimezone_set_component(zone, icalcomponent_new_clone(c)))
+                return zone;
+            icaltimezone_free(zone, 1);
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    icalcomponent *m_file = nullptr;
+    QHash<QByteArray, Zone> m_zones;
+};
+
+WallTime wallTimeOf(icalproperty *property, icaltimetype time)
+{
+    WallTime wall;
+    wall.time = time;
+    if (!icaltime_is_utc(time)) {
+        if (const char *tzid = tzidOf(property))
+            wall.tzid = tzid;
+    }
+    return wall;
+}
+
+OccurrenceKey keyOf(ZoneCache &zones, const WallTime &wall)
+{
+    if (wall.time.is_date)
+        return {QDateTime(), dateOf(wall.time)};
+    return {zones.toDateTime(wall), QDate()};
+}
+
+bool matches(const OccurrenceKey &exception, const OccurrenceKey &occurrence)
+{
+    if (exception.day.isValid())
+        return exception.day == occurrence.day;
+    return exception.instant == occurrence.instant;
+}
+
+// The parts of one VEVENT that every instance of it shares.
+struct EventReading {
+    Fields fields;
+    WallTime start;
+    Length length;
+    bool isAllDay = false;
+    std::optional<WallTime> recurrenceId;
+};
+
+std::optional<EventReading> readEvent(icalcomponent *event, ZoneCache &zones,
+                                      const QString &fallbackUid)
+{
+    icalproperty *dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (!dtstart)
+        return std::nullopt;
+    const icaltimetype start = icalproperty_get_dtstart(dtstart);
+    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) || !dateOf(start).isValid())
+        return std::nullopt;
+
+    EventReading reading;
+    reading.start = wallTimeOf(dtstart, start);
+    reading.isAllDay = start.is_date;
+
+    icalproperty *uid = icalcomponent_get_first_property(event, ICAL_UID_PROPERTY);
+    const char *uidText = uid ? icalproperty_get_uid(uid) : nullptr;
+    reading.fields.uid = uidText && *uidText ? QString::fromUtf8(uidText) : fallbackUid;
+    reading.fields.title = textOf(event, ICAL_SUMMARY_PROPERTY);
+    reading.fields.location = textOf(event, ICAL_LOCATION_PROPERTY);
+    reading.fields.notes = textOf(event, ICAL_DESCRIPTION_PROPERTY);
+    if (icalproperty *transp = icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY)) {
+        const icalproperty_transp value = icalproperty_get_transp(transp);
+        reading.fields.isFree =
+            value == ICAL_TRANSP_TRANSPARENT || value == ICAL_TRANSP_TRANSPARENTNOCONFLICT;
+    }
+
+    if (icalproperty *dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+        const icaltimetype end = icalproperty_get_dtend(dtend);
+        if (icaltime_is_null_time(end) || !dateOf(end).isValid())
+            return std::nullopt;
+        if (reading.isAllDay && end.is_date) {
+            reading.length.days = qMax<qint64>(0, dateOf(start).daysTo(dateOf(end)));
+        } else {
+            const QDateTime from = zones.toDateTime(reading.start);
+            const QDateTime to = zones.toDateTime(wallTimeOf(dtend, end));
+            reading.length.seconds = qMax<qint64>(0, from.secsTo(to));
+        }
+    } else if (icalproperty *duration =
+                   icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype d = icalproperty_get_duration(duration);
+        if (!d.is_neg) {
+            reading.length.days = qint64(d.days) + 7 * qint64(d.weeks);
+            reading.length.seconds = qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds;
+        }
+    } else if (reading.isAllDay) {
+        reading.length.days = 1;
+    }
+
+    if (icalproperty *rid = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+        const icaltimetype time = icalproperty_get_recurrenceid(rid);
+        if (icaltime_is_null_time(time) || !dateOf(time).isValid())
+            return std::nullopt;
+        reading.recurrenceId = wallTimeOf(rid, time);
+    }
+    return reading;
+}
+
+} // namespace
+
+struct ICalendarReader::Private {
+    QDateTime from;
+    QDateTime to;
+    ZoneCache zones;
+    QHash<QString, Group> groups;
+    QList<QString> order; // UIDs in the order they first appeared
+
+    QDateTime startOf(const WallTime &wall) { return zones.toDateTime(wall); }
+
+    static QDateTime endOf(const QDateTime &start, const Length &length, bool isAllDay)
+    {
+        if (isAllDay)
+            return start.date().addDays(length.days).startOfDay().addSecs(length.seconds);
+        return start.addDays(length.days).addSecs(length.seconds);
+    }
+
+    bool overlaps(const QDateTime &start, const QDateTime &end) const
+    {
+        if (start >= to)
+            return false;
+        return end > from || (end == start && start >= from);
+    }
+
+    // The first wall-clock time from which the rule can still reach the
+    // window: zone offsets stay within a day, so two days of slack suffice.
+    icaltimetype skipTo(const EventReading &event) const
+    {
+        const QDateTime earliest =
+            from.toUTC().addDays(-event.length.days - 2).addSecs(-event.length.seconds);
+        icaltimetype t = event.start.time;
+        t.year = earliest.date().year();
+        t.month = earliest.date().month();
+        t.day = earliest.date().day();
+        if (!t.is_date) {
+            t.hour = 0;
+            t.minute = 0;
+            t.second = 0;
+        }
+        return t;
+    }
+
+    QList<WallTime> ruleStarts(icalcomponent *event, const EventReading &reading,
+                               bool *cutShort)
+    {
+        QList<WallTime> starts{reading.start};
+        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+            icalrecur_iterator *it = icalrecur_iterator_new(rule, reading.start.time);
+            if (!it)
+                continue;
+            const icaltimetype skip = skipTo(reading);
+            if (rule.count == 0 && icaltime_compare(skip, reading.start.time) > 0)
+                icalrecur_iterator_set_start(it, skip);
+            int steps = 0;
+            for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
+                 t = icalrecur_iterator_next(it)) {
+                if (++steps > maxRuleSteps) {
+                    *cutShort = true;
+                    break;
+                }
+                const WallTime wall{t, reading.start.tzid};
+                if (startOf(wall) >= to)
+                    break;
+                starts.append(wall);
+            }
+            icalrecur_iterator_free(it);
+        }
+        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+            const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+            const icaltimetype t =
+                icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+            if (!icaltime_is_null_time(t) && dateOf(t).isValid())
+                starts.append(wallTimeOf(p, t));
+        }
+        return starts;
+    }
+
+    QList<OccurrenceKey> exceptions(icalcomponent *event)
+    {
+        QList<OccurrenceKey> keys;
+        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+            const icaltimetype t = icalproperty_get_exdate(p);
+            if (!icaltime_is_null_time(t) && dateOf(t).isValid())
+                keys.append(keyOf(zones, wallTimeOf(p, t)));
+        }
+        return keys;
+    }
+
+    Series expand(icalcomponent *event, const EventReading &reading, bool *cutShort)
+    {
+        Series series{reading.fields, reading.isAllDay, {}};
+        const QList<OccurrenceKey> excluded = exceptions(event);
+        QSet<qint64> seen;
+        for (const WallTime &wall : ruleStarts(event, reading, cutShort)) {
+            Occurrence occurrence;
+            occurrence.start = startOf(wall);
+            occurrence.key = {occurrence.start, dateOf(wall.time)};
+            if (!occurrence.start.isValid() || seen.contains(occurrence.start.toMSecsSinceEpoch()))
+                continue;
+            seen.insert(occurrence.start.toMSecsSinceEpoch());
+            occurrence.end = endOf(occurrence.start, reading.length, reading.isAllDay);
+            if (!overlaps(occurrence.start, occurrence.end))
+                continue;
+            const bool isExcluded = std::any_of(excluded.begin(), excluded.end(),
+                                                [&](const OccurrenceKey &key) {
+                                                    return matches(key, occurrence.key);
+                                                });
+            if (!isExcluded)
+                series.occurrences.append(occurrence);
+        }
+        std::sort(series.occurrences.begin(), series.occurrences.end(),
+                  [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
+        return series;
+    }
+
+    Moved moved(const EventReading &reading)
+    {
+        Moved moved;
+        moved.fields = reading.fields;
+        moved.replaces = keyOf(zones, *reading.recurrenceId);
+        ICalendarInstance &instance = moved.instance;
+        instance.start = startOf(reading.start);
+        instance.end = endOf(instance.start, reading.length, reading.isAllDay);
+        instance.isAllDay = reading.isAllDay;
+        moved.overlaps = instance.start.isValid() && overlaps(instance.start, instance.end);
+        return moved;
+    }
+
+    Group &groupOf(const QString &uid)
+    {
+        auto found = groups.find(uid);
+        if (found == groups.end()) {
+            order.append(uid);
+            found = groups.insert(uid, Group());
+        }
+        return *found;
+    }
+};
+
+ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
+{
+    d->from = std::move(from);
+    d->to = std::move(to);
+}
+
+ICalendarReader::~ICalendarReader() = default;
+
+std::optional<QString> ICalendarReader::addFile(const QByteArray &text, const QString &fallbackUid)
+{
+    ComponentPtr root(icalparser_parse_string(text.constData()));
+    if (!root)
+        return QStringLiteral("not iCalendar text");
+
+    QList<icalcomponent *> events;
+    switch (icalcomponent_isa(root.get())) {
+    case ICAL_VCALENDAR_COMPONENT:
+        for (icalcomponent *c = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+             c; c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT))
+            events.append(c);
+        break;
+    case ICAL_VEVENT_COMPONENT:
+        events.append(root.get());
+        break;
+    default:
+        return QStringLiteral("no calendar in it");
+    }
+
+    d->zones.setFile(root.get());
+    QList<std::pair<icalcomponent *, EventReading>> readings;
+    for (icalcomponent *event : std::as_const(events)) {
+        std::optional<EventReading> reading = readEvent(event, d->zones, fallbackUid);
+        if (!reading) {
+            d->zones.setFile(nullptr);
+            return QStringLiteral("an event without a readable start or end");
+        }
+        readings.append({event, std::move(*reading)});
+    }
+
+    bool cutShort = false;
+    for (const auto &[event, reading] : std::as_const(readings)) {
+        Group &group = d->groupOf(reading.fields.uid);
+        if (reading.recurrenceId)
+            group.moved.append(d->moved(reading));
+        else
+            group.series.append(d->expand(event, reading, &cutShort));
+    }
+    d->zones.setFile(nullptr);
+    if (cutShort)
+        return QStringLiteral("a rule with too many occurrences, cut short");
+    return std::nullopt;
+}
+
+QList<ICalendarInstance> ICalendarReader::takeInstances()
+{
+    QList<ICalendarInstance> instances;
+    for (const QString &uid : std::as_const(d->order)) {
+        Group &group = d->groups[uid];
+        for (Series &series : group.series) {
+            for (const Moved &moved : std::as_const(group.moved)) {
+                series.occurrences.removeIf(
+                    [&](const Occurrence &o) { return matches(moved.replaces, o.key); });
+            }
+            for (const Occurrence &occurrence : std::as_const(series.occurrences)) {
+                const Fields &f = series.fields;
+                instances.append({f.uid, f.title, f.location, f.notes, occurrence.start,
+                                  occurrence.end, series.isAllDay, f.isFree});
+            }
+        }
+        for (const Moved &moved : std::as_const(group.moved)) {
+            if (!moved.overlaps)
+                continue;
+            ICalendarInstance instance = moved.instance;
+            const Fields &f = moved.fields;
+            instance.uid = f.uid;
+            instance.title = f.title;
+            instance.location = f.location;
+            instance.notes = f.notes;
+            instance.isFree = f.isFree;
+            instances.append(instance);
+        }
+    }
+    d->groups.clear();
+    d->order.clear();
+    return instances;
+}
+
+} // namespace platform

@@ -1,0 +1,477 @@
+// The local calendars as the timetable sees them: the item mapping, the
+// shared settings, the ticked calendars and the merge with Google items.
+// Runs with TZ=Europe/Berlin and its own XDG_DATA_HOME.
+#include "localcal/CalendarFixture.h"
+
+#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/SharedDefaults.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace vandrel;
+namespace Service = vandrel::AppleCalendarService;
+
+namespace {
+
+QDateTime at(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+CalendarEvent google(const QString &id, const QString &start, std::optional<QString> calendar = {})
+{
+    CalendarEvent item(id, id, std::nullopt, at(start).toUTC(), at(start).addSecs(3600).toUTC(), false);
+    item.calendarName = calendar;
+    return item;
+}
+
+CalendarEvent local(const QString &id, const QString &start, std::optional<QString> calendarID)
+{
+    CalendarEvent item = google(id, start);
+    item.appleCalendar = true;
+    item.appleCalendarID = calendarID;
+    return item;
+}
+
+QStringList idsOf(const QList<CalendarEvent> &items)
+{
+    QStringList ids;
+    for (const CalendarEvent &item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+platform::JsonSettings settings()
+{
+    std::optional<platform::JsonSettings> opened = sharedDefaults();
+    if (!opened)
+        qFatal("the shared settings cannot be opened");
+    return *opened;
+}
+
+QStringList timedEvent(const QString &uid, const QString &start, const QString &end)
+{
+    return {QStringLiteral("UID:") + uid, QStringLiteral("SUMMARY:") + uid,
+            QStringLiteral("DTSTART;TZID=Europe/Berlin:") + start,
+            QStringLiteral("DTEND;TZID=Europe/Berlin:") + end};
+}
+
+} // namespace
+
+class TestAppleCalendarService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void mapsAnEvent_data();
+    void mapsAnEvent();
+    void mapsAnAllDayEventAndItsCalendar();
+    void refusesAnEventWithoutStartEndOrCalendar();
+    void convertsColours_data();
+    void convertsColours();
+    void sourceKeys_data();
+    void sourceKeys();
+    void mergeSortsOnlyWhenLocalItemsWereAdded();
+    void mergeDropsHiddenSources();
+
+    void storesSetsSortedAndReadsOnlyStringArrays();
+    void widgetSwitchDefaultsToTrue_data();
+    void widgetSwitchDefaultsToTrue();
+    void readsTheAccessAnswer();
+    void readsNothingWithoutAccessOrTicks_data();
+    void readsNothingWithoutAccessOrTicks();
+    void importsTheTickedCalendarsInTheWindow();
+    void ticksSortByNameNumerically();
+    void mergeReadsTheStoredSettings();
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<CalendarFixture> m_fixture;
+};
+
+void TestAppleCalendarService::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+}
+
+void TestAppleCalendarService::init()
+{
+    m_fixture = std::make_unique<CalendarFixture>();
+    platform::JsonSettings stored = settings();
+    for (const QString &key : stored.values().keys())
+        stored.remove(key);
+}
+
+void TestAppleCalendarService::mapsAnEvent_data()
+{
+    QTest::addColumn<std::optional<QString>>("title");
+    QTest::addColumn<std::optional<QString>>("location");
+    QTest::addColumn<std::optional<QString>>("notes");
+    QTest::addColumn<QString>("expectedTitle");
+    QTest::addColumn<std::optional<QString>>("expectedLocation");
+    QTest::addColumn<std::optional<QString>>("expectedNotes");
+
+    const std::optional<QString> none;
+    QTest::newRow("all given") << std::optional<QString>(QStringLiteral("Lab")) << std::optional<QString>(QStringLiteral(" Room 1\n"))
+                               << std::optional<QString>(QStringLiteral("\tbring a pen ")) << QStringLiteral("Lab")
+                               << std::optional<QString>(QStringLiteral("Room 1")) << std::optional<QString>(QStringLiteral("bring a pen"));
+    QTest::newRow("no title") << none << none << none << QStringLiteral("(No title)") << none << none;
+    QTest::newRow("empty title") << std::optional<QString>(QString()) << none << none << QStringLiteral("(No title)") << none << none;
+    QTest::newRow("white-space title kept, blank location and notes dropped")
+        << std::optional<QString>(QStringLiteral("   ")) << std::optional<QString>(QStringLiteral(" \t "))
+        << std::optional<QString>(QStringLiteral("\n \r\n")) << QStringLiteral("   ") << none << none;
+}
+
+void TestAppleCalendarService::mapsAnEvent()
+{
+    QFETCH(std::optional<QString>, title);
+    QFETCH(std::optional<QString>, location);
+    QFETCH(std::optional<QString>, notes);
+    platform::LocalEvent event;
+    event.uid = QStringLiteral("uid-1");
+    event.title = title;
+    event.location = location;
+    event.notes = notes;
+    event.start = QDateTime(QDate(2025, 3, 10), QTime(23, 30), QTimeZone("Europe/Berlin"));
+    event.end = event.start.addSecs(5400);
+    event.isFree = true;
+    event.calendar = {QStringLiteral("cal"), QStringLiteral("Personal"), {}, QStringLiteral("#FF8800CC"), {}};
+
+    const std::optional<CalendarEvent> item = Service::calendarEvent(event);
+
+    QVERIFY(item);
+    QCOMPARE(item->id, QStringLiteral("apple:uid-1:") + QString::number(event.start.toSecsSinceEpoch()));
+    QTEST(item->title, "expectedTitle");
+    QTEST(item->location, "expectedLocation");
+    QTEST(item->notes, "expectedNotes");
+    QCOMPARE(item->start, event.start);
+    QCOMPARE(item->start.timeSpec(), Qt::UTC);
+    QCOMPARE(item->end, event.end);
+    QVERIFY(!item->isAllDay);
+    QCOMPARE(item->isFree, true);
+    QCOMPARE(item->appleCalendar, true);
+    QCOMPARE(item->appleCalendarID, QStringLiteral("cal"));
+    QCOMPARE(item->calendarName, QStringLiteral("Personal"));
+    QCOMPARE(item->calendarColour, QStringLiteral("#ff8800"));
+    QVERIFY(!item->htmlLink);
+    QVERIFY(!item->googleTask && !item->taskID && !item->completed && !item->eventColour);
+    QVERIFY(!item->taskListID && !item->apiTaskID);
+}
+
+void TestAppleCalendarService::mapsAnAllDayEventAndItsCalendar()
+{
+    platform::LocalEvent event;
+    event.uid = QStringLiteral("d");
+    event.start = QDate(2025, 3, 10).startOfDay();
+    event.end = QDate(2025, 3, 11).startOfDay();
+    event.isAllDay = true;
+    event.calendar = {QStringLiteral("uni/cal"), QStringLiteral("Lectures"), QStringLiteral("uni"), {}, {}};
+
+    const std::optional<CalendarEvent> item = Service::calendarEvent(event);
+
+    QVERIFY(item);
+    QVERIFY(item->isAllDay);
+    QCOMPARE(item->end, QDate(2025, 3, 11).startOfDay());
+    QCOMPARE(item->isFree, false);
+    QCOMPARE(item->calendarName, QStringLiteral("Lectures (uni)"));
+    QVERIFY(!item->calendarColour);
+}
+
+void TestAppleCalendarService::refusesAnEventWithoutStartEndOrCalendar()
+{
+    platform::LocalEvent event;
+    event.uid = QStringLiteral("x");
+    event.start = at(QStringLiteral("2025-03-10 09:00"));
+    event.end = at(QStringLiteral("2025-03-10 10:00"));
+    event.calendar.id = QStringLiteral("cal");
+    QVERIFY(Service::calendarEvent(event));
+    platform::LocalEvent noStart = event;
+    noStart.start = QDateTime();
+    platform::LocalEvent noEnd = event;
+    noEnd.end = QDateTime();
+    platform::LocalEvent noCalendar = event;
+    noCalendar.calendar = {};
+    QVERIFY(!Service::calendarEvent(noStart));
+    QVERIFY(!Service::calendarEvent(noEnd));
+    QVERIFY(!Service::calendarEvent(noCalendar));
+}
+
+void TestAppleCalendarService::convertsColours_data()
+{
+    QTest::addColumn<std::optional<QColor>>("colour");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+    const std::optional<QString> none;
+    QTest::newRow("none") << std::optional<QColor>() << none;
+    QTest::newRow("half is 80") << std::optional<QColor>(QColor::fromRgbF(0.5f, 0.0f, 1.0f))
+                                << std::optional<QString>(QStringLiteral("#8000ff"));
+    QTest::newRow("above one is ff, below zero 00")
+        << std::optional<QColor>(QColor::fromRgbF(1.5f, -0.2f, 0.2f)) << std::optional<QString>(QStringLiteral("#ff0033"));
+    QTest::newRow("alpha ignored") << std::optional<QColor>(QColor(0x12, 0xab, 0xef, 0x10))
+                                   << std::optional<QString>(QStringLiteral("#12abef"));
+}
+
+void TestAppleCalendarService::convertsColours()
+{
+    QFETCH(std::optional<QColor>, colour);
+    QTEST(Service::colourHex(colour), "expected");
+
+    // What the "color" files hold.
+    const auto fromFile = [](const char *text) {
+        return Service::colourHex(Service::colourFromFile(QString::fromLatin1(text)));
+    };
+    QCOMPARE(fromFile("#FF8800CC"), QStringLiteral("#ff8800"));
+    QCOMPARE(fromFile(" #abc\n"), QStringLiteral("#aabbcc"));
+    QCOMPARE(fromFile("#1A2B3C"), QStringLiteral("#1a2b3c"));
+    QCOMPARE(fromFile("red"), QStringLiteral("#ff0000"));
+    QCOMPARE(fromFile("not a colour"), std::nullopt);
+    QCOMPARE(Service::colourFromFile(std::nullopt), std::nullopt);
+}
+
+void TestAppleCalendarService::sourceKeys_data()
+{
+    QTest::addColumn<CalendarEvent>("item");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("primary Google calendar") << google(QStringLiteral("g"), QStringLiteral("2025-03-10 09:00"))
+                                            << QStringLiteral("google:primary");
+    QTest::newRow("named Google calendar")
+        << google(QStringLiteral("g"), QStringLiteral("2025-03-10 09:00"), QStringLiteral("Uni Timetable"))
+        << QStringLiteral("google:Uni Timetable");
+    QTest::newRow("local calendar") << local(QStringLiteral("a"), QStringLiteral("2025-03-10 09:00"), QStringLiteral("uni/cal"))
+                                   << QStringLiteral("uni/cal");
+    QTest::newRow("local item without a calendar id")
+        << local(QStringLiteral("a"), QStringLiteral("2025-03-10 09:00"), std::nullopt) << QStringLiteral("apple");
+    CalendarEvent notLocal = local(QStringLiteral("a"), QStringLiteral("2025-03-10 09:00"), QStringLiteral("x"));
+    notLocal.appleCalendar = false;
+    QTest::newRow("appleCalendar false is a Google item") << notLocal << QStringLiteral("google:primary");
+}
+
+void TestAppleCalendarService::sourceKeys()
+{
+    QFETCH(CalendarEvent, item);
+    QTEST(Service::sourceKey(item), "key");
+}
+
+void TestAppleCalendarService::mergeSortsOnlyWhenLocalItemsWereAdded()
+{
+    const QList<CalendarEvent> items{google(QStringLiteral("late"), QStringLiteral("2025-03-12 09:00")),
+                                     local(QStringLiteral("stale"), QStringLiteral("2025-03-09 09:00"), QStringLiteral("cal")),
+                                     google(QStringLiteral("early"), QStringLiteral("2025-03-10 09:00"))};
+
+    QCOMPARE(idsOf(Service::mergeItems(items, {}, {})), (QStringList{QStringLiteral("late"), QStringLiteral("early")}));
+    QCOMPARE(idsOf(Service::mergeItems(items, {local(QStringLiteral("fresh"), QStringLiteral("2025-03-11 09:00"),
+                                                     QStringLiteral("cal"))},
+                                       {})),
+             (QStringList{QStringLiteral("early"), QStringLiteral("fresh"), QStringLiteral("late")}));
+}
+
+void TestAppleCalendarService::mergeDropsHiddenSources()
+{
+    const QList<CalendarEvent> items{google(QStringLiteral("b"), QStringLiteral("2025-03-12 09:00")),
+                                     google(QStringLiteral("a"), QStringLiteral("2025-03-10 09:00"), QStringLiteral("Uni")),
+                                     google(QStringLiteral("c"), QStringLiteral("2025-03-11 09:00"), QStringLiteral("Club"))};
+    const QList<CalendarEvent> locals{local(QStringLiteral("x"), QStringLiteral("2025-03-13 09:00"), QStringLiteral("cal")),
+                                      local(QStringLiteral("y"), QStringLiteral("2025-03-14 09:00"), std::nullopt)};
+
+    QCOMPARE(idsOf(Service::mergeItems(items, {}, {QStringLiteral("google:primary"), QStringLiteral("gone")})),
+             (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(idsOf(Service::mergeItems(items, locals, {QStringLiteral("apple"), QStringLiteral("google:Uni")})),
+             (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("x")}));
+    QCOMPARE(idsOf(Service::mergeItems(items, locals, {QStringLiteral("cal"), QStringLiteral("google:Club")})),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("y")}));
+}
+
+void TestAppleCalendarService::storesSetsSortedAndReadsOnlyStringArrays()
+{
+    Service::saveSelectedIDs({QStringLiteral("b/x"), QStringLiteral("a"), QStringLiteral("B")});
+    Service::saveHiddenInWindowIDs({QStringLiteral("google:primary"), QStringLiteral("apple")});
+
+    QCOMPARE(settings().value(Service::tickedKey).toArray(),
+             QJsonArray::fromStringList({QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b/x")}));
+    QCOMPARE(settings().value(Service::hiddenKey).toArray(),
+             QJsonArray::fromStringList({QStringLiteral("apple"), QStringLiteral("google:primary")}));
+    QCOMPARE(Service::selectedIDs(), (QSet<QString>{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b/x")}));
+    QCOMPARE(Service::hiddenInWindowIDs(), (QSet<QString>{QStringLiteral("apple"), QStringLiteral("google:primary")}));
+
+    settings().setValue(Service::tickedKey, QJsonArray{QStringLiteral("a"), 3});
+    QVERIFY(Service::selectedIDs().isEmpty());
+    settings().setValue(Service::hiddenKey, QStringLiteral("apple"));
+    QVERIFY(Service::hiddenInWindowIDs().isEmpty());
+}
+
+void TestAppleCalendarService::widgetSwitchDefaultsToTrue_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << true;
+    QTest::newRow("false") << QJsonValue(false) << false;
+    QTest::newRow("true") << QJsonValue(true) << true;
+    QTest::newRow("a string") << QJsonValue(QStringLiteral("false")) << true;
+}
+
+void TestAppleCalendarService::widgetSwitchDefaultsToTrue()
+{
+    QFETCH(QJsonValue, stored);
+    if (!stored.isUndefined())
+        settings().setValue(Service::widgetsKey, stored);
+    QTEST(Service::showInWidgets(), "expected");
+}
+
+void TestAppleCalendarService::readsTheAccessAnswer()
+{
+    QCOMPARE(Service::access(), Service::Access::NotDetermined);
+    Service::saveAccess(Service::Access::Granted);
+    QCOMPARE(settings().value(Service::accessKey).toString(), QStringLiteral("granted"));
+    QCOMPARE(Service::access(), Service::Access::Granted);
+    Service::saveAccess(Service::Access::Denied);
+    QCOMPARE(Service::access(), Service::Access::Denied);
+    settings().setValue(Service::accessKey, true);
+    QCOMPARE(Service::access(), Service::Access::NotDetermined);
+}
+
+void TestAppleCalendarService::readsNothingWithoutAccessOrTicks_data()
+{
+    QTest::addColumn<QJsonValue>("access");
+    QTest::addColumn<QStringList>("ticked");
+    const QStringList both{QStringLiteral("Cal 9"), QStringLiteral("Cal 10")};
+    QTest::newRow("not determined") << QJsonValue(QJsonValue::Undefined) << both;
+    QTest::newRow("denied") << QJsonValue(QStringLiteral("denied")) << both;
+    QTest::newRow("nothing ticked") << QJsonValue(QStringLiteral("granted")) << QStringList();
+    QTest::newRow("only a calendar that is gone") << QJsonValue(QStringLiteral("granted"))
+                                                 << QStringList{QStringLiteral("gone")};
+}
+
+void TestAppleCalendarService::readsNothingWithoutAccessOrTicks()
+{
+    QFETCH(QJsonValue, access);
+    QFETCH(QStringList, ticked);
+    for (const QString &id : {QStringLiteral("Cal 9"), QStringLiteral("Cal 10")}) {
+        m_fixture->addCalendar(id);
+        m_fixture->writeEvents(id + QStringLiteral("/e.ics"),
+                               {{QStringLiteral("UID:") + id, QStringLiteral("DTSTART:%1T090000Z")
+                                                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))}});
+    }
+    settings().setValue(Service::rootKey, m_fixture->root());
+    if (!access.isUndefined())
+        settings().setValue(Service::accessKey, access);
+    Service::saveSelectedIDs(QSet<QString>(ticked.begin(), ticked.end()));
+    const QList<CalendarEvent> items{google(QStringLiteral("late"), QStringLiteral("2025-03-12 09:00")),
+                                     google(QStringLiteral("early"), QStringLiteral("2025-03-10 09:00"))};
+
+    QVERIFY(Service::events(124).isEmpty());
+    QVERIFY(Service::tickedCalendars().isEmpty());
+    QCOMPARE(idsOf(Service::merge(items, false)), (QStringList{QStringLiteral("late"), QStringLiteral("early")}));
+}
+
+void TestAppleCalendarService::importsTheTickedCalendarsInTheWindow()
+{
+    m_fixture->addCalendar(QStringLiteral("uni/cal"), QStringLiteral("Lectures"), QStringLiteral("#00AA00"));
+    m_fixture->writeEvents(
+        QStringLiteral("uni/cal/weekly.ics"),
+        {timedEvent(QStringLiteral("weekly"), QStringLiteral("20250303T090000"), QStringLiteral("20250303T100000"))
+             + QStringList{QStringLiteral("RRULE:FREQ=WEEKLY"), QStringLiteral("EXDATE;TZID=Europe/Berlin:20250310T090000")},
+         {QStringLiteral("UID:weekly"), QStringLiteral("SUMMARY:moved"),
+          QStringLiteral("RECURRENCE-ID;TZID=Europe/Berlin:20250317T090000"),
+          QStringLiteral("DTSTART;TZID=Europe/Berlin:20250318T140000"),
+          QStringLiteral("DTEND;TZID=Europe/Berlin:20250318T150000")}});
+    m_fixture->writeEvents(QStringLiteral("uni/cal/before.ics"),
+                           {timedEvent(QStringLiteral("before"), QStringLiteral("20250131T090000"),
+                                       QStringLiteral("20250131T100000"))});
+    m_fixture->writeEvents(QStringLiteral("uni/cal/day.ics"),
+                           {{QStringLiteral("UID:day"), QStringLiteral("DTSTART;VALUE=DATE:20250301"),
+                             QStringLiteral("DTEND;VALUE=DATE:20250302")}});
+    m_fixture->write(QStringLiteral("uni/cal/broken.ics"), "not a calendar");
+    m_fixture->addCalendar(QStringLiteral("other"));
+    m_fixture->writeEvents(QStringLiteral("other/o.ics"),
+                           {timedEvent(QStringLiteral("other"), QStringLiteral("20250304T090000"),
+                                       QStringLiteral("20250304T100000"))});
+    Service::ImportSettings settings;
+    settings.hasFullAccess = true;
+    settings.tickedIDs = {QStringLiteral("uni/cal"), QStringLiteral("gone")};
+    settings.root = m_fixture->root();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("broken\\.ics")));
+
+    // Window: 1 February to 26 March (today 2025-03-20 plus 6 days).
+    const QList<CalendarEvent> items = Service::events(6, settings, at(QStringLiteral("2025-03-20 12:00")));
+
+    QStringList seen;
+    for (const CalendarEvent &item : items) {
+        seen.append(item.id + QLatin1Char(' ') + item.title + QLatin1Char(' ') + item.start.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")) + QLatin1Char('-')
+                    + item.end.toLocalTime().toString(QStringLiteral("MM-dd HH:mm")));
+        QCOMPARE(item.calendarName, QStringLiteral("Lectures (uni)"));
+        QCOMPARE(item.calendarColour, QStringLiteral("#00aa00"));
+        QCOMPARE(item.appleCalendarID, QStringLiteral("uni/cal"));
+    }
+    seen.sort();
+    const auto id = [](const char *uid, const QString &start) {
+        return QStringLiteral("apple:%1:%2").arg(QLatin1String(uid)).arg(at(start).toSecsSinceEpoch());
+    };
+    QCOMPARE(seen, (QStringList{
+                       id("day", QStringLiteral("2025-03-01 00:00")) + QStringLiteral(" (No title) 03-01 00:00-03-02 00:00"),
+                       id("weekly", QStringLiteral("2025-03-03 09:00")) + QStringLiteral(" weekly 03-03 09:00-03-03 10:00"),
+                       id("weekly", QStringLiteral("2025-03-18 14:00")) + QStringLiteral(" moved 03-18 14:00-03-18 15:00"),
+                       id("weekly", QStringLiteral("2025-03-24 09:00")) + QStringLiteral(" weekly 03-24 09:00-03-24 10:00"),
+                   }));
+}
+
+void TestAppleCalendarService::ticksSortByNameNumerically()
+{
+    m_fixture->addCalendar(QStringLiteral("a"), QStringLiteral("Cal 10"), QStringLiteral("#0000ff"));
+    m_fixture->addCalendar(QStringLiteral("b"), QStringLiteral("cal 9"));
+    m_fixture->addCalendar(QStringLiteral("c"), QStringLiteral("Same"));
+    m_fixture->addCalendar(QStringLiteral("d"), QStringLiteral("Same"));
+    m_fixture->addCalendar(QStringLiteral("e/work"), QStringLiteral("Basic"));
+    m_fixture->addCalendar(QStringLiteral("f"), QStringLiteral("unticked"));
+    Service::ImportSettings settings;
+    settings.hasFullAccess = true;
+    settings.tickedIDs = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                          QStringLiteral("e/work")};
+    settings.root = m_fixture->root();
+
+    const QList<Service::Ticked> ticked = Service::tickedCalendars(settings);
+
+    const QList<Service::Ticked> expected{
+        {QStringLiteral("e/work"), QStringLiteral("Basic (e)"), std::nullopt},
+        {QStringLiteral("b"), QStringLiteral("cal 9"), std::nullopt},
+        {QStringLiteral("a"), QStringLiteral("Cal 10"), QStringLiteral("#0000ff")},
+        {QStringLiteral("c"), QStringLiteral("Same"), std::nullopt},
+        {QStringLiteral("d"), QStringLiteral("Same"), std::nullopt},
+    };
+    QCOMPARE(ticked, expected);
+}
+
+void TestAppleCalendarService::mergeReadsTheStoredSettings()
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    m_fixture->addCalendar(QStringLiteral("cal"));
+    m_fixture->writeEvents(QStringLiteral("cal/e.ics"),
+                           {{QStringLiteral("UID:e"), QStringLiteral("SUMMARY:local"),
+                             QStringLiteral("DTSTART;VALUE=DATE:") + today}});
+    settings().setValue(Service::rootKey, m_fixture->root());
+    Service::saveAccess(Service::Access::Granted);
+    Service::saveSelectedIDs({QStringLiteral("cal")});
+    Service::saveHiddenInWindowIDs({QStringLiteral("cal")});
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<CalendarEvent> items{
+        google(QStringLiteral("later"), now.addDays(2).toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+        google(QStringLiteral("sooner"), now.addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
+
+    const QList<CalendarEvent> shared = Service::merge(items, false);
+    const QList<CalendarEvent> window = Service::merge(items, true);
+
+    QCOMPARE(shared.size(), 3);
+    QCOMPARE(shared[0].title, QStringLiteral("local"));
+    QCOMPARE(idsOf(shared).mid(1), (QStringList{QStringLiteral("sooner"), QStringLiteral("later")}));
+    QCOMPARE(idsOf(window), (QStringList{QStringLiteral("sooner"), QStringLiteral("later")}));
+    QCOMPARE(Service::tickedCalendars(), (QList<Service::Ticked>{{QStringLiteral("cal"), QStringLiteral("cal"), {}}}));
+}
+
+QTEST_GUILESS_MAIN(TestAppleCalendarService)
+#include "test_applecalendarservice.moc"
