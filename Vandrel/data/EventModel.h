@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+namespace vandrel {
+
+// Local calendar days of instants, in the system time zone as it is when
+// this is made. Rules that look at many items make one and share it.
+class LocalDays
+{
+public:
+    LocalDays();
+    QDate dateOf(const QDateTime &instant) const;
+
+private:
+    QTimeZone m_zone;
+};
+
+// One item of the timetable: a Google event, a Google Task or an event of a
+// calendar on this computer. A plain value; everything derived from it is
+// computed by the free functions and members below, never stored.
+struct CalendarEvent {
+    QString id;
+    QString title;
+    std::optional<QString> location;
+    QDateTime start; // UTC instant
+    QDateTime end;   // UTC instant, exclusive
+    bool isAllDay = false;
+    std::optional<bool> googleTask;
+    std::optional<QString> taskID;
+    std::optional<bool> completed;
+    std::optional<QString> notes;
+    std::optional<QString> htmlLink;
+    std::optional<QString> calendarName;
+    std::optional<QString> calendarColour;
+    std::optional<bool> isFree;
+    std::optional<QString> eventColour;
+    std::optional<QString> taskListID;
+    std::optional<QString> apiTaskID;
+    std::optional<bool> appleCalendar;
+    std::optional<QString> appleCalendarID;
+
+    CalendarEvent() = default;
+    CalendarEvent(QString id, QString title, std::optional<QString> location, QDateTime start,
+                  QDateTime end, bool isAllDay);
+
+    friend bool operator==(const CalendarEvent &a, const CalendarEvent &b);
+    friend bool operator!=(const CalendarEvent &a, const CalendarEvent &b) { return !(a == b); }
+
+    // Rules (EventRules.cpp).
+    bool isTask() const;
+    bool isTask(const LocalDays &days) const;
+    std::optional<QString> effectiveColourHex() const;
+    bool isPast(const QDateTime &now) const;
+    bool spansMultipleDays() const;
+    static bool areInIncreasingOrder(const CalendarEvent &a, const CalendarEvent &b);
+
+    // Title parsing and the class logic (TitleParsing.cpp).
+    struct Assessment {
+        QString kind;
+        QString title;
+        friend bool operator==(const Assessment &, const Assessment &) = default;
+    };
+    QString cleanTitle() const;
+    std::optional<Assessment> assessment() const;
+    QString taskLabel() const;
+    QString titleInClass(const CalendarEvent &cls) const;
+    bool isAttachedToClass(const QList<CalendarEvent> &items) const;
+    QList<CalendarEvent> topicTasks(const QList<CalendarEvent> &items) const;
+};
+
+size_t qHash(const CalendarEvent &event, size_t seed = 0) noexcept;
+
+// The six-part key of the standard order.
+struct SortKey {
+    qint64 day = 0; // Julian day of the local date of start
+    int allDayPart = 0;
+    qint64 start = 0; // milliseconds since 1970
+    int taskPart = 0;
+    qint64 end = 0;
+    std::u32string text; // lower-cased title, U+0000, id; NFC code points
+
+    static SortKey of(const CalendarEvent &event);
+    static SortKey of(const CalendarEvent &event, const LocalDays &days);
+    friend bool operator<(const SortKey &a, const SortKey &b);
+};
+
+// Sorts stably in the standard order.
+void sortStandard(QList<CalendarEvent> &items);
+
+// JSON form. Encoding leaves absent optionals out; decoding is strict and throws
+// DecodeError: a wrong type fails the record, a failed record fails the list.
+QJsonObject toJson(const CalendarEvent &event);
+CalendarEvent eventFromJson(const QJsonObject &object);
+QJsonArray toJson(const QList<CalendarEvent> &events);
+QList<CalendarEvent> eventsFromJson(const QJsonValue &value);
+
+// Strict internet date-time ("2025-01-15T09:00:00Z" or with an offset).
+std::optional<QDateTime> parseInternetDateTime(const QString &text);
+// Whole seconds in UTC with a "Z".
+QString formatInternetDateTime(const QDateTime &instant);
+
+} // namespace vandrel

@@ -1,0 +1,130 @@
+#include "Vandrel/data/EventModel.h"
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+namespace vandrel {
+
+namespace {
+
+// Calendar days between the local midnights of start and end; none when
+// either instant is unusable.
+std::optional<qint64> dayDifference(const CalendarEvent &e, const LocalDays &days)
+{
+    const QDate first = days.dateOf(e.start);
+    const QDate last = days.dateOf(e.end);
+    if (!first.isValid() || !last.isValid())
+        return std::nullopt;
+    return first.daysTo(last);
+}
+
+bool isTrue(const std::optional<bool> &flag)
+{
+    return flag.value_or(false);
+}
+
+} // namespace
+
+LocalDays::LocalDays() : m_zone(QTimeZone::systemTimeZone())
+{
+}
+
+QDate LocalDays::dateOf(const QDateTime &instant) const
+{
+    if (!instant.isValid())
+        return {};
+    // Offsetting the UTC time by hand avoids a libc time-zone lookup per call.
+    const qint64 offset = m_zone.isValid() ? m_zone.offsetFromUtc(instant) : 0;
+    return QDateTime::fromMSecsSinceEpoch(instant.toMSecsSinceEpoch() + offset * 1000, Qt::UTC).date();
+}
+
+bool CalendarEvent::isTask() const
+{
+    return isTask(LocalDays());
+}
+
+bool CalendarEvent::isTask(const LocalDays &days) const
+{
+    if (isTrue(googleTask))
+        return true;
+    if (calendarName)
+        return false;
+    if (isAllDay)
+        return dayDifference(*this, days).value_or(1) < 2;
+    return isTrue(isFree);
+}
+
+std::optional<QString> CalendarEvent::effectiveColourHex() const
+{
+    if (eventColour)
+        return eventColour;
+    if (isTask())
+        return std::nullopt;
+    return calendarColour;
+}
+
+bool CalendarEvent::isPast(const QDateTime &now) const
+{
+    if (isTrue(completed))
+        return true;
+    if (!isAllDay && isTask())
+        return now >= start;
+    return end <= now;
+}
+
+bool CalendarEvent::spansMultipleDays() const
+{
+    return isAllDay && dayDifference(*this, LocalDays()).value_or(1) >= 2;
+}
+
+SortKey SortKey::of(const CalendarEvent &e)
+{
+    return of(e, LocalDays());
+}
+
+SortKey SortKey::of(const CalendarEvent &e, const LocalDays &days)
+{
+    SortKey key;
+    key.day = days.dateOf(e.start).toJulianDay();
+    key.allDayPart = e.isAllDay ? 0 : 1;
+    key.start = e.start.toMSecsSinceEpoch();
+    key.taskPart = e.isTask(days) ? 0 : 1;
+    key.end = e.end.toMSecsSinceEpoch();
+    const QString text = e.title.toLower() + QChar(u'\0') + e.id;
+    key.text = text.normalized(QString::NormalizationForm_C).toStdU32String();
+    return key;
+}
+
+bool operator<(const SortKey &a, const SortKey &b)
+{
+    return std::tie(a.day, a.allDayPart, a.start, a.taskPart, a.end, a.text)
+         < std::tie(b.day, b.allDayPart, b.start, b.taskPart, b.end, b.text); // text by code point
+}
+
+bool CalendarEvent::areInIncreasingOrder(const CalendarEvent &a, const CalendarEvent &b)
+{
+    const LocalDays days;
+    return SortKey::of(a, days) < SortKey::of(b, days);
+}
+
+void sortStandard(QList<CalendarEvent> &items)
+{
+    // Each key is made once; the order equals areInIncreasingOrder's.
+    const LocalDays days;
+    std::vector<SortKey> keys;
+    keys.reserve(items.size());
+    for (const auto &item : items)
+        keys.push_back(SortKey::of(item, days));
+    std::vector<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    QList<CalendarEvent> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+} // namespace vandrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+
+namespace vandrel {
+
+// The kinds of assessment, in the order that decides which one wins.
+inline const std::array<QString, 10> &assessmentKeywords()
+{
+    static const std::array<QString, 10> keywords = {
+        QStringLiteral("EXAM"),         QStringLiteral("MIDTERM"),     QStringLiteral("QUIZ"),
+        QStringLiteral("TEST"),         QStringLiteral("JURY"),        QStringLiteral("RECITAL"),
+        QStringLiteral("PERFORMANCE"),  QStringLiteral("PRESENTATION"), QStringLiteral("ASSESSMENT"),
+        QStringLiteral("AUDITION")};
+    return keywords;
+}
+
+struct LeadingCourseCode {
+    QString code;
+    QString rest;
+    friend bool operator==(const LeadingCourseCode &, const LeadingCourseCode &) = default;
+};
+
+// Upper-cased, with only letters and numbers kept.
+QString normalizeCourseCode(const QString &text);
+std::optional<LeadingCourseCode> leadingCourseCode(const QString &text);
+QStringList allCourseCodes(const QString &text);
+
+// The text a task shows: its assessment title, else its clean title.
+QString taskText(const CalendarEvent &task);
+
+// Answers isAttachedToClass and topicTasks for every item of one list at once,
+// parsing each title a single time. Its answers equal the members' on the same
+// list; views build one per rebuild instead of asking row by row.
+class TopicTaskIndex
+{
+public:
+    explicit TopicTaskIndex(const QList<CalendarEvent> &items);
+
+    bool isAttachedToClass(const CalendarEvent &task) const;
+    QList<CalendarEvent> topicTasks(const CalendarEvent &cls) const;
+
+private:
+    QHash<QString, QList<CalendarEvent>> m_tasksByClass; // class id -> its tasks, sorted
+    QSet<QString> m_attached;                            // ids of attached tasks
+};
+
+} // namespace vandrel
