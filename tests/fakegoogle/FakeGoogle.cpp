@@ -636,7 +636,11 @@ FakeGoogle::FakeGoogle(QObject *parent) : QObject(parent), d(std::make_unique<Pr
     loadScenario(QJsonObject{{QStringLiteral("account"), QStringLiteral("student@example.com")}});
 }
 
-FakeGoogle::~FakeGoogle() = default;
+FakeGoogle::~FakeGoogle()
+{
+    // The server and its connections go first: none may reach a half-destroyed store.
+    delete d->server;
+}
 
 bool FakeGoogle::start(quint16 port)
 {

@@ -1,5 +1,5 @@
 // The stand-in as a program, for scripts and the demo:
-//   fakegoogle [--scenario FILE] [--port N] [--ignore-stdin]
+//   fakegoogle [--scenario FILE] [--client-id ID] [--port N] [--ignore-stdin]
 // Prints "listening http://127.0.0.1:<port>" first, then serves until SIGTERM
 // or until its standard input closes.
 
@@ -7,6 +7,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -36,6 +39,32 @@ void quitOnSignals(QCoreApplication &app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+bool loadScenario(fakegoogle::FakeGoogle &google, const QString &path, const QString &clientId)
+{
+    QJsonObject scenario;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "fakegoogle: cannot read %s\n", qPrintable(path));
+            return false;
+        }
+        QJsonParseError parseError;
+        scenario = QJsonDocument::fromJson(file.readAll(), &parseError).object();
+        if (parseError.error != QJsonParseError::NoError) {
+            std::fprintf(stderr, "fakegoogle: %s: %s\n", qPrintable(path), qPrintable(parseError.errorString()));
+            return false;
+        }
+    }
+    if (!clientId.isEmpty())
+        scenario.insert(QStringLiteral("clientId"), clientId);
+    QString error;
+    if (!google.loadScenario(scenario, &error)) {
+        std::fprintf(stderr, "fakegoogle: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 void quitWhenStdinCloses(QCoreApplication &app)
 {
     auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
@@ -57,20 +86,18 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Loopback stand-in for the Google endpoints"));
     parser.addHelpOption();
     const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario JSON file."), QStringLiteral("file"));
+    const QCommandLineOption clientId(QStringLiteral("client-id"),
+                                      QStringLiteral("OAuth client id to accept, over the scenario's."), QStringLiteral("id"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (default: a free one)."), QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption ignoreStdin(QStringLiteral("ignore-stdin"),
                                          QStringLiteral("Keep serving when standard input closes (for background jobs)."));
-    parser.addOptions({scenario, port, ignoreStdin});
+    parser.addOptions({scenario, clientId, port, ignoreStdin});
     parser.process(app);
 
     fakegoogle::FakeGoogle google;
-    if (parser.isSet(scenario)) {
-        QString error;
-        if (!google.loadScenarioFile(parser.value(scenario), &error)) {
-            std::fprintf(stderr, "fakegoogle: %s\n", qPrintable(error));
-            return 2;
-        }
-    }
+    if ((parser.isSet(scenario) || parser.isSet(clientId))
+        && !loadScenario(google, parser.value(scenario), parser.value(clientId)))
+        return 2;
     if (!google.start(quint16(parser.value(port).toUInt()))) {
         std::fprintf(stderr, "fakegoogle: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
         return 1;
