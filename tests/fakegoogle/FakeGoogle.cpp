@@ -233,9 +233,9 @@ public:
     OAuth oauth;
     QList<Fault> faults;
     QList<LoggedRequest> log;
-    // Qt resends a request at once, twice, when its connection closes
-    // before an answer; those resends of a dropped request are dropped too,
-    // so that one drop reaches the client as one transport error.
+    // Qt resends a request at once when its connection closes before an
+    // answer; such resends of a dropped request are dropped too, so that one
+    // drop reaches the client as one transport error and one logged request.
     struct Dropped {
         QByteArray method;
         QByteArray target;
@@ -267,16 +267,17 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
         connection->respond(control(parsed));
         return;
     }
+    // Qt's own resend is not the client's request: dropped again, not logged.
+    if (isResendOfDropped(request)) {
+        connection->drop();
+        return;
+    }
     LoggedRequest entry{request.method, request.target, rawPath, parsed.segments, parsed.query,
                         request.header("Authorization"), request.header("Content-Type"), request.body, 0};
     log.append(entry);
     const qsizetype index = log.size() - 1;
     Q_EMIT q->requestLogged(entry);
 
-    if (isResendOfDropped(request)) {
-        connection->drop();
-        return;
-    }
     const std::optional<Fault> fault = takeFault(request.method, QString::fromLatin1(rawPath));
     if (!fault) {
         answer(connection, index, route(parsed));

@@ -449,6 +449,8 @@ void TestFakeGoogle::faults()
     const Reply dropped = client_->get("/calendar/v3/users/me/calendarList", token_);
     QCOMPARE(dropped.status, 0);
     QVERIFY(dropped.error != QNetworkReply::NoError);
+    QCOMPARE(google_->requests().constLast().rawTarget, QByteArray("/calendar/v3/users/me/calendarList"));
+    QCOMPARE(google_->requests().size(), 3);
     QCOMPARE(client_->get("/calendar/v3/calendars/primary/events", token_).status, 200);
 
     google_->stallRoute("POST", "/token", 1, 300);
