@@ -236,6 +236,11 @@ bool CalendarStore::loadCalendar(const QJsonObject &spec, Calendar &calendar, QS
     }
     calendar.zoneId = spec.value(kTimeZone).toString(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     calendar.zone = QTimeZone(calendar.zoneId.toUtf8());
+    if (!calendar.zone.isValid() && !spec.contains(kTimeZone)) {
+        // TZ holds no zone name (a POSIX rule, say): fall back on what Qt made of it.
+        calendar.zone = QTimeZone::systemTimeZone();
+        calendar.zoneId = QString::fromUtf8(calendar.zone.id());
+    }
     if (!calendar.zone.isValid()) {
         if (error)
             *error = QStringLiteral("calendar %1: unknown time zone %2").arg(calendar.id, calendar.zoneId);

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void weeklyRecurrence();
     void deleteThenGone();
     void faults();
+    void shippedScenariosLoad_data();
+    void shippedScenariosLoad();
 
 private:
     std::unique_ptr<FakeGoogle> google_;
@@ -459,6 +461,33 @@ void TestFakeGoogle::faults()
     const Reply late = client_->send("POST", "/token", "grant_type=x&client_id=vandrel-test-client", formType);
     QVERIFY(clock.elapsed() >= 250);
     QCOMPARE(late.status, 400);
+}
+
+void TestFakeGoogle::shippedScenariosLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("basic") << QStringLiteral("basic.json");
+    QTest::newRow("demo") << QStringLiteral("demo.json");
+}
+
+void TestFakeGoogle::shippedScenariosLoad()
+{
+    QFETCH(QString, file);
+    QString error;
+    QVERIFY2(google_->loadScenarioFile(QStringLiteral(FAKEGOOGLE_SCENARIOS "/") + file, &error), qPrintable(error));
+    const QString refresh = file == QLatin1String("basic.json") ? QStringLiteral("rt-basic") : QStringLiteral("rt-demo");
+    const Reply grant = client_->send("POST", "/token",
+                                      "grant_type=refresh_token&client_id=vandrel-test-client&refresh_token=" + refresh.toLatin1(),
+                                      formType);
+    QCOMPARE(grant.status, 200);
+    const QString access = grant.json().value("access_token").toString();
+    const QJsonArray calendars = client_->get("/calendar/v3/users/me/calendarList", access).json().value("items").toArray();
+    QVERIFY(calendars.size() >= 3);
+    QCOMPARE(calendars.first().toObject().value("id").toString(), google_->accountEmail());
+    const QJsonArray events = client_->items("/calendar/v3/calendars/primary/events?singleEvents=true&orderBy=startTime", access);
+    QVERIFY(!events.isEmpty());
+    const QJsonArray lists = client_->get("/tasks/v1/users/@me/lists", access).json().value("items").toArray();
+    QVERIFY(!lists.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFakeGoogle)
