@@ -203,6 +203,9 @@ bool HttpServer::listen(quint16 port)
 void HttpServer::close()
 {
     server_->close();
+    // A stopped server must look gone, also on connections kept alive.
+    for (HttpConnection *connection : findChildren<HttpConnection *>(Qt::FindDirectChildrenOnly))
+        connection->drop();
 }
 
 quint16 HttpServer::port() const
