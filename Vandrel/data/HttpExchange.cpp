@@ -3,6 +3,7 @@
 #include "Vandrel/data/GoogleErrors.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -21,25 +22,41 @@ namespace {
 class InactivityGuard : public QObject
 {
 public:
-    explicit InactivityGuard(QNetworkReply *reply) : QObject(reply)
+    explicit InactivityGuard(QNetworkReply *reply) : QObject(reply), m_reply(reply)
     {
         m_timer.setSingleShot(true);
-        m_timer.setInterval(requestTimeout);
-        connect(&m_timer, &QTimer::timeout, this, [this, reply] {
-            m_timedOut = true;
-            reply->abort();
-        });
-        connect(reply, &QNetworkReply::uploadProgress, &m_timer, qOverload<>(&QTimer::start));
-        connect(reply, &QNetworkReply::downloadProgress, &m_timer, qOverload<>(&QTimer::start));
-        connect(reply, &QNetworkReply::metaDataChanged, &m_timer, qOverload<>(&QTimer::start));
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &InactivityGuard::check);
+        connect(reply, &QNetworkReply::uploadProgress, this, &InactivityGuard::restart);
+        connect(reply, &QNetworkReply::downloadProgress, this, &InactivityGuard::restart);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &InactivityGuard::restart);
         connect(reply, &QNetworkReply::finished, &m_timer, &QTimer::stop);
-        m_timer.start();
+        restart();
     }
 
     bool timedOut() const { return m_timedOut; }
 
 private:
+    void restart()
+    {
+        m_deadline.setRemainingTime(requestTimeout, Qt::PreciseTimer);
+        m_timer.start(requestTimeout);
+    }
+
+    // Qt's timers may fire a little early; the deadline is what counts.
+    void check()
+    {
+        if (!m_deadline.hasExpired()) {
+            m_timer.start(std::chrono::milliseconds(m_deadline.remainingTime() + 1));
+            return;
+        }
+        m_timedOut = true;
+        m_reply->abort();
+    }
+
+    QNetworkReply *m_reply;
     QTimer m_timer;
+    QDeadlineTimer m_deadline;
     bool m_timedOut = false;
 };
 
