@@ -109,7 +109,9 @@ public:
         }
     }
 
-    void setFile(icalcomponent *root) { m_file = root; }
+    // The VTIMEZONE blocks of the file being read, parsed only when a TZID
+    // is not in the system zone database.
+    void setFile(QByteArray zoneBlocks) { m_fileZones = std::move(zoneBlocks); }
 
     QDateTime toDateTime(const WallTime &wall)
     {
@@ -174,10 +176,14 @@ private:
 
     icaltimezone *fromFile(const QByteArray &tzid) const
     {
-        if (!m_file || icalcomponent_isa(m_file) != ICAL_VCALENDAR_COMPONENT)
+        if (m_fileZones.isEmpty())
             return nullptr;
-        for (icalcomponent *c = icalcomponent_get_first_component(m_file, ICAL_VTIMEZONE_COMPONENT);
-             c; c = icalcomponent_get_next_component(m_file, ICAL_VTIMEZONE_COMPONENT)) {
+        const QByteArray text = "BEGIN:VCALENDAR\r\n" + m_fileZones + "END:VCALENDAR\r\n";
+        ComponentPtr zones(icalparser_parse_string(text.constData()));
+        if (!zones)
+            return nullptr;
+        for (icalcomponent *c = icalcomponent_get_first_component(zones.get(), ICAL_VTIMEZONE_COMPONENT);
+             c; c = icalcomponent_get_next_component(zones.get(), ICAL_VTIMEZONE_COMPONENT)) {
             icalproperty *id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
             if (!id || tzid != icalproperty_get_tzid(id))
                 continue;
@@ -190,9 +196,40 @@ private:
         return nullptr;
     }
 
-    icalcomponent *m_file = nullptr;
+    QByteArray m_fileZones;
     QHash<QByteArray, Zone> m_zones;
 };
+
+// Moves the VTIMEZONE blocks out of a file's text. Parsing them costs more
+// than the events themselves, and the system zone database nearly always
+// knows the zone by name, so they are parsed only when it does not.
+QByteArray takeZoneBlocks(QByteArray &text)
+{
+    static const QByteArray begin = QByteArrayLiteral("BEGIN:VTIMEZONE");
+    static const QByteArray end = QByteArrayLiteral("END:VTIMEZONE");
+    QByteArray blocks;
+    qsizetype from = 0;
+    while (true) {
+        qsizetype start = text.indexOf(begin, from);
+        while (start > 0 && text.at(start - 1) != '\n')
+            start = text.indexOf(begin, start + 1);
+        if (start < 0)
+            break;
+        qsizetype stop = text.indexOf(end, start);
+        while (stop >= 0 && text.at(stop - 1) != '\n')
+            stop = text.indexOf(end, stop + 1);
+        if (stop < 0)
+            break;
+        qsizetype lineEnd = text.indexOf('\n', stop);
+        lineEnd = lineEnd < 0 ? text.size() : lineEnd + 1;
+        blocks += text.mid(start, lineEnd - start);
+        if (!blocks.endsWith('\n'))
+            blocks += "\r\n";
+        text.remove(start, lineEnd - start);
+        from = start;
+    }
+    return blocks;
+}
 
 WallTime wallTimeOf(icalproperty *property, icaltimetype time)
 {
@@ -315,7 +352,7 @@ struct ICalendarReader::Private {
     icaltimetype skipTo(const EventReading &event) const
     {
         const QDateTime earliest =
-            from.toUTC().addDays(-event.length.days - 2).addSecs(-event.length.seconds);
+            from.addDays(-event.length.days - 2).addSecs(-event.length.seconds);
         icaltimetype t = event.start.time;
         t.year = earliest.date().year();
         t.month = earliest.date().month();
@@ -431,14 +468,17 @@ struct ICalendarReader::Private {
 
 ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
 {
-    d->from = std::move(from);
-    d->to = std::move(to);
+    // Instants in UTC: a local-time QDateTime asks the C library for the zone
+    // at every comparison.
+    d->from = from.toUTC();
+    d->to = to.toUTC();
 }
 
 ICalendarReader::~ICalendarReader() = default;
 
-std::optional<QString> ICalendarReader::addFile(const QByteArray &text, const QString &fallbackUid)
+std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &fallbackUid)
 {
+    QByteArray zoneBlocks = takeZoneBlocks(text);
     ComponentPtr root(icalparser_parse_string(text.constData()));
     if (!root)
         return QStringLiteral("not iCalendar text");
@@ -457,12 +497,12 @@ std::optional<QString> ICalendarReader::addFile(const QByteArray &text, const QS
         return QStringLiteral("no calendar in it");
     }
 
-    d->zones.setFile(root.get());
+    d->zones.setFile(std::move(zoneBlocks));
     QList<std::pair<icalcomponent *, EventReading>> readings;
     for (icalcomponent *event : std::as_const(events)) {
         std::optional<EventReading> reading = readEvent(event, d->zones, fallbackUid);
         if (!reading) {
-            d->zones.setFile(nullptr);
+            d->zones.setFile(QByteArray());
             return QStringLiteral("an event without a readable start or end");
         }
         readings.append({event, std::move(*reading)});
@@ -476,7 +516,7 @@ std::optional<QString> ICalendarReader::addFile(const QByteArray &text, const QS
         else
             group.series.append(d->expand(event, reading, &cutShort));
     }
-    d->zones.setFile(nullptr);
+    d->zones.setFile(QByteArray());
     if (cutShort)
         return QStringLiteral("a rule with too many occurrences, cut short");
     return std::nullopt;

@@ -38,7 +38,7 @@ public:
     // Adds one file's text; fallbackUid names events without a UID. Returns
     // what is wrong with the file, if anything: a malformed file adds nothing,
     // a rule with too many occurrences is cut short.
-    std::optional<QString> addFile(const QByteArray &text, const QString &fallbackUid);
+    std::optional<QString> addFile(QByteArray text, const QString &fallbackUid);
 
     // The instances of every file added since the last call, in file order.
     QList<ICalendarInstance> takeInstances();

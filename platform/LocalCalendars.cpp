@@ -11,6 +11,16 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <variant>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 Q_LOGGING_CATEGORY(lcLocalCalendars, "platform.localcalendars")
@@ -119,30 +129,112 @@ LocalCalendar calendarAt(const QFileInfo &folder, const QString &id, const QStri
     return calendar;
 }
 
+struct IcsEntry {
+    QByteArray name;
+    bool isLink = false;
+};
+
+// readdir gives each entry's type without a stat call per file, which
+// matters for calendars of thousands of files.
+QList<IcsEntry> icsEntries(DIR *dir)
+{
+    QList<IcsEntry> entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || !name.endsWith(".ics"))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (type == DT_REG || type == DT_LNK)
+            entries.append({name, type == DT_LNK});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const IcsEntry &a, const IcsEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+// The whole content of a regular file, or why it could not be read.
+std::variant<QByteArray, QString> readAll(int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("not a regular file");
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[16384];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return bytes;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        bytes.append(buffer, got);
+    }
+}
+
+// Opens an entry without following a link that could have appeared since
+// the listing; a link is opened by its resolved path once that is known to
+// lie inside the root.
+int openEntry(int dirFd, const QString &folder, const IcsEntry &entry,
+              const Confinement &confinement)
+{
+    if (!entry.isLink)
+        return ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const QFileInfo link(folder + QLatin1Char('/') + QFile::decodeName(entry.name));
+    if (!confinement.admits(link)) {
+        errno = 0;
+        return -1;
+    }
+    return ::open(QFile::encodeName(link.canonicalFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+}
+
 void readCalendar(const LocalCalendar &calendar, const Confinement &confinement,
                   ICalendarReader &reader, QList<LocalEvent> &events)
 {
     if (!confinement.contains(QFileInfo(calendar.path).canonicalFilePath()))
         return;
-    const QFileInfoList files =
-        QDir(calendar.path).entryInfoList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &info : files) {
-        if (!confinement.admits(info))
-            continue;
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            reportOnce(info, file.errorString());
+    DIR *dir = ::opendir(QFile::encodeName(calendar.path).constData());
+    if (!dir)
+        return;
+    for (const IcsEntry &entry : icsEntries(dir)) {
+        const int fd = openEntry(::dirfd(dir), calendar.path, entry, confinement);
+        if (fd < 0) {
+            // errno 0: a link out of the root, never read and not worth a line.
+            if (errno != 0) {
+                reportOnce(QFileInfo(calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name)),
+                           QString::fromLocal8Bit(std::strerror(errno)));
+            }
             continue;
         }
-        const std::optional<QString> problem = reader.addFile(file.readAll(), info.completeBaseName());
+        std::variant<QByteArray, QString> content = readAll(fd);
+        ::close(fd);
+        const QString path = calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name);
+        if (const QString *problem = std::get_if<QString>(&content)) {
+            reportOnce(QFileInfo(path), *problem);
+            continue;
+        }
+        const std::optional<QString> problem =
+            reader.addFile(std::move(std::get<QByteArray>(content)),
+                           QFileInfo(QFile::decodeName(entry.name)).completeBaseName());
         if (problem)
-            reportOnce(info, *problem);
+            reportOnce(QFileInfo(path), *problem);
     }
-    const QList<ICalendarInstance> instances = reader.takeInstances();
+    ::closedir(dir);
+    QList<ICalendarInstance> instances = reader.takeInstances();
     events.reserve(events.size() + instances.size());
-    for (const ICalendarInstance &i : instances) {
-        events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree,
-                       calendar});
+    for (ICalendarInstance &i : instances) {
+        events.append({std::move(i.uid), std::move(i.title), std::move(i.location),
+                       std::move(i.notes), i.start, i.end, i.isAllDay, i.isFree, calendar});
     }
 }
 
