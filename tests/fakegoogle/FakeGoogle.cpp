@@ -152,9 +152,18 @@ namespace {
 // What a request asks of the router, taken apart once.
 struct Route {
     QByteArray method;
+    QByteArray rawPath;
     QStringList segments;
     QueryItems query;
     const HttpRequest *request;
+
+    static Route of(const HttpRequest &request)
+    {
+        const qsizetype queryStart = request.target.indexOf('?');
+        const QByteArray rawPath = queryStart < 0 ? request.target : request.target.left(queryStart);
+        return Route{request.method, rawPath, decodedSegments(rawPath),
+                     queryStart < 0 ? QueryItems() : decodeForm(request.target.mid(queryStart + 1)), &request};
+    }
 
     // `pattern` segments, "{}" capturing one.
     bool is(const char *wantedMethod, std::initializer_list<const char *> pattern, QStringList *captures = nullptr) const
@@ -259,10 +268,7 @@ public:
 
 void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &request)
 {
-    const qsizetype queryStart = request.target.indexOf('?');
-    const QByteArray rawPath = queryStart < 0 ? request.target : request.target.left(queryStart);
-    const Route parsed{request.method, decodedSegments(rawPath),
-                       queryStart < 0 ? QueryItems() : decodeForm(request.target.mid(queryStart + 1)), &request};
+    const Route parsed = Route::of(request);
     if (parsed.under({"_fake"})) {
         connection->respond(control(parsed));
         return;
@@ -272,13 +278,13 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
         connection->drop();
         return;
     }
-    LoggedRequest entry{request.method, request.target, rawPath, parsed.segments, parsed.query,
+    LoggedRequest entry{request.method, request.target, parsed.rawPath, parsed.segments, parsed.query,
                         request.header("Authorization"), request.header("Content-Type"), request.body, 0};
     log.append(entry);
     const qsizetype index = log.size() - 1;
     Q_EMIT q->requestLogged(entry);
 
-    const std::optional<Fault> fault = takeFault(request.method, QString::fromLatin1(rawPath));
+    const std::optional<Fault> fault = takeFault(request.method, QString::fromLatin1(parsed.rawPath));
     if (!fault) {
         answer(connection, index, route(parsed));
         return;
@@ -302,13 +308,8 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
             const HttpRequest copy = request;
             QPointer<HttpConnection> guard(connection);
             QTimer::singleShot(fault->delayMs, q, [this, guard, copy, index] {
-                if (!guard)
-                    return;
-                const qsizetype queryStart = copy.target.indexOf('?');
-                const QByteArray rawPath = queryStart < 0 ? copy.target : copy.target.left(queryStart);
-                const Route later{copy.method, decodedSegments(rawPath),
-                                  queryStart < 0 ? QueryItems() : decodeForm(copy.target.mid(queryStart + 1)), &copy};
-                answer(guard, index, route(later));
+                if (guard)
+                    answer(guard, index, route(Route::of(copy)));
             });
         }
         return;
