@@ -1,0 +1,226 @@
+#include "Vandrel/data/DisplayHelpers.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <limits>
+
+using namespace vandrel;
+
+namespace {
+
+QDateTime local(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime);
+}
+
+QPalette palette(const QColor &window, const QColor &text)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    return p;
+}
+
+QColor rgbF(double r, double g, double b, double a = 1.0)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+} // namespace
+
+class TestDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void startOfPreviousMonth_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("new year's midnight") << local(2025, 1, 1) << local(2024, 12, 1);
+        QTest::newRow("last minute of March") << local(2025, 3, 31, 23, 59) << local(2025, 2, 1);
+        QTest::newRow("day of a clock change") << local(2025, 3, 30, 12) << local(2025, 2, 1);
+        QTest::newRow("November") << local(2025, 11, 15, 8) << local(2025, 10, 1);
+        QTest::newRow("leap February") << local(2024, 2, 29, 23) << local(2024, 1, 1);
+    }
+
+    void startOfPreviousMonth()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(vandrel::startOfPreviousMonth(now), expected);
+        // The same instant whatever zone `now` is given in.
+        QCOMPARE(vandrel::startOfPreviousMonth(now.toUTC()), expected);
+    }
+
+    void colourFromHex_data()
+    {
+        QTest::addColumn<std::optional<QString>>("hex");
+        QTest::addColumn<std::optional<QColor>>("expected");
+        const std::optional<QColor> c1a2b3c = QColor(26, 43, 60);
+        QTest::newRow("spaces and mixed case") << std::optional<QString>(QStringLiteral(" #1A2b3C ")) << c1a2b3c;
+        QTest::newRow("no number sign") << std::optional<QString>(QStringLiteral("1a2b3c")) << c1a2b3c;
+        QTest::newRow("tabs") << std::optional<QString>(QStringLiteral("\t#1a2b3c\t")) << c1a2b3c;
+        QTest::newRow("white") << std::optional<QString>(QStringLiteral("#ffffff")) << std::optional<QColor>(Qt::white);
+        QTest::newRow("absent") << std::optional<QString>() << std::optional<QColor>();
+        QTest::newRow("five digits") << std::optional<QString>(QStringLiteral("#1a2b3")) << std::optional<QColor>();
+        QTest::newRow("two number signs") << std::optional<QString>(QStringLiteral("##1a2b3c")) << std::optional<QColor>();
+        QTest::newRow("with alpha") << std::optional<QString>(QStringLiteral("#1a2b3cff")) << std::optional<QColor>();
+        QTest::newRow("not hex") << std::optional<QString>(QStringLiteral("#gg0000")) << std::optional<QColor>();
+        QTest::newRow("line break kept") << std::optional<QString>(QStringLiteral("#1a2b3c\n")) << std::optional<QColor>();
+        QTest::newRow("sign inside") << std::optional<QString>(QStringLiteral("#-1a2b3")) << std::optional<QColor>();
+        QTest::newRow("full-width digits") << std::optional<QString>(QStringLiteral("#１２３４５６")) << std::optional<QColor>();
+        QTest::newRow("name") << std::optional<QString>(QStringLiteral("blue")) << std::optional<QColor>();
+    }
+
+    void colourFromHex()
+    {
+        QFETCH(std::optional<QString>, hex);
+        QFETCH(std::optional<QColor>, expected);
+        QCOMPARE(vandrel::colourFromHex(hex), expected);
+    }
+
+    void textColourForHex_data()
+    {
+        QTest::addColumn<std::optional<QString>>("hex");
+        QTest::addColumn<QColor>("expected");
+        const QColor black85 = rgbF(0, 0, 0, 0.85);
+        const QColor white(Qt::white);
+        const QColor paletteText(Qt::darkMagenta);
+        QTest::newRow("just light") << std::optional<QString>(QStringLiteral("#b3b3b3")) << black85;
+        QTest::newRow("just dark") << std::optional<QString>(QStringLiteral("#b2b2b2")) << white;
+        QTest::newRow("banana") << std::optional<QString>(QStringLiteral("#f6bf26")) << black85;
+        QTest::newRow("ticked grey") << std::optional<QString>(QStringLiteral("#bdbdbd")) << black85;
+        QTest::newRow("lavender") << std::optional<QString>(QStringLiteral("#7986cb")) << white;
+        QTest::newRow("absent") << std::optional<QString>() << paletteText;
+        QTest::newRow("name") << std::optional<QString>(QStringLiteral("blue")) << paletteText;
+    }
+
+    void textColourForHex()
+    {
+        QFETCH(std::optional<QString>, hex);
+        QFETCH(QColor, expected);
+        QCOMPARE(vandrel::textColourForHex(hex, palette(Qt::white, Qt::darkMagenta)), expected);
+    }
+
+    void accents_data()
+    {
+        QTest::addColumn<const AdaptiveColour *>("accent");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        QTest::newRow("orange") << &orangeAccent() << rgbF(0.85, 0.40, 0.0) << rgbF(1.0, 0.62, 0.25);
+        QTest::newRow("green") << &greenAccent() << rgbF(0.0, 0.30, 0.12) << rgbF(0.45, 0.82, 0.55);
+        QTest::newRow("red") << &redAccent() << rgbF(0.55, 0.0, 0.0) << rgbF(1.0, 0.45, 0.42);
+    }
+
+    void accents()
+    {
+        QFETCH(const AdaptiveColour *, accent);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
+        QCOMPARE(accent->resolved(palette(QColor(0xf0, 0xf0, 0xf0), Qt::black)), light);
+        QCOMPARE(accent->resolved(palette(QColor(0x20, 0x20, 0x20), QColor(0xee, 0xee, 0xee))), dark);
+    }
+
+    void dayHeading_data()
+    {
+        QTest::addColumn<QDateTime>("day");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("expected");
+        const QDateTime now = local(2025, 1, 15, 18, 0);
+        QTest::newRow("earlier today") << local(2025, 1, 15, 9, 0) << now << QStringLiteral("Today · Wednesday, Jan 15");
+        QTest::newRow("midnight today") << local(2025, 1, 15) << now << QStringLiteral("Today · Wednesday, Jan 15");
+        QTest::newRow("tomorrow late") << local(2025, 1, 16, 23, 59) << now << QStringLiteral("Tomorrow · Thursday, Jan 16");
+        QTest::newRow("day after tomorrow") << local(2025, 1, 17) << now << QStringLiteral("Friday, Jan 17");
+        QTest::newRow("yesterday") << local(2025, 1, 14, 23, 59) << now << QStringLiteral("Tuesday, Jan 14");
+        QTest::newRow("tomorrow across the year")
+            << local(2026, 1, 1, 8) << local(2025, 12, 31, 23, 30) << QStringLiteral("Tomorrow · Thursday, Jan 1");
+        QTest::newRow("tomorrow across a clock change")
+            << local(2025, 3, 31, 0, 30) << local(2025, 3, 30, 1, 0) << QStringLiteral("Tomorrow · Monday, Mar 31");
+    }
+
+    void dayHeading()
+    {
+        QFETCH(QDateTime, day);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, expected);
+        QCOMPARE(vandrel::dayHeading(day, now), expected);
+        QCOMPARE(vandrel::dayHeading(day.toUTC(), now.toUTC()), expected);
+    }
+
+    // The three fields come in the order and form each locale gives them.
+    void weekdayMonthDayFollowsTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("Wednesday, Jan 15");
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QStringLiteral("Wednesday, 15 Jan");
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("Mittwoch, 15. Jan.");
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << QStringLiteral("mercredi 15 janv.");
+        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("1月15日水曜日");
+        QTest::newRow("C") << QLocale::c() << QStringLiteral("Wednesday, Jan 15");
+    }
+
+    void weekdayMonthDayFollowsTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        QLocale::setDefault(locale);
+        const QString text = weekdayMonthDay(QDate(2025, 1, 15));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text, expected);
+    }
+
+    void eventIDFromDeepLink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("percent-encoded") << QStringLiteral("quorlet://event?id=abc%20def") << std::optional<QString>(QStringLiteral("abc def"));
+        QTest::newRow("first id wins") << QStringLiteral("quorlet://anything?x=1&id=7&id=8") << std::optional<QString>(QStringLiteral("7"));
+        QTest::newRow("id without a value") << QStringLiteral("quorlet://event?id") << std::optional<QString>();
+        QTest::newRow("id with an empty value") << QStringLiteral("quorlet://event?id=") << std::optional<QString>(QString());
+        QTest::newRow("valueless id first") << QStringLiteral("quorlet://event?id&id=8") << std::optional<QString>();
+        QTest::newRow("plus stays") << QStringLiteral("quorlet://event?id=a+b") << std::optional<QString>(QStringLiteral("a+b"));
+        QTest::newRow("encoded name") << QStringLiteral("quorlet://event?%69d=9") << std::optional<QString>(QStringLiteral("9"));
+        QTest::newRow("other scheme") << QStringLiteral("https://event?id=1") << std::optional<QString>();
+        QTest::newRow("scheme in capitals") << QStringLiteral("QUORLET://event?id=1") << std::optional<QString>();
+        QTest::newRow("no query") << QStringLiteral("quorlet://event") << std::optional<QString>();
+        QTest::newRow("no id item") << QStringLiteral("quorlet://event?ID=1") << std::optional<QString>();
+        QTest::newRow("not a URL") << QStringLiteral("quorlet://event?id=a b") << std::optional<QString>();
+    }
+
+    void eventIDFromDeepLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(std::optional<QString>, expected);
+        QCOMPARE(vandrel::eventIDFromDeepLink(link), expected);
+    }
+
+    void durationText_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("59.9") << 59.9 << QStringLiteral("0m");
+        QTest::newRow("60") << 60.0 << QStringLiteral("1m");
+        QTest::newRow("3599") << 3599.0 << QStringLiteral("59m");
+        QTest::newRow("3600") << 3600.0 << QStringLiteral("1h 0m");
+        QTest::newRow("3660") << 3660.0 << QStringLiteral("1h 1m");
+        QTest::newRow("7500") << 7500.0 << QStringLiteral("2h 5m");
+        QTest::newRow("27h 59m") << 100799.9 << QStringLiteral("27h 59m");
+        QTest::newRow("-3600") << -3600.0 << QStringLiteral("0m");
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QStringLiteral("0m");
+    }
+
+    void durationText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, expected);
+        QCOMPARE(vandrel::durationText(seconds), expected);
+    }
+};
+
+QTEST_MAIN(TestDisplay)
+#include "test_display.moc"

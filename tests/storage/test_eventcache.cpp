@@ -1,0 +1,274 @@
+#include "common/SampleItems.h"
+
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/EventCache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace vandrel;
+
+namespace {
+
+CalendarEvent lecture()
+{
+    return CalendarEvent(QStringLiteral("ev1"), QStringLiteral("CS101 Lecture"), QStringLiteral("Room 4"),
+                         QDateTime(QDate(2025, 1, 15), QTime(9, 0), Qt::UTC),
+                         QDateTime(QDate(2025, 1, 15), QTime(10, 0), Qt::UTC), false);
+}
+
+// Every optional field set.
+CalendarEvent fullTask()
+{
+    CalendarEvent e(QStringLiteral("t1"), QStringLiteral("Quiz: Unit 3"), std::nullopt,
+                    QDateTime(QDate(2025, 1, 16), QTime(0, 0), Qt::UTC),
+                    QDateTime(QDate(2025, 1, 17), QTime(0, 0), Qt::UTC), true);
+    e.googleTask = true;
+    e.taskID = QStringLiteral("task-9");
+    e.completed = false;
+    e.notes = QStringLiteral("Line one\nline \"two\"\t\\ end");
+    e.htmlLink = QStringLiteral("https://tasks.google.com/task/abc?x=1");
+    e.calendarName = QStringLiteral("Tasks – Kurs");
+    e.calendarColour = QStringLiteral("#1a2b3c");
+    e.isFree = true;
+    e.eventColour = QStringLiteral("5");
+    e.taskListID = QStringLiteral("list/1");
+    e.apiTaskID = QStringLiteral("api-9");
+    e.appleCalendar = false;
+    e.appleCalendarID = QStringLiteral("work/home");
+    return e;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+// The permission bits as the file system holds them.
+static int posixMode(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+class TestEventCache : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+
+    QString cachePath() const
+    {
+        return QDir(m_home->path()).filePath(QStringLiteral("%1/events.json").arg(QLatin1String(build::groupId)));
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        qputenv("XDG_DATA_HOME", m_home->path().toUtf8());
+    }
+
+    void locationIsInTheSharedFolder()
+    {
+        QCOMPARE(EventStore::fileURL(), cachePath());
+        const QFileInfo folder(QFileInfo(cachePath()).path());
+        QVERIFY(folder.isDir());
+        QCOMPARE(posixMode(folder.filePath()), 0700);
+    }
+
+    void emptyListIsWrittenAsBrackets()
+    {
+        QVERIFY(!EventStore::exists());
+        QVERIFY(!EventStore::modificationDate());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+        QVERIFY(EventStore::save({}));
+        QCOMPARE(readFile(cachePath()), QByteArray("[]"));
+        QVERIFY(EventStore::exists());
+        QVERIFY(EventStore::load().isEmpty());
+        const std::optional<QDateTime> modified = EventStore::modificationDate();
+        QVERIFY(modified);
+        QVERIFY(*modified >= before);
+        QVERIFY(*modified <= QDateTime::currentDateTimeUtc().addSecs(2));
+    }
+
+    void fileIsPrivate()
+    {
+        QVERIFY(EventStore::save({lecture()}));
+        QCOMPARE(posixMode(cachePath()), 0600);
+    }
+
+    void byteForm()
+    {
+        CalendarEvent e = lecture();
+        // Milliseconds and a local zone are written as whole seconds in UTC.
+        e.start = QDateTime(QDate(2025, 1, 15), QTime(10, 0, 0, 999), QTimeZone("Europe/Berlin"));
+        e.htmlLink = QStringLiteral("https://www.google.com/calendar/event?eid=a/b");
+        QCOMPARE(EventStore::encode({e}),
+                 QByteArray(R"([{"end":"2025-01-15T10:00:00Z","htmlLink":"https:\/\/www.google.com\/calendar\/event?eid=a\/b",)"
+                            R"("id":"ev1","isAllDay":false,"location":"Room 4","start":"2025-01-15T09:00:00Z","title":"CS101 Lecture"}])"));
+    }
+
+    // The file is the model's JSON form, written compactly, with "/" escaped.
+    void byteFormIsTheModelsJson_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("items");
+        QTest::newRow("sample window") << testing_support::sampleItems(400);
+        QTest::newRow("every field") << QList<CalendarEvent>{fullTask(), lecture()};
+
+        QString everyUnit;
+        for (char16_t c = 1; c < 0xffff; ++c)
+            everyUnit.append(QChar(c)); // lone surrogate halves included
+        CalendarEvent odd = lecture();
+        odd.title = everyUnit;
+        odd.notes = QStringLiteral("😀 \u2028 \x7f \x01 é");
+        QTest::newRow("every UTF-16 unit") << QList<CalendarEvent>{odd};
+    }
+
+    void byteFormIsTheModelsJson()
+    {
+        QFETCH(QList<CalendarEvent>, items);
+        const QByteArray reference = QJsonDocument(toJson(items)).toJson(QJsonDocument::Compact).replace("/", "\\/");
+        QCOMPARE(EventStore::encode(items), reference);
+    }
+
+    void savedItemsLoadBackEqual()
+    {
+        const QList<CalendarEvent> items = {fullTask(), lecture(), testing_support::sampleItems(3).last()};
+        QVERIFY(EventStore::save(items));
+        QVERIFY(readFile(cachePath()).contains(R"(https:\/\/tasks.google.com\/task\/abc)"));
+        QCOMPARE(EventStore::load(), items);
+    }
+
+    void saveReplacesTheWholeFile()
+    {
+        QVERIFY(EventStore::save(testing_support::sampleItems(50)));
+        QVERIFY(EventStore::save({lecture()}));
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
+    }
+
+    void loadKeepsFileOrder()
+    {
+        const QList<CalendarEvent> items = {fullTask(), lecture()}; // not in the standard order
+        QVERIFY(EventStore::save(items));
+        QCOMPARE(EventStore::load(), items);
+    }
+
+    void unreadableFileLoadsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = EventStore::encode({lecture()});
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("events");
+        QTest::newRow("truncated") << good.left(good.size() / 2);
+        QTest::newRow("object") << QByteArray("{}");
+        QTest::newRow("null") << QByteArray("null");
+        QByteArray noAllDay = good;
+        noAllDay.replace(R"("isAllDay":false,)", "");
+        QTest::newRow("a record without isAllDay")
+            << QByteArray("[") + EventStore::encode({fullTask()}).mid(1).chopped(1) + ',' + noAllDay.mid(1);
+        QByteArray badDate = good;
+        badDate.replace("2025-01-15T09:00:00Z", "2025-01-15 09:00");
+        QTest::newRow("a date that is not an internet date-time") << badDate;
+    }
+
+    void unreadableFileLoadsEmpty()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(EventStore::save({}));
+        writeFile(cachePath(), bytes);
+        QVERIFY(EventStore::load().isEmpty());
+        QCOMPARE(readFile(cachePath()), bytes); // no reader repairs it
+        QVERIFY(EventStore::save({lecture()}));
+        QCOMPARE(EventStore::load().size(), 1);
+    }
+
+    void withoutASharedFolder()
+    {
+        // A regular file where the data folder should be: nothing can be created.
+        const QString blocker = QDir(m_home->path()).filePath(QStringLiteral("file"));
+        writeFile(blocker, "x");
+        qputenv("XDG_DATA_HOME", blocker.toUtf8());
+        QVERIFY(!EventStore::fileURL());
+        QTest::ignoreMessage(QtWarningMsg, "EventStore: no App Group container");
+        QVERIFY(!EventStore::save({lecture()}));
+        QVERIFY(!EventStore::exists());
+        QVERIFY(!EventStore::modificationDate());
+        QVERIFY(EventStore::load().isEmpty());
+    }
+
+    void failedWriteIsPrinted()
+    {
+        // A folder where the file should be cannot be replaced by a file.
+        QVERIFY(EventStore::fileURL());
+        QVERIFY(QDir().mkpath(cachePath()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^EventStore save failed: .+")));
+        QVERIFY(!EventStore::save({lecture()}));
+        QVERIFY(QFileInfo(cachePath()).isDir());
+    }
+
+    // Two processes save in a loop while this one loads: every load sees one
+    // whole list or the other, never a mixture or a part.
+    void concurrentWritersNeverTearTheFile()
+    {
+        const auto first = testing_support::sampleItems(1200, 1);
+        const auto second = testing_support::sampleItems(700, 2);
+        const QByteArray firstBytes = EventStore::encode(first);
+        const QByteArray secondBytes = EventStore::encode(second);
+        QVERIFY(EventStore::save(first));
+
+        const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/cache_writer");
+        QVERIFY2(QFileInfo(writer).isExecutable(), qPrintable(writer));
+        QProcess a;
+        QProcess b;
+        a.start(writer, {QStringLiteral("first"), QStringLiteral("300")});
+        b.start(writer, {QStringLiteral("second"), QStringLiteral("300")});
+        QVERIFY(a.waitForStarted());
+        QVERIFY(b.waitForStarted());
+
+        // Raw reads are cheap, so most rounds only read; every tenth also decodes.
+        int reads = 0;
+        int loads = 0;
+        while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
+            const QByteArray bytes = readFile(cachePath());
+            QVERIFY2(bytes == firstBytes || bytes == secondBytes,
+                     qPrintable(QStringLiteral("read %1 bytes that are neither list").arg(bytes.size())));
+            if (++reads % 10 == 0) {
+                const QList<CalendarEvent> items = EventStore::load();
+                QVERIFY(items == first || items == second);
+                ++loads;
+            }
+            a.waitForFinished(0);
+            b.waitForFinished(0);
+        }
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        QVERIFY(loads > 10);
+        // No temporary file is left beside the cache.
+        QCOMPARE(QDir(QFileInfo(cachePath()).path()).entryList(QDir::Files), QStringList{QStringLiteral("events.json")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEventCache)
+#include "test_eventcache.moc"

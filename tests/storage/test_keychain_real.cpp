@@ -1,0 +1,114 @@
+// Run by with_keyring.sh inside a session bus and keyring of its own.
+// Before any Qt header: GLib uses "signals" as a field name.
+#include <libsecret/secret.h>
+
+#include "Vandrel/data/TokenStore.h"
+#include "platform/SecretServiceStore.h"
+
+#include <QTest>
+
+using platform::SecretRead;
+using platform::SecretServiceStore;
+using Kind = vandrel::GoogleToken::KeychainRead::Kind;
+
+namespace {
+
+const SecretSchema rawSchema = {
+    "org.freedesktop.Secret.Generic", SECRET_SCHEMA_DONT_MATCH_NAME,
+    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+SecretCollection *defaultCollection()
+{
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+    SecretCollection *collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+    g_object_unref(service);
+    return collection;
+}
+
+} // namespace
+
+class TestKeychainReal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QFAIL("run through with_keyring.sh");
+    }
+
+    // Through the token store and its default store, as both programs use it.
+    void storeReadDeleteReadBack()
+    {
+        using namespace vandrel::GoogleToken;
+        QCOMPARE(readKeychain().kind, Kind::Missing);
+        QCOMPARE(saveKeychain(QStringLiteral("1//first-token")), platform::SecretStore::Ok);
+        QCOMPARE(saveKeychain(QStringLiteral("1//second-token/é")), platform::SecretStore::Ok);
+        const KeychainRead found = readKeychain();
+        QCOMPARE(found.kind, Kind::Found);
+        QCOMPARE(found.token, QStringLiteral("1//second-token/é"));
+        QCOMPARE(readKeychain(QStringLiteral("another account")).kind, Kind::Missing);
+        QCOMPARE(deleteKeychain(), platform::SecretStore::Ok);
+        QCOMPARE(readKeychain().kind, Kind::Missing);
+        QCOMPARE(deleteKeychain(), platform::SecretStore::Ok);
+    }
+
+    // Items are found by service and account alone, whoever wrote them.
+    void itemOfAnotherProgramIsFound()
+    {
+        QVERIFY(secret_password_store_sync(&rawSchema, SECRET_COLLECTION_DEFAULT, "written by hand", "by hand",
+                                           nullptr, nullptr, "service", "app.test", "account", "hand", nullptr));
+        SecretServiceStore store;
+        const SecretRead read = store.read(QStringLiteral("app.test"), QStringLiteral("hand"));
+        QCOMPARE(read.kind, SecretRead::Kind::Found);
+        QCOMPARE(read.value, QStringLiteral("by hand"));
+        QCOMPARE(store.remove(QStringLiteral("app.test"), QStringLiteral("hand")), platform::SecretStore::Ok);
+    }
+
+    void bytesThatAreNotTextFail()
+    {
+        const char bytes[] = {char(0xff), char(0xfe), 'x'};
+        SecretValue *value = secret_value_new(bytes, sizeof bytes, "application/octet-stream");
+        const gboolean stored = secret_password_store_binary_sync(&rawSchema, SECRET_COLLECTION_DEFAULT, "binary", value,
+                                                                  nullptr, nullptr, "service", "app.test", "account",
+                                                                  "binary", nullptr);
+        secret_value_unref(value);
+        QVERIFY(stored);
+        SecretServiceStore store;
+        const SecretRead read = store.read(QStringLiteral("app.test"), QStringLiteral("binary"));
+        QCOMPARE(read.kind, SecretRead::Kind::Failed);
+        QCOMPARE(read.status, qint32(SecretServiceStore::NotText));
+        QCOMPARE(store.remove(QStringLiteral("app.test"), QStringLiteral("binary")), platform::SecretStore::Ok);
+    }
+
+    // Last: the collection stays locked, since unlocking it again would prompt.
+    void lockedCollectionFailsWithoutPrompting()
+    {
+        SecretServiceStore store;
+        QCOMPARE(store.write(QStringLiteral("app.test"), QStringLiteral("locked"), QStringLiteral("t")),
+                 platform::SecretStore::Ok);
+        SecretCollection *collection = defaultCollection();
+        QVERIFY(collection);
+        GList *objects = g_list_append(nullptr, collection);
+        QVERIFY(secret_service_lock_sync(nullptr, objects, nullptr, nullptr, nullptr) >= 0);
+        g_list_free(objects);
+        QTRY_VERIFY(secret_collection_get_locked(collection));
+        g_object_unref(collection);
+
+        const SecretRead read = store.read(QStringLiteral("app.test"), QStringLiteral("locked"));
+        QCOMPARE(read.kind, SecretRead::Kind::Failed);
+        QCOMPARE(read.status, qint32(SecretServiceStore::Locked));
+        QCOMPARE(store.write(QStringLiteral("app.test"), QStringLiteral("locked"), QStringLiteral("u")),
+                 qint32(SecretServiceStore::Locked));
+        QCOMPARE(store.remove(QStringLiteral("app.test"), QStringLiteral("locked")), qint32(SecretServiceStore::Locked));
+        // An item that is not there is known to be missing, locked or not.
+        QCOMPARE(store.read(QStringLiteral("app.test"), QStringLiteral("missing")).kind, SecretRead::Kind::Missing);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeychainReal)
+#include "test_keychain_real.moc"
