@@ -477,7 +477,8 @@ void TestFakeGoogle::shippedScenariosLoad()
     QVERIFY2(google_->loadScenarioFile(QStringLiteral(FAKEGOOGLE_SCENARIOS "/") + file, &error), qPrintable(error));
     const QString refresh = file == QLatin1String("basic.json") ? QStringLiteral("rt-basic") : QStringLiteral("rt-demo");
     const Reply grant = client_->send("POST", "/token",
-                                      "grant_type=refresh_token&client_id=vandrel-test-client&refresh_token=" + refresh.toLatin1(),
+                                      "grant_type=refresh_token&client_id=" + google_->clientId().toLatin1()
+                                          + "&refresh_token=" + refresh.toLatin1(),
                                       formType);
     QCOMPARE(grant.status, 200);
     const QString access = grant.json().value("access_token").toString();
