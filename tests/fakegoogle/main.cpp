@@ -57,6 +57,8 @@ bool loadScenario(fakegoogle::FakeGoogle &google, const QString &path, const QSt
     }
     if (!clientId.isEmpty())
         scenario.insert(QStringLiteral("clientId"), clientId);
+    else if (!scenario.contains(QLatin1String("clientId")))
+        scenario.insert(QStringLiteral("clientId"), QStringLiteral(VANDREL_BUILD_CLIENT_ID)); // what vdata and the demo send
     QString error;
     if (!google.loadScenario(scenario, &error)) {
         std::fprintf(stderr, "fakegoogle: %s\n", qPrintable(error));
@@ -87,7 +89,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario JSON file."), QStringLiteral("file"));
     const QCommandLineOption clientId(QStringLiteral("client-id"),
-                                      QStringLiteral("OAuth client id to accept, over the scenario's."), QStringLiteral("id"));
+                                      QStringLiteral("OAuth client id to accept, over the scenario's (default: the build's)."), QStringLiteral("id"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (default: a free one)."), QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption ignoreStdin(QStringLiteral("ignore-stdin"),
                                          QStringLiteral("Keep serving when standard input closes (for background jobs)."));
