@@ -1,0 +1,166 @@
+#include "Vandrel/data/GoogleRead.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/GoogleReadSupport.h"
+#include "Vandrel/data/PathSegment.h"
+
+#include <QRegularExpression>
+
+namespace vandrel::CalendarService {
+
+using google::GTask;
+using google::GTaskList;
+using google::GTaskLists;
+using google::GTasks;
+
+namespace {
+
+// How long a task with a time of day lasts on the timetable.
+constexpr qint64 timedTaskSeconds = 1800;
+
+QString taskTitle(const std::optional<QString> &title)
+{
+    static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    QString text = title.value_or(QString());
+    text.replace(runs, QStringLiteral(" "));
+    text = text.trimmed();
+    return text.isEmpty() ? QStringLiteral("(No title)") : text;
+}
+
+// The tasks of one list, every page of it.
+QCoro::Task<QList<CalendarEvent>> fetchListTasks(QString token, GTaskList list, detail::QueryItems query,
+                                                 DayFormatter days)
+{
+    const QString path = QStringLiteral("/tasks/v1/lists/") + pathSegment(list.id) + QStringLiteral("/tasks");
+    const QList<GTasks> pages = co_await detail::fetchPages<GTasks>(path, query, token);
+    QList<CalendarEvent> items;
+    for (const GTasks &page : pages) {
+        for (const GTask &task : page.items.value_or(QList<GTask>())) {
+            if (auto item = taskItem(task, list.id, days))
+                items.append(std::move(*item));
+        }
+    }
+    co_return items;
+}
+
+} // namespace
+
+QCoro::Task<QList<CalendarEvent>> fetchTasks(QString token, int days)
+{
+    // Both bounds are UTC midnights of local days; the day after the window's
+    // end keeps the tasks due on its last day.
+    const DayFormatter dayFormat = dayFormatter();
+    const QDate today = QDateTime::currentDateTime().toTimeZone(dayFormat.zone()).date();
+    const QString midnightUtc = QStringLiteral("T00:00:00Z");
+    const detail::QueryItems query{
+        {QStringLiteral("dueMin"), dayFormat.string(startOfPreviousMonth()) + midnightUtc},
+        {QStringLiteral("dueMax"), dayFormat.string(today.addDays(days + 1).startOfDay(dayFormat.zone())) + midnightUtc},
+        {QStringLiteral("showCompleted"), QStringLiteral("true")},
+        {QStringLiteral("showHidden"), QStringLiteral("true")},
+        {QStringLiteral("maxResults"), QStringLiteral("100")},
+    };
+
+    const QUrl listsUrl = GoogleEndpoints::current().api(QStringLiteral("/tasks/v1/users/@me/lists"));
+    const GTaskLists lists = co_await get(listsUrl, token, &GTaskLists::decode);
+
+    QList<CalendarEvent> result;
+    for (const GTaskList &list : lists.items.value_or(QList<GTaskList>())) {
+        const QList<CalendarEvent> items = co_await fetchListTasks(token, list, query, dayFormat);
+        result.append(items);
+    }
+    co_return result;
+}
+
+std::optional<QDateTime> parseTaskDue(const QString &due)
+{
+    // An internet date-time, optionally with a fraction of a second after
+    // the seconds: "2025-05-01T14:30:00.000Z".
+    QString whole = due;
+    int milliseconds = 0;
+    if (due.size() > 20 && due[19] == u'.') {
+        qsizetype end = 20;
+        while (end < due.size() && due[end] >= u'0' && due[end] <= u'9')
+            ++end;
+        if (end == 20)
+            return std::nullopt;
+        milliseconds = QStringView(due).mid(20, 3).toString().leftJustified(3, u'0').toInt();
+        whole = due.left(19) + due.mid(end);
+    }
+    const auto instant = parseInternetDateTime(whole);
+    if (!instant)
+        return std::nullopt;
+    // Google writes a due date without a time as midnight UTC.
+    const QTime time = instant->toUTC().time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return std::nullopt;
+    return instant->addMSecs(milliseconds);
+}
+
+std::optional<CalendarEvent> taskItem(const GTask &task, const QString &listID, const DayFormatter &days)
+{
+    if (task.deleted.value_or(false) || !task.due)
+        return std::nullopt;
+
+    QDateTime start;
+    QDateTime end;
+    bool isAllDay = false;
+    if (const auto instant = parseTaskDue(*task.due)) {
+        start = *instant;
+        end = start.addSecs(timedTaskSeconds);
+    } else {
+        const auto midnight = days.date(QStringView(*task.due).left(10));
+        if (!midnight)
+            return std::nullopt;
+        start = *midnight;
+        end = midnight->date().addDays(1).startOfDay(days.zone());
+        isAllDay = true;
+    }
+
+    CalendarEvent item(QStringLiteral("task-") + task.id, taskTitle(task.title), std::nullopt, start, end, isAllDay);
+    item.googleTask = true;
+    item.taskID = taskIDFromLink(task.webViewLink);
+    item.completed = task.status == QLatin1String("completed");
+    item.notes = task.notes;
+    item.htmlLink = task.webViewLink;
+    item.taskListID = listID;
+    item.apiTaskID = task.id;
+    return item;
+}
+
+void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items)
+{
+    // Only the items that came from the calendar can be a task's twin, each
+    // of them once: two tasks of the same title and day stay two items.
+    const LocalDays localDays;
+    QList<bool> open(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        open[i] = !items[i].apiTaskID.has_value();
+
+    for (const CalendarEvent &task : tasks) {
+        qsizetype twin = -1;
+        for (qsizetype i = 0; i < open.size() && twin < 0; ++i) {
+            const CalendarEvent &item = items[i];
+            if (!open[i] || item.googleTask != true)
+                continue;
+            const bool sameTask = item.taskID && task.taskID && *item.taskID == *task.taskID;
+            const bool sameTitleAndDay = item.title == task.title
+                                         && localDays.dateOf(item.start) == localDays.dateOf(task.start);
+            if (sameTask || sameTitleAndDay)
+                twin = i;
+        }
+        if (twin < 0) {
+            items.append(task);
+            continue;
+        }
+        CalendarEvent &item = items[twin];
+        if (item.completed != true)
+            item.completed = task.completed == true ? std::optional<bool>(true) : task.completed;
+        if (!item.notes)
+            item.notes = task.notes;
+        item.taskListID = task.taskListID;
+        item.apiTaskID = task.apiTaskID;
+        open[twin] = false;
+    }
+}
+
+} // namespace vandrel::CalendarService
