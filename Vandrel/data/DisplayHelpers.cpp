@@ -165,8 +165,7 @@ const icu::SimpleDateFormat *weekdayMonthDayFormat()
     return cached.get();
 }
 
-} // namespace
-
+// The weekday, month and day of `date` as the current locale arranges them.
 QString weekdayMonthDay(const QDate &date)
 {
     const icu::SimpleDateFormat *format = weekdayMonthDayFormat();
@@ -177,6 +176,8 @@ QString weekdayMonthDay(const QDate &date)
     format->format(UDate(noon.toMSecsSinceEpoch()), text);
     return fromIcu(text);
 }
+
+} // namespace
 
 QString dayHeading(const QDateTime &day, const QDateTime &now)
 {

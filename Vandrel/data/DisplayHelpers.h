@@ -55,8 +55,6 @@ const AdaptiveColour &redAccent();
 // The heading of a day section: the weekday, month and day as the current
 // locale arranges them, after "Today · " or "Tomorrow · " where that fits.
 QString dayHeading(const QDateTime &day, const QDateTime &now);
-// The weekday, month and day of `date` as the current locale arranges them.
-QString weekdayMonthDay(const QDate &date);
 
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);

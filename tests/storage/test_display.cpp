@@ -152,7 +152,7 @@ private slots:
     }
 
     // The three fields come in the order and form each locale gives them.
-    void weekdayMonthDayFollowsTheLocale_data()
+    void dayHeadingFollowsTheLocale_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("expected");
@@ -164,12 +164,12 @@ private slots:
         QTest::newRow("C") << QLocale::c() << QStringLiteral("Wednesday, Jan 15");
     }
 
-    void weekdayMonthDayFollowsTheLocale()
+    void dayHeadingFollowsTheLocale()
     {
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
         QLocale::setDefault(locale);
-        const QString text = weekdayMonthDay(QDate(2025, 1, 15));
+        const QString text = vandrel::dayHeading(local(2025, 1, 15, 12), local(2025, 1, 1, 12));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(text, expected);
     }

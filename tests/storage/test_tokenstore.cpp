@@ -238,6 +238,32 @@ private slots:
         QVERIFY(!GoogleToken::accountEmail());
     }
 
+    // Kept from the first call on: it does not follow the data folder.
+    void appGroupDefaultsIsOpenedOnce()
+    {
+        platform::JsonSettings *kept = appGroupDefaults();
+        QVERIFY(kept);
+        QVERIFY(kept->setValue(SharedKey::showMenuBar, false));
+        QCOMPARE(defaults().boolValue(SharedKey::showMenuBar), false);
+
+        QTemporaryDir elsewhere;
+        qputenv("XDG_DATA_HOME", elsewhere.path().toUtf8());
+        QCOMPARE(appGroupDefaults(), kept);
+        QCOMPARE(kept->boolValue(SharedKey::showMenuBar), false);
+        QVERIFY(!defaults().contains(SharedKey::showMenuBar));
+    }
+
+    void standardDefaultsLiveInTheConfigFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(m_home->path()).filePath(QStringLiteral("config")).toUtf8());
+        auto standard = standardDefaults();
+        QVERIFY(standard);
+        QCOMPARE(standard->filePath(), QDir(m_home->path()).filePath(QStringLiteral("config/%1/settings.json")
+                                                                         .arg(QLatin1String(build::appId))));
+        QVERIFY(standard->setValue(SharedKey::showMenuBar, true));
+        QVERIFY(!defaults().contains(SharedKey::showMenuBar));
+    }
+
     void unopenableSettingsReadAbsentAndTakeNoWrites()
     {
         GoogleToken::saveAccountEmail(QStringLiteral("student@example.com"));

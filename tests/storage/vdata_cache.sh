@@ -21,4 +21,16 @@ printf '[{"id":' > "$file"
 status=0
 "$vdata" cache-save "$file" 2>/dev/null || status=$?
 [ "$status" = 2 ] || { echo "cache-save of a damaged file exited $status" >&2; exit 1; }
+# The shared keys with their stored types, known keys first.
+printf '{"zExtra":1,"appleCalendarIDs":["a/b"],"hasLaunchedBefore":true,"appleCalendarsInWidgets":"no"}' \
+  > "$(dirname "$file")/settings.json"
+expected=$(printf 'hasLaunchedBefore\tBool\ttrue
+grantedScopes\tabsent
+googleAccountEmail\tabsent
+appleCalendarIDs\tList\t["a/b"]
+appleCalendarsHiddenInWindow\tabsent
+appleCalendarsInWidgets\tString\t"no"
+showMenuBar\tabsent
+zExtra\tNumber\t1')
+[ "$("$vdata" defaults)" = "$expected" ] || { echo "vdata defaults printed:" >&2; "$vdata" defaults >&2; exit 1; }
 echo ok
