@@ -481,7 +481,7 @@ std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &
     QByteArray zoneBlocks = takeZoneBlocks(text);
     ComponentPtr root(icalparser_parse_string(text.constData()));
     if (!root)
-        return QStringLiteral("not iCalendar text");
+        return QStringLiteral("skipped, not iCalendar text");
 
     QList<icalcomponent *> events;
     switch (icalcomponent_isa(root.get())) {
@@ -494,7 +494,7 @@ std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &
         events.append(root.get());
         break;
     default:
-        return QStringLiteral("no calendar in it");
+        return QStringLiteral("skipped, no calendar in it");
     }
 
     d->zones.setFile(std::move(zoneBlocks));
@@ -503,7 +503,7 @@ std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &
         std::optional<EventReading> reading = readEvent(event, d->zones, fallbackUid);
         if (!reading) {
             d->zones.setFile(QByteArray());
-            return QStringLiteral("an event without a readable start or end");
+            return QStringLiteral("skipped, an event without a readable start or end");
         }
         readings.append({event, std::move(*reading)});
     }
@@ -518,7 +518,7 @@ std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &
     }
     d->zones.setFile(QByteArray());
     if (cutShort)
-        return QStringLiteral("a rule with too many occurrences, cut short");
+        return QStringLiteral("a repeating event with too many occurrences, cut short");
     return std::nullopt;
 }
 

@@ -73,7 +73,7 @@ void reportOnce(const QFileInfo &file, const QString &problem)
         reported.insert(key);
     }
     qCWarning(lcLocalCalendars).noquote()
-        << "Calendar file" << file.absoluteFilePath() << "skipped:" << problem;
+        << "Calendar file" << file.absoluteFilePath() + QLatin1Char(':') << problem;
 }
 
 QList<QFileInfo> subfolders(const QString &path, const Confinement &confinement)
@@ -163,9 +163,9 @@ std::variant<QByteArray, QString> readAll(int fd)
 {
     struct stat info;
     if (::fstat(fd, &info) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("not a regular file");
+        return QStringLiteral("skipped, not a regular file");
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char buffer[16384];
@@ -176,7 +176,7 @@ std::variant<QByteArray, QString> readAll(int fd)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return QString::fromLocal8Bit(std::strerror(errno));
+            return QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
         }
         bytes.append(buffer, got);
     }
@@ -212,7 +212,7 @@ void readCalendar(const LocalCalendar &calendar, const Confinement &confinement,
             // errno 0: a link out of the root, never read and not worth a line.
             if (errno != 0) {
                 reportOnce(QFileInfo(calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name)),
-                           QString::fromLocal8Bit(std::strerror(errno)));
+                           QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno)));
             }
             continue;
         }

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void expandsEvents();
     void keepsTheEventFields();
     void skipsABrokenFileAndNamesItOnce();
+    void cutsARunawayRuleShort();
     void neverLeavesTheRoot();
     void readsOnlyTheCalendarsAsked();
     void watcherSignalsOncePerBurst();
@@ -311,6 +312,9 @@ void TestLocalCalendars::skipsABrokenFileAndNamesItOnce()
     fixture.writeEvents(QStringLiteral("cal/c.ics"), {{QStringLiteral("UID:c"), QStringLiteral("DTSTART:garbage")}});
     fixture.writeEvents(QStringLiteral("cal/d.ics"), {timed(QStringLiteral("d"), QStringLiteral("20250311T090000"),
                                                              QStringLiteral("20250311T100000"))});
+    // A link inside the root, but to an (empty) folder rather than a file.
+    QVERIFY(QDir().mkpath(fixture.path(QStringLiteral("empty"))));
+    QVERIFY(QFile::link(fixture.path(QStringLiteral("empty")), fixture.path(QStringLiteral("cal/loop.ics"))));
     const LocalCalendarFolder folder(fixture.root());
     const QDateTime from = local("2025-03-01 00:00");
     const QDateTime to = local("2025-04-01 00:00");
@@ -322,9 +326,28 @@ void TestLocalCalendars::skipsABrokenFileAndNamesItOnce()
                                QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 d")};
     QCOMPARE(first, expected);
     QCOMPARE(second, expected);
-    QCOMPARE(captured.size(), 2);
+    QCOMPARE(captured.size(), 3);
     QVERIFY(captured[0].contains(fixture.path(QStringLiteral("cal/b.ics"))));
     QVERIFY(captured[1].contains(fixture.path(QStringLiteral("cal/c.ics"))));
+    QVERIFY(captured[2].contains(fixture.path(QStringLiteral("cal/loop.ics"))));
+}
+
+void TestLocalCalendars::cutsARunawayRuleShort()
+{
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("cal"));
+    fixture.writeEvents(QStringLiteral("cal/fast.ics"),
+                        {{QStringLiteral("UID:fast"), QStringLiteral("DTSTART:20250301T000000Z"),
+                          QStringLiteral("RRULE:FREQ=SECONDLY")}});
+    const LocalCalendarFolder folder(fixture.root());
+
+    const QList<LocalEvent> events =
+        folder.events(folder.calendars(), local("2025-03-01 00:00"), local("2025-04-01 00:00"));
+
+    QVERIFY(!events.isEmpty());
+    QVERIFY(events.size() <= 100001);
+    QCOMPARE(captured.size(), 1);
+    QVERIFY(captured[0].contains(QStringLiteral("cut short")));
 }
 
 void TestLocalCalendars::neverLeavesTheRoot()
