@@ -83,7 +83,7 @@ std::optional<QDateTime> parseTaskDue(const QString &due)
             ++end;
         if (end == 20)
             return std::nullopt;
-        milliseconds = QStringView(due).mid(20, 3).toString().leftJustified(3, u'0').toInt();
+        milliseconds = QStringView(due).mid(20, std::min<qsizetype>(end - 20, 3)).toString().leftJustified(3, u'0').toInt();
         whole = due.left(19) + due.mid(end);
     }
     const auto instant = parseInternetDateTime(whole);
