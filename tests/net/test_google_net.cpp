@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -461,6 +462,28 @@ private Q_SLOTS:
         QCOMPARE(requests[0].authorization, "Bearer " + accessToken.toUtf8());
         QVERIFY(requests[0].contentType.isEmpty());
         QVERIFY(requests[0].body.isEmpty());
+    }
+
+    // The authorization page answers with a redirect to a URL of our
+    // choosing; a client that followed it would carry the bearer token along.
+    void redirectsAreNotFollowed()
+    {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("client_id"), QString::fromUtf8(build::googleClientId));
+        query.addQueryItem(QStringLiteral("redirect_uri"), m_fake->baseUrl().toString() + calendarListRoute);
+        query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+        query.addQueryItem(QStringLiteral("scope"), GoogleToken::scopeString());
+        query.addQueryItem(QStringLiteral("code_challenge"), QString(43, QLatin1Char('a')));
+        query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+        QUrl page = GoogleEndpoints::current().authorization();
+        page.setQuery(query);
+
+        const auto outcome = run(CalendarService::getBody(page, freshAccessToken()));
+        const auto error = errorAs<AuthError>(outcome.error);
+        QVERIFY(error);
+        QCOMPARE(error->status(), 302);
+        QCOMPARE(m_fake->requests().size(), 1);
+        QCOMPARE(m_fake->requests().first().status, 302);
     }
 
     void expiredAccessTokenReachesTheCallerAs401()
