@@ -10,13 +10,22 @@ namespace {
 
 constexpr int settleMilliseconds = 200;
 
-QStringList foldersIn(const QString &path)
+// Folders under `path`; a link counts when it resolves inside the root, and
+// is watched at its target, where the changes happen.
+QStringList foldersIn(const QString &path, const QString &canonicalRoot)
 {
     QStringList folders;
     const QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo &entry : entries)
-        folders.append(entry.absoluteFilePath());
+        QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink()) {
+            folders.append(entry.absoluteFilePath());
+            continue;
+        }
+        const QString target = entry.canonicalFilePath();
+        if (!target.isEmpty() && target.startsWith(canonicalRoot + QLatin1Char('/')))
+            folders.append(target);
+    }
     return folders;
 }
 
@@ -32,10 +41,11 @@ QSet<QString> foldersToWatch(const QString &root)
             folders.insert(parent.absoluteFilePath());
         return folders;
     }
+    const QString canonicalRoot = rootInfo.canonicalFilePath();
     folders.insert(rootInfo.absoluteFilePath());
-    for (const QString &first : foldersIn(root)) {
+    for (const QString &first : foldersIn(root, canonicalRoot)) {
         folders.insert(first);
-        for (const QString &second : foldersIn(first))
+        for (const QString &second : foldersIn(first, canonicalRoot))
             folders.insert(second);
     }
     return folders;

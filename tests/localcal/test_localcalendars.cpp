@@ -437,6 +437,14 @@ void TestLocalCalendars::watcherSeesNewCalendarsAndRenames()
     changed.clear();
     fixture.writeEvents(QStringLiteral("acct/new/e.ics"), {});
     QVERIFY(changed.wait(2000));
+
+    // A calendar linked from deeper inside the root is watched at its target.
+    QVERIFY(QDir().mkpath(fixture.path(QStringLiteral("store/a/b/cal"))));
+    QVERIFY(QFile::link(fixture.path(QStringLiteral("store/a/b/cal")), fixture.path(QStringLiteral("linked"))));
+    QVERIFY(changed.wait(2000));
+    changed.clear();
+    fixture.writeEvents(QStringLiteral("store/a/b/cal/e.ics"), {});
+    QVERIFY(changed.wait(2000));
 }
 
 void TestLocalCalendars::watcherSeesTheRootAppear()
