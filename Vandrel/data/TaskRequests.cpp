@@ -1,0 +1,36 @@
+#include "Vandrel/data/TaskRequests.h"
+
+#include "Vandrel/data/CalendarService.h"
+#include "Vandrel/data/GoogleEndpoints.h"
+#include "Vandrel/data/GoogleErrors.h"
+#include "Vandrel/data/PathSegment.h"
+
+#include <QJsonObject>
+
+namespace vandrel::CalendarService {
+
+QUrl taskURL(const QString &taskListId, const QString &taskId)
+{
+    return GoogleEndpoints::current().api(QStringLiteral("/tasks/v1/lists/") + pathSegment(taskListId)
+                                          + QStringLiteral("/tasks/") + pathSegment(taskId));
+}
+
+QCoro::Task<> setTaskDone(bool done, QString taskListId, QString taskId, QString accessToken)
+{
+    const QUrl url = taskURL(taskListId, taskId);
+    // Reopening must clear Google's completion time explicitly.
+    const QJsonObject body = done ? QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")}}
+                                  : QJsonObject{{QStringLiteral("status"), QStringLiteral("needsAction")},
+                                                {QStringLiteral("completed"), QJsonValue::Null}};
+    const HttpAnswer answer = co_await sendRequest(QByteArrayLiteral("PATCH"), url, body, std::move(accessToken));
+    if (answer.status != 200)
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+}
+
+QCoro::Task<> deleteTask(QString taskListId, QString taskId, QString accessToken)
+{
+    const QUrl url = taskURL(taskListId, taskId);
+    co_await send(QByteArrayLiteral("DELETE"), url, std::nullopt, std::move(accessToken));
+}
+
+} // namespace vandrel::CalendarService
