@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Vandrel/data/Error.h"
+
+#include <QString>
+
+namespace vandrel {
+
+// A browser sign-in that ended before Google answered: the student cancelled
+// it, it waited too long, or a newer sign-in took its place. Callers treat it
+// as silent, unlike a failure.
+class SignInCancelled : public Error
+{
+public:
+    enum class Reason { Cancelled, TimedOut, Superseded };
+
+    explicit SignInCancelled(Reason reason) : m_reason(reason) {}
+    Reason reason() const { return m_reason; }
+
+    // "signInCancelled(timedOut)"
+    QString describe() const override;
+
+private:
+    Reason m_reason;
+};
+
+// The browser sign-in could not start on this computer.
+class SignInFailed : public Error
+{
+public:
+    enum class Kind { Listen, Browser };
+
+    SignInFailed(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}
+    Kind kind() const { return m_kind; }
+    QString text() const { return m_text; }
+
+    // "signInFailed(listen: <text>)"
+    QString describe() const override;
+
+private:
+    Kind m_kind;
+    QString m_text;
+};
+
+} // namespace vandrel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace platform {
+
+// Receives the one redirect that ends an OAuth sign-in in the system browser
+// (the loopback redirect of installed applications). It listens on 127.0.0.1
+// at a free port and counts only a GET of "/" whose `state` equals the
+// expected one and that carries a `code` or an `error`; anything else is
+// answered with an error status and the wait goes on. The first such request
+// gets a page telling the user to close the tab, and the listener closes.
+// Nothing of the requests is logged.
+class LoopbackRedirectListener : public QObject
+{
+    Q_OBJECT
+public:
+    using QueryItems = QList<QPair<QString, QString>>;
+
+    explicit LoopbackRedirectListener(QString expectedState, QObject *parent = nullptr);
+    ~LoopbackRedirectListener() override;
+
+    // Binds 127.0.0.1 at a free port; false when that fails (see errorString()).
+    bool listen();
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>/"
+    QUrl redirectUri() const;
+    QString errorString() const;
+
+    // Stops listening and drops every connection that has not been answered.
+    void close();
+
+    // The query items of `target` ("/?a=1&b=2"), decoded ("+" is a space), in order.
+    static QueryItems queryItems(const QByteArray &target);
+    // Equality whose time does not depend on where the two first differ.
+    static bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
+
+Q_SIGNALS:
+    // The accepted callback's query items; the listener is already closed.
+    void callbackReceived(const platform::LoopbackRedirectListener::QueryItems &items);
+
+private:
+    struct Answer;
+
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket);
+    Answer answerFor(const QByteArray &head, QueryItems *accepted) const;
+    void respond(QTcpSocket *socket, const Answer &answer);
+
+    QString m_expectedState;
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_pending; // unanswered connections and what they sent so far
+};
+
+} // namespace platform

@@ -1,0 +1,206 @@
+// The one-shot loopback listener that receives the browser's sign-in redirect.
+#include "platform/LoopbackRedirectListener.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using platform::LoopbackRedirectListener;
+
+namespace {
+
+const QString state = QStringLiteral("expected-state_123");
+
+QStringList messages;
+
+void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages.append(message);
+}
+
+// Sends `request` as it stands and returns everything the listener answered
+// before it closed the connection.
+QByteArray sendRaw(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    QByteArray answer;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write(request);
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        closed.wait(3000);
+    return answer + socket.readAll();
+}
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: test\r\n\r\n";
+}
+
+int statusOf(const QByteArray &answer)
+{
+    const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
+    return statusLine.size() >= 2 ? statusLine[1].toInt() : 0;
+}
+
+bool refusesConnections(quint16 port)
+{
+    QTcpSocket socket;
+    QSignalSpy failed(&socket, &QTcpSocket::errorOccurred);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    failed.wait(3000);
+    return socket.error() == QAbstractSocket::ConnectionRefusedError;
+}
+
+} // namespace
+
+class TestRedirectListener : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qInstallMessageHandler(rememberMessage); }
+
+    void listensOnLoopbackAtAFreePort()
+    {
+        LoopbackRedirectListener first(state);
+        LoopbackRedirectListener second(state);
+        QVERIFY(first.listen());
+        QVERIFY(second.listen());
+        QVERIFY(first.port() != 0);
+        QVERIFY(first.port() != second.port());
+        QCOMPARE(first.redirectUri(), QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(first.port())));
+    }
+
+    // A request that does not count is answered and the wait goes on: the
+    // genuine callback sent afterwards still gets through.
+    void requestsThatDoNotCount_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+
+        QTest::newRow("wrong state") << get("/?state=forged&code=abc") << 400;
+        QTest::newRow("state differing in the last character")
+            << get("/?state=expected-state_124&code=abc") << 400;
+        QTest::newRow("no state") << get("/?code=abc") << 400;
+        QTest::newRow("empty state") << get("/?state=&code=abc") << 400;
+        QTest::newRow("neither code nor error") << get("/?state=expected-state_123&scope=x") << 400;
+        QTest::newRow("empty code") << get("/?state=expected-state_123&code=") << 400;
+        QTest::newRow("another path") << get("/callback?state=expected-state_123&code=abc") << 404;
+        QTest::newRow("a path below the root") << get("//?state=expected-state_123&code=abc") << 404;
+        QTest::newRow("favicon") << get("/favicon.ico") << 404;
+        QTest::newRow("POST") << QByteArray("POST /?state=expected-state_123&code=abc HTTP/1.1\r\n"
+                                            "Content-Length: 0\r\n\r\n")
+                              << 405;
+        QTest::newRow("HEAD") << QByteArray("HEAD /?state=expected-state_123&code=abc HTTP/1.1\r\n\r\n") << 405;
+        QTest::newRow("not HTTP") << QByteArray("hello there\r\n\r\n") << 400;
+        QTest::newRow("head too large") << QByteArray("GET /?" + QByteArray(20000, 'a')) << 431;
+    }
+
+    void requestsThatDoNotCount()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+
+        LoopbackRedirectListener listener(state);
+        QSignalSpy received(&listener, &LoopbackRedirectListener::callbackReceived);
+        QVERIFY(listener.listen());
+
+        QCOMPARE(statusOf(sendRaw(listener.port(), request)), status);
+        QVERIFY(listener.isListening());
+        QCOMPARE(received.count(), 0);
+
+        QCOMPARE(statusOf(sendRaw(listener.port(), get("/?state=expected-state_123&code=genuine"))), 200);
+        QCOMPARE(received.count(), 1);
+    }
+
+    // The first valid callback is reported with all its items, in order; the
+    // page asks to close the tab, and the listener is gone.
+    void acceptedCallback_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QStringList>("items"); // name=value, decoded
+
+        QTest::newRow("code")
+            << QByteArray("/?state=expected-state_123&code=4%2F0Ab-c_d&scope=a+b%20c")
+            << QStringList{"state=expected-state_123", "code=4/0Ab-c_d", "scope=a b c"};
+        QTest::newRow("error instead of a code")
+            << QByteArray("/?error=access_denied&state=expected-state_123")
+            << QStringList{"error=access_denied", "state=expected-state_123"};
+        QTest::newRow("two codes") << QByteArray("/?state=expected-state_123&code=first&code=second")
+                                   << QStringList{"state=expected-state_123", "code=first", "code=second"};
+    }
+
+    void acceptedCallback()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QStringList, items);
+
+        LoopbackRedirectListener listener(state);
+        QSignalSpy received(&listener, &LoopbackRedirectListener::callbackReceived);
+        QVERIFY(listener.listen());
+        const quint16 port = listener.port();
+        messages.clear();
+
+        const QByteArray answer = sendRaw(port, get(target));
+        QCOMPARE(statusOf(answer), 200);
+        QVERIFY(answer.contains("You can close this tab."));
+        QCOMPARE(received.count(), 1);
+        QStringList reported;
+        for (const auto &[name, value] : received.first().first().value<LoopbackRedirectListener::QueryItems>())
+            reported.append(name + QLatin1Char('=') + value);
+        QCOMPARE(reported, items);
+
+        QVERIFY(!listener.isListening());
+        QVERIFY(refusesConnections(port));
+        for (const QString &message : std::as_const(messages))
+            QVERIFY2(!message.contains(QLatin1String("code=")) && !message.contains(state), qPrintable(message));
+    }
+
+    // A browser's idle or half-sent connection does not outlive the listener.
+    void closeDropsUnansweredConnections()
+    {
+        LoopbackRedirectListener listener(state);
+        QVERIFY(listener.listen());
+        QTcpSocket socket;
+        QSignalSpy connected(&socket, &QTcpSocket::connected);
+        socket.connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(connected.wait(3000));
+        socket.write("GET /?state=expected-state_123&code=abc HTTP/1.1\r\n");
+        QTest::qWait(50);
+
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        listener.close();
+        QVERIFY(closed.wait(3000));
+        QVERIFY(!listener.isListening());
+    }
+
+    void queryItems_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QStringList>("items");
+
+        QTest::newRow("none") << QByteArray("/") << QStringList{};
+        QTest::newRow("empty query") << QByteArray("/?") << QStringList{};
+        QTest::newRow("plus and percent") << QByteArray("/?a=x+y%2By%26") << QStringList{"a=x y+y&"};
+        QTest::newRow("name without value") << QByteArray("/?flag&b=") << QStringList{"flag=", "b="};
+        QTest::newRow("value holding =") << QByteArray("/?a=b=c") << QStringList{"a=b=c"};
+        QTest::newRow("empty pairs skipped") << QByteArray("/?&a=1&&b=2&") << QStringList{"a=1", "b=2"};
+        QTest::newRow("UTF-8") << QByteArray("/?n=%C3%BC") << QStringList{QStringLiteral("n=\u00fc")};
+    }
+
+    void queryItems()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QStringList, items);
+        QStringList parsed;
+        for (const auto &[name, value] : LoopbackRedirectListener::queryItems(target))
+            parsed.append(name + QLatin1Char('=') + value);
+        QCOMPARE(parsed, items);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRedirectListener)
+#include "test_redirect_listener.moc"
