@@ -1,5 +1,6 @@
 // Rules of the Google client that need no server: error sentences, the
 // printed form of errors, form encoding, token answers and the endpoints.
+#include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/GoogleEndpoints.h"
 #include "Vandrel/data/GoogleErrors.h"
 #include "Vandrel/data/GoogleToken.h"
@@ -20,6 +21,12 @@ template<typename E>
 static ErrorFactory make(E error)
 {
     return [error] { return std::make_exception_ptr(error); };
+}
+
+// An endpoint of the build's own hosts.
+static QUrl builtIn(const char *base, const char *path)
+{
+    return QUrl(QString::fromUtf8(base) + QLatin1String(path));
 }
 
 // JSON written with single quotes, for readability.
@@ -254,11 +261,11 @@ private Q_SLOTS:
     {
         const GoogleEndpoints endpoints = GoogleEndpoints::withOverride(QString());
         QVERIFY(!endpoints.isOverridden());
-        QCOMPARE(endpoints.token(), QUrl(QStringLiteral("https://oauth2.googleapis.com/token")));
-        QCOMPARE(endpoints.revocation(), QUrl(QStringLiteral("https://oauth2.googleapis.com/revoke")));
-        QCOMPARE(endpoints.authorization(), QUrl(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")));
+        QCOMPARE(endpoints.token(), builtIn(build::googleOAuthBase, "/token"));
+        QCOMPARE(endpoints.revocation(), builtIn(build::googleOAuthBase, "/revoke"));
+        QCOMPARE(endpoints.authorization(), builtIn(build::googleAccountsBase, "/o/oauth2/v2/auth"));
         QCOMPARE(endpoints.api(QStringLiteral("/calendar/v3/users/me/calendarList")),
-                 QUrl(QStringLiteral("https://www.googleapis.com/calendar/v3/users/me/calendarList")));
+                 builtIn(build::googleApiBase, "/calendar/v3/users/me/calendarList"));
     }
 
     void loopbackOverrideReplacesSchemeHostAndPort_data()
@@ -305,19 +312,19 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VANDREL_GOOGLE_BASE ignored")));
         const GoogleEndpoints endpoints = GoogleEndpoints::withOverride(base);
         QVERIFY(!endpoints.isOverridden());
-        QCOMPARE(endpoints.token(), QUrl(QStringLiteral("https://oauth2.googleapis.com/token")));
-        QCOMPARE(endpoints.api(QStringLiteral("/x")), QUrl(QStringLiteral("https://www.googleapis.com/x")));
+        QCOMPARE(endpoints.token(), builtIn(build::googleOAuthBase, "/token"));
+        QCOMPARE(endpoints.api(QStringLiteral("/x")), builtIn(build::googleApiBase, "/x"));
     }
 
     void environmentOverrideIsReadAtEachUse()
     {
         qputenv("VANDREL_GOOGLE_BASE", "http://203.0.113.9:4000");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^VANDREL_GOOGLE_BASE ignored")));
-        QCOMPARE(GoogleEndpoints::current().token(), QUrl(QStringLiteral("https://oauth2.googleapis.com/token")));
+        QCOMPARE(GoogleEndpoints::current().token(), builtIn(build::googleOAuthBase, "/token"));
         qputenv("VANDREL_GOOGLE_BASE", "http://127.0.0.1:4000");
         QCOMPARE(GoogleEndpoints::current().token(), QUrl(QStringLiteral("http://127.0.0.1:4000/token")));
         qunsetenv("VANDREL_GOOGLE_BASE");
-        QCOMPARE(GoogleEndpoints::current().token(), QUrl(QStringLiteral("https://oauth2.googleapis.com/token")));
+        QCOMPARE(GoogleEndpoints::current().token(), builtIn(build::googleOAuthBase, "/token"));
     }
 };
 
