@@ -7,7 +7,6 @@
 #include "Vandrel/data/JsonFields.h"
 #include "Vandrel/data/PathSegment.h"
 
-#include <QJsonDocument>
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 
