@@ -6,7 +6,6 @@
 #include "Vandrel/data/TokenStore.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace vandrel::CalendarService {
@@ -39,17 +38,6 @@ std::optional<Moment> momentOf(const GTime &time, const DayFormatter &days)
             return Moment{*midnight, true};
     }
     return std::nullopt;
-}
-
-// White-space runs made one space, the ends trimmed.
-QString collapsedTitle(const std::optional<QString> &summary)
-{
-    if (!summary)
-        return {};
-    static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    QString title = *summary;
-    title.replace(runs, QStringLiteral(" "));
-    return title.trimmed();
 }
 
 bool startsWithCheckMark(const QString &title)
@@ -110,7 +98,11 @@ QCoro::Task<QList<CalendarEvent>> fetchEvents(QString token, int days, GCal cale
     const QList<GList> pages = co_await detail::fetchPages<GList>(path, query, token);
 
     const DayFormatter dayFormat = dayFormatter();
+    qsizetype total = 0;
+    for (const GList &page : pages)
+        total += page.items.size();
     QList<CalendarEvent> items;
+    items.reserve(total);
     for (const GList &page : pages) {
         for (const GEvent &event : page.items) {
             if (auto item = eventItem(event, calendar, dayFormat))
@@ -168,7 +160,7 @@ std::optional<CalendarEvent> eventItem(const GEvent &event, const GCal &calendar
     if (!end)
         return std::nullopt;
 
-    QString title = collapsedTitle(event.summary);
+    QString title = event.summary ? detail::collapsedWhitespace(*event.summary) : QString();
     std::optional<bool> completed;
     std::optional<QString> eventColour;
     if (startsWithCheckMark(title)) {

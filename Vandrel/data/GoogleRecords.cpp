@@ -25,12 +25,12 @@ QString typeName(const QJsonValue &value)
     return QStringLiteral("missing");
 }
 
-// Reads the keys of one JSON object by the record's rules; `where` names the
-// object in a failure ("GList.items[3].start").
+// Reads the keys of one JSON object by the record's rules. Its place in the
+// body ("GList.items[3].start") is spelled out only when something fails.
 class Reader
 {
 public:
-    Reader(QJsonObject object, QString where) : m_object(std::move(object)), m_where(std::move(where)) {}
+    Reader(QJsonObject object, QString record) : m_object(std::move(object)), m_record(std::move(record)) {}
 
     QString requiredString(QLatin1String key) const
     {
@@ -65,7 +65,7 @@ public:
         const QJsonValue value = m_object.value(key);
         if (!value.isObject())
             fail(key, QStringLiteral("an object"), value);
-        return Reader(value.toObject(), path(key));
+        return Reader(value.toObject(), this, key);
     }
 
     // Each element is read with `element`; the first bad one fails the list.
@@ -85,6 +85,11 @@ public:
     }
 
 private:
+    Reader(QJsonObject object, const Reader *parent, QLatin1String key, qsizetype index = -1)
+        : m_object(std::move(object)), m_parent(parent), m_key(key), m_index(index)
+    {
+    }
+
     // The value, or undefined for a missing key and for null.
     QJsonValue present(QLatin1String key) const
     {
@@ -101,15 +106,25 @@ private:
         QList<T> result;
         result.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
-            const QString where = QStringLiteral("%1[%2]").arg(path(key)).arg(i);
-            if (!array[i].isObject())
-                throw DecodeError(where, QStringLiteral("expected an object, found %1").arg(typeName(array[i])));
-            result.append(element(Reader(array[i].toObject(), where)));
+            const QJsonValue item = array[i];
+            if (!item.isObject()) {
+                throw DecodeError(QStringLiteral("%1[%2]").arg(path(key)).arg(i),
+                                  QStringLiteral("expected an object, found %1").arg(typeName(item)));
+            }
+            result.append(element(Reader(item.toObject(), this, key, i)));
         }
         return result;
     }
 
-    QString path(QLatin1String key) const { return m_where + u'.' + key; }
+    QString where() const
+    {
+        if (!m_parent)
+            return m_record;
+        const QString at = m_parent->path(m_key);
+        return m_index < 0 ? at : QStringLiteral("%1[%2]").arg(at).arg(m_index);
+    }
+
+    QString path(QLatin1String key) const { return where() + u'.' + key; }
 
     [[noreturn]] void fail(QLatin1String key, const QString &expected, const QJsonValue &found) const
     {
@@ -117,7 +132,10 @@ private:
     }
 
     QJsonObject m_object;
-    QString m_where;
+    QString m_record;
+    const Reader *m_parent = nullptr;
+    QLatin1String m_key;
+    qsizetype m_index = -1;
 };
 
 Reader bodyReader(const QByteArray &body, const QString &record)

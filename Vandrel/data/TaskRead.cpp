@@ -4,7 +4,6 @@
 #include "Vandrel/data/GoogleReadSupport.h"
 #include "Vandrel/data/PathSegment.h"
 
-#include <QRegularExpression>
 
 namespace vandrel::CalendarService {
 
@@ -20,10 +19,7 @@ constexpr qint64 timedTaskSeconds = 1800;
 
 QString taskTitle(const std::optional<QString> &title)
 {
-    static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    QString text = title.value_or(QString());
-    text.replace(runs, QStringLiteral(" "));
-    text = text.trimmed();
+    const QString text = title ? detail::collapsedWhitespace(*title) : QString();
     return text.isEmpty() ? QStringLiteral("(No title)") : text;
 }
 

@@ -141,6 +141,10 @@ private Q_SLOTS:
             << std::optional<bool>() << none;
         QTest::newRow("tabs and no-break space")
             << QStringLiteral("A\t\u00a0B") << none << QStringLiteral("A B") << std::optional<bool>() << none;
+        QTest::newRow("two spaces inside") << QStringLiteral("A  B") << none << QStringLiteral("A B")
+                                           << std::optional<bool>() << none;
+        QTest::newRow("line separator, trailing space")
+            << QStringLiteral("A\u2028B ") << none << QStringLiteral("A B") << std::optional<bool>() << none;
         QTest::newRow("blank") << QStringLiteral(" \n ") << none << QStringLiteral("(No title)")
                                << std::optional<bool>() << none;
         QTest::newRow("colour 5") << QStringLiteral("x") << std::optional<QString>(QStringLiteral("5"))
