@@ -519,6 +519,9 @@ private Q_SLOTS:
         QCOMPARE(ids(cached), (QStringList{QStringLiteral("p2"), QStringLiteral("p1"), QStringLiteral("p3"),
                                            QStringLiteral("m1"), QStringLiteral("task-t2"), QStringLiteral("task-t3")}));
         const CalendarEvent &linked = cached[0];
+        QVERIFY(linked.isAllDay);
+        QCOMPARE(linked.start, QDate::currentDate().addDays(1).startOfDay());
+        QCOMPARE(linked.end, QDate::currentDate().addDays(2).startOfDay());
         QCOMPARE(linked.taskID, std::optional<QString>(QStringLiteral("web-t1")));
         QCOMPARE(linked.notes, std::optional<QString>(QStringLiteral("Q 1-5")));
         QCOMPARE(linked.taskListID, std::optional<QString>(QStringLiteral("L1")));
