@@ -1,6 +1,7 @@
 #include "Vandrel/data/EventModel.h"
 
 #include "Vandrel/data/Error.h"
+#include "Vandrel/data/JsonReader.h"
 
 #include <QJsonValue>
 #include <QTimeZone>
@@ -139,66 +140,15 @@ QString formatInternetDateTime(const QDateTime &instant)
 
 namespace {
 
-class Reader
+using json::Reader;
+
+QDateTime requiredDate(const Reader &r, QLatin1String key)
 {
-public:
-    Reader(const QJsonObject &object, QString where) : m_object(object), m_where(std::move(where)) {}
-
-    QString requiredString(const QString &key) const
-    {
-        const QJsonValue v = m_object.value(key);
-        if (!v.isString())
-            fail(key, v);
-        return v.toString();
-    }
-
-    bool requiredBool(const QString &key) const
-    {
-        const QJsonValue v = m_object.value(key);
-        if (!v.isBool())
-            fail(key, v);
-        return v.toBool();
-    }
-
-    QDateTime requiredDate(const QString &key) const
-    {
-        const auto date = parseInternetDateTime(requiredString(key));
-        if (!date)
-            throw DecodeError(m_where + u'.' + key, QStringLiteral("not an internet date-time"));
-        return *date;
-    }
-
-    std::optional<QString> optionalString(const QString &key) const
-    {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isString())
-            fail(key, v);
-        return v.toString();
-    }
-
-    std::optional<bool> optionalBool(const QString &key) const
-    {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isBool())
-            fail(key, v);
-        return v.toBool();
-    }
-
-private:
-    [[noreturn]] void fail(const QString &key, const QJsonValue &v) const
-    {
-        const QString reason = v.isUndefined() || v.isNull() ? QStringLiteral("missing")
-                                                             : QStringLiteral("wrong type");
-        throw DecodeError(m_where + u'.' + key, reason);
-    }
-
-    const QJsonObject &m_object;
-    QString m_where;
-};
+    const auto date = parseInternetDateTime(r.requiredString(key));
+    if (!date)
+        throw DecodeError(r.path(key), QStringLiteral("not an internet date-time"));
+    return *date;
+}
 
 void put(QJsonObject &object, const QString &key, const std::optional<QString> &value)
 {
@@ -212,25 +162,24 @@ void put(QJsonObject &object, const QString &key, const std::optional<bool> &val
         object.insert(key, *value);
 }
 
-CalendarEvent decode(const QJsonObject &object, const QString &where)
+CalendarEvent decode(const Reader &r)
 {
-    const Reader r(object, where);
-    CalendarEvent e(r.requiredString(QStringLiteral("id")), r.requiredString(QStringLiteral("title")),
-                    r.optionalString(QStringLiteral("location")), r.requiredDate(QStringLiteral("start")),
-                    r.requiredDate(QStringLiteral("end")), r.requiredBool(QStringLiteral("isAllDay")));
-    e.googleTask = r.optionalBool(QStringLiteral("googleTask"));
-    e.taskID = r.optionalString(QStringLiteral("taskID"));
-    e.completed = r.optionalBool(QStringLiteral("completed"));
-    e.notes = r.optionalString(QStringLiteral("notes"));
-    e.htmlLink = r.optionalString(QStringLiteral("htmlLink"));
-    e.calendarName = r.optionalString(QStringLiteral("calendarName"));
-    e.calendarColour = r.optionalString(QStringLiteral("calendarColour"));
-    e.isFree = r.optionalBool(QStringLiteral("isFree"));
-    e.eventColour = r.optionalString(QStringLiteral("eventColour"));
-    e.taskListID = r.optionalString(QStringLiteral("taskListID"));
-    e.apiTaskID = r.optionalString(QStringLiteral("apiTaskID"));
-    e.appleCalendar = r.optionalBool(QStringLiteral("appleCalendar"));
-    e.appleCalendarID = r.optionalString(QStringLiteral("appleCalendarID"));
+    CalendarEvent e(r.requiredString(QLatin1String("id")), r.requiredString(QLatin1String("title")),
+                    r.optionalString(QLatin1String("location")), requiredDate(r, QLatin1String("start")),
+                    requiredDate(r, QLatin1String("end")), r.requiredBool(QLatin1String("isAllDay")));
+    e.googleTask = r.optionalBool(QLatin1String("googleTask"));
+    e.taskID = r.optionalString(QLatin1String("taskID"));
+    e.completed = r.optionalBool(QLatin1String("completed"));
+    e.notes = r.optionalString(QLatin1String("notes"));
+    e.htmlLink = r.optionalString(QLatin1String("htmlLink"));
+    e.calendarName = r.optionalString(QLatin1String("calendarName"));
+    e.calendarColour = r.optionalString(QLatin1String("calendarColour"));
+    e.isFree = r.optionalBool(QLatin1String("isFree"));
+    e.eventColour = r.optionalString(QLatin1String("eventColour"));
+    e.taskListID = r.optionalString(QLatin1String("taskListID"));
+    e.apiTaskID = r.optionalString(QLatin1String("apiTaskID"));
+    e.appleCalendar = r.optionalBool(QLatin1String("appleCalendar"));
+    e.appleCalendarID = r.optionalString(QLatin1String("appleCalendarID"));
     return e;
 }
 
@@ -263,7 +212,7 @@ QJsonObject toJson(const CalendarEvent &e)
 
 CalendarEvent eventFromJson(const QJsonObject &object)
 {
-    return decode(object, QStringLiteral("CalendarEvent"));
+    return decode(Reader(object, QStringLiteral("CalendarEvent")));
 }
 
 QJsonArray toJson(const QList<CalendarEvent> &events)
@@ -282,11 +231,10 @@ QList<CalendarEvent> eventsFromJson(const QJsonValue &value)
     QList<CalendarEvent> events;
     events.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        const QString where = QStringLiteral("events[%1]").arg(i);
         const QJsonValue item = array.at(i);
         if (!item.isObject())
-            throw DecodeError(where, QStringLiteral("not an object"));
-        events.append(decode(item.toObject(), where));
+            throw DecodeError(QStringLiteral("events[%1]").arg(i), QStringLiteral("not an object"));
+        events.append(decode(Reader(item.toObject(), QStringLiteral("events"), i)));
     }
     return events;
 }

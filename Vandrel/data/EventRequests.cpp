@@ -4,7 +4,7 @@
 #include "Vandrel/data/GoogleEndpoints.h"
 #include "Vandrel/data/GoogleErrors.h"
 #include "Vandrel/data/GoogleTables.h"
-#include "Vandrel/data/JsonFields.h"
+#include "Vandrel/data/JsonReader.h"
 #include "Vandrel/data/PathSegment.h"
 
 #include <QTextBoundaryFinder>
@@ -14,13 +14,13 @@ namespace vandrel::google {
 
 GEventEdit GEventEdit::decode(const QByteArray &body)
 {
-    const json::Fields event(json::objectOf(body, QStringLiteral("event")), QStringLiteral("event"));
+    const json::Reader event = json::Reader::ofBody(body, QStringLiteral("event"));
     GEventEdit edit;
-    edit.summary = event.optionalString(QStringLiteral("summary"));
-    edit.colorId = event.optionalString(QStringLiteral("colorId"));
-    if (const auto ext = event.optionalObject(QStringLiteral("extendedProperties"))) {
+    edit.summary = event.optionalString(QLatin1String("summary"));
+    edit.colorId = event.optionalString(QLatin1String("colorId"));
+    if (const auto ext = event.optionalObject(QLatin1String("extendedProperties"))) {
         GEventEdit::Ext decoded;
-        decoded.priv = ext->optionalStringMap(QStringLiteral("private"));
+        decoded.priv = ext->optionalStringMap(QLatin1String("private"));
         edit.extendedProperties = decoded;
     }
     return edit;
@@ -28,8 +28,7 @@ GEventEdit GEventEdit::decode(const QByteArray &body)
 
 Created Created::decode(const QByteArray &body)
 {
-    const json::Fields created(json::objectOf(body, QStringLiteral("created event")), QStringLiteral("created event"));
-    return {created.requiredString(QStringLiteral("id"))};
+    return {json::Reader::ofBody(body, QStringLiteral("created event")).requiredString(QLatin1String("id"))};
 }
 
 } // namespace vandrel::google

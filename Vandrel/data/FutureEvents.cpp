@@ -5,45 +5,36 @@
 #include "Vandrel/data/EventRequests.h"
 #include "Vandrel/data/GoogleEndpoints.h"
 #include "Vandrel/data/GoogleTables.h"
-#include "Vandrel/data/JsonFields.h"
+#include "Vandrel/data/JsonReader.h"
 
-#include <QJsonArray>
 #include <QUrlQuery>
 
 namespace vandrel::google {
 
 namespace {
 
-GTitled titledFrom(const json::Fields &event)
+GTitled titledFrom(const json::Reader &event)
 {
-    const json::Fields start = event.requiredObject(QStringLiteral("start"));
-    return {event.requiredString(QStringLiteral("id")),
-            event.optionalString(QStringLiteral("summary")),
-            event.optionalString(QStringLiteral("status")),
-            event.optionalString(QStringLiteral("recurringEventId")),
-            {start.optionalString(QStringLiteral("dateTime")), start.optionalString(QStringLiteral("date"))}};
+    const json::Reader start = event.requiredObject(QLatin1String("start"));
+    return {event.requiredString(QLatin1String("id")),
+            event.optionalString(QLatin1String("summary")),
+            event.optionalString(QLatin1String("status")),
+            event.optionalString(QLatin1String("recurringEventId")),
+            {start.optionalString(QLatin1String("dateTime")), start.optionalString(QLatin1String("date"))}};
 }
 
 } // namespace
 
 GTitled GTitled::decode(const QByteArray &body)
 {
-    return titledFrom(json::Fields(json::objectOf(body, QStringLiteral("event")), QStringLiteral("event")));
+    return titledFrom(json::Reader::ofBody(body, QStringLiteral("event")));
 }
 
 GTitledList GTitledList::decode(const QByteArray &body)
 {
-    const json::Fields page(json::objectOf(body, QStringLiteral("events")), QStringLiteral("events"));
-    GTitledList list;
-    const QJsonArray items = page.requiredArray(QStringLiteral("items"));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString where = QStringLiteral("events.items[%1]").arg(i);
-        if (!items[i].isObject())
-            throw DecodeError(where, QStringLiteral("wrong type"));
-        list.items.append(titledFrom(json::Fields(items[i].toObject(), where)));
-    }
-    list.nextPageToken = page.optionalString(QStringLiteral("nextPageToken"));
-    return list;
+    const json::Reader page = json::Reader::ofBody(body, QStringLiteral("events"));
+    return {page.requiredList<GTitled>(QLatin1String("items"), titledFrom),
+            page.optionalString(QLatin1String("nextPageToken"))};
 }
 
 } // namespace vandrel::google

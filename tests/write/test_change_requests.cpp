@@ -337,7 +337,7 @@ private Q_SLOTS:
                                                        start.addDays(1), true, ColourState::leaveOut()),
                                              m_token));
         QVERIFY(!created.value);
-        QCOMPARE(failureText(created), QStringLiteral("decode(created event.id: missing)"));
+        QCOMPARE(failureText(created), QStringLiteral("decode(created event.id: expected a string, found missing)"));
         QCOMPARE(requests("POST").size(), 1);
     }
 
@@ -610,7 +610,7 @@ private Q_SLOTS:
         load(scenario({tomorrowEvent(QStringLiteral("e1")), object("{'raw': true, 'id': 'broken'}")}));
         const auto outcome = run(futureEvents(QDateTime::currentDateTimeUtc(), m_token));
         QVERIFY(!outcome.value);
-        QCOMPARE(failureText(outcome), QStringLiteral("decode(events.items[1].start: missing)"));
+        QCOMPARE(failureText(outcome), QStringLiteral("decode(events.items[1].start: expected an object, found missing)"));
     }
 
     void readingOneEventKeepsACancelledOne()

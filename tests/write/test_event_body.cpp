@@ -192,11 +192,11 @@ private Q_SLOTS:
                                           << QString();
         QTest::newRow("private map") << QByteArray("{\"extendedProperties\":{\"private\":{\"prevColorId\":\"5\"}}}")
                                      << QString();
-        QTest::newRow("number as colour") << QByteArray("{\"colorId\":5}") << QStringLiteral("decode(event.colorId: wrong type)");
+        QTest::newRow("number as colour") << QByteArray("{\"colorId\":5}") << QStringLiteral("decode(event.colorId: expected a string, found a number)");
         QTest::newRow("number in the private map")
             << QByteArray("{\"extendedProperties\":{\"private\":{\"prevColorId\":5}}}")
-            << QStringLiteral("decode(event.extendedProperties.private.prevColorId: wrong type)");
-        QTest::newRow("not an object") << QByteArray("[]") << QStringLiteral("decode(event: not an object)");
+            << QStringLiteral("decode(event.extendedProperties.private.prevColorId: expected a string, found a number)");
+        QTest::newRow("not an object") << QByteArray("[]") << QStringLiteral("decode(event: not a JSON object)");
     }
 
     void recordsDecodeStrictly()
