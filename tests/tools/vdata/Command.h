@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Vandrel/data/EventModel.h"
+
 #include <QStringList>
 
+#include <QCoroTask>
+
 #include <functional>
+#include <optional>
 
 namespace vdata {
 
@@ -26,5 +31,14 @@ const QList<Command> &commands();
 int badInput(const QString &message);
 // Writes one line to stdout.
 void printLine(const QString &line);
+
+// Runs `task` to its end: Ok, or Failed after printing the failure's textual
+// form. (QCoro's waitFor never returns when the task throws, so the failure
+// is caught inside a coroutine of its own.)
+int runTask(QCoro::Task<> task);
+
+// The items of a JSON file; absent, after the reason went to stderr, when the
+// file cannot be read or does not decode.
+std::optional<QList<vandrel::CalendarEvent>> readItemsFile(const QString &path);
 
 } // namespace vdata

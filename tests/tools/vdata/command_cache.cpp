@@ -1,10 +1,7 @@
 #include "Command.h"
 
-#include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventCache.h"
 
-#include <QFile>
-#include <QJsonDocument>
 
 namespace {
 
@@ -12,20 +9,10 @@ int cacheSave(const QStringList &args)
 {
     if (args.size() != 1)
         return vdata::badInput(QStringLiteral("cache-save takes one FILE"));
-    QFile file(args.first());
-    if (!file.open(QIODevice::ReadOnly))
-        return vdata::badInput(QStringLiteral("cannot read %1").arg(args.first()));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return vdata::badInput(QStringLiteral("%1: %2").arg(args.first(), parseError.errorString()));
-    QList<vandrel::CalendarEvent> items;
-    try {
-        items = vandrel::eventsFromJson(document.isArray() ? QJsonValue(document.array()) : QJsonValue());
-    } catch (const vandrel::Error &error) {
-        return vdata::badInput(error.describe());
-    }
-    return vandrel::EventStore::save(items) ? vdata::Ok : vdata::Failed;
+    const auto items = vdata::readItemsFile(args.first());
+    if (!items)
+        return vdata::BadInput;
+    return vandrel::EventStore::save(*items) ? vdata::Ok : vdata::Failed;
 }
 
 int cacheLoad(const QStringList &args)

@@ -6,7 +6,6 @@
 // waits until the revocation has been sent.
 #include "Command.h"
 
-#include "Vandrel/data/Error.h"
 #include "Vandrel/data/GoogleAuth.h"
 #include "Vandrel/data/HttpExchange.h"
 #include "common/BrowserStandIn.h"
@@ -19,23 +18,13 @@
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <exception>
 
 namespace {
 
-struct Outcome {
-    std::exception_ptr failure;
-};
-
-// QCoro::waitFor does not hand exceptions on; this keeps the failure instead.
-QCoro::Task<Outcome> signIn(vandrel::GoogleAuth *auth)
+QCoro::Task<> signIn(vandrel::GoogleAuth *auth)
 {
-    try {
-        co_await auth->signIn();
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
+    co_await auth->signIn();
+    vdata::printLine(QStringLiteral("signed in: %1").arg(auth->isSignedIn() ? QLatin1String("yes") : QLatin1String("no")));
 }
 
 // A consent page that does not lead back to the listener would leave the
@@ -75,19 +64,7 @@ int runSignIn(const QStringList &args)
         return true;
     });
 
-    const std::exception_ptr failure = QCoro::waitFor(signIn(&auth)).failure;
-    if (!failure) {
-        vdata::printLine(QStringLiteral("signed in: %1").arg(auth.isSignedIn() ? QLatin1String("yes") : QLatin1String("no")));
-        return vdata::Ok;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const vandrel::Error &error) {
-        vdata::printLine(error.describe());
-    } catch (const std::exception &error) {
-        vdata::printLine(QString::fromUtf8(error.what()));
-    }
-    return vdata::Failed;
+    return vdata::runTask(signIn(&auth));
 }
 
 bool requestsRunning()

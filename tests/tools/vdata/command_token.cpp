@@ -2,47 +2,21 @@
 // "ok", never the token, or the error's textual form.
 #include "Command.h"
 
-#include "Vandrel/data/Error.h"
 #include "Vandrel/data/GoogleToken.h"
-
-#include <QCoroTask>
-
-#include <exception>
 
 namespace {
 
-struct Outcome {
-    std::exception_ptr failure;
-};
-
-// QCoro::waitFor does not hand exceptions on; this keeps the failure instead.
-QCoro::Task<Outcome> fetchAccessToken()
+QCoro::Task<> fetchAccessToken()
 {
-    try {
-        co_await vandrel::GoogleToken::accessToken();
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
+    co_await vandrel::GoogleToken::accessToken();
+    vdata::printLine(QStringLiteral("ok"));
 }
 
 int runToken(const QStringList &args)
 {
     if (!args.isEmpty())
         return vdata::badInput(QStringLiteral("token takes no arguments"));
-    const std::exception_ptr failure = QCoro::waitFor(fetchAccessToken()).failure;
-    if (!failure) {
-        vdata::printLine(QStringLiteral("ok"));
-        return vdata::Ok;
-    }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const vandrel::Error &error) {
-        vdata::printLine(error.describe());
-    } catch (const std::exception &error) {
-        vdata::printLine(QString::fromUtf8(error.what()));
-    }
-    return vdata::Failed;
+    return vdata::runTask(fetchAccessToken());
 }
 
 const vdata::Registration registration({"token", "", runToken});

@@ -4,7 +4,6 @@
 // per event) or the error's textual form.
 #include "Command.h"
 
-#include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventModel.h"
 #include "Vandrel/data/EventRequests.h"
 #include "Vandrel/data/FutureEvents.h"
@@ -14,7 +13,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 
-#include <exception>
 #include <functional>
 
 namespace {
@@ -24,35 +22,15 @@ namespace service = vandrel::CalendarService;
 // What a command does once it has a token; it prints its own success lines.
 using Operation = std::function<QCoro::Task<>(QString accessToken)>;
 
-struct Outcome {
-    std::exception_ptr failure;
-};
-
-// QCoro::waitFor does not hand exceptions on; this keeps the failure instead.
-QCoro::Task<Outcome> withToken(Operation operation)
+QCoro::Task<> withToken(Operation operation)
 {
-    try {
-        const QString token = co_await vandrel::GoogleToken::accessToken();
-        co_await operation(token);
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
+    const QString token = co_await vandrel::GoogleToken::accessToken();
+    co_await operation(token);
 }
 
 int perform(Operation operation)
 {
-    const std::exception_ptr failure = QCoro::waitFor(withToken(std::move(operation))).failure;
-    if (!failure)
-        return vdata::Ok;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const vandrel::Error &error) {
-        vdata::printLine(error.describe());
-    } catch (const std::exception &error) {
-        vdata::printLine(QString::fromUtf8(error.what()));
-    }
-    return vdata::Failed;
+    return vdata::runTask(withToken(std::move(operation)));
 }
 
 QCoro::Task<> printOk(QCoro::Task<> task)
