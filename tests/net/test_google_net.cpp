@@ -1,7 +1,7 @@
 // The token endpoint client and the REST layer against the loopback
 // stand-in: status rules, the refused-token rule, the wire format, time-outs,
 // dropped connections, cancels, and that no secret reaches a log.
-#include "NetTestSupport.h"
+#include "common/NetTestSupport.h"
 
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/CalendarService.h"

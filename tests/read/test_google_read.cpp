@@ -2,7 +2,7 @@
 // paging and its cap, failures that stop one calendar or the task read but
 // not the rest, the exact order of a whole-window fetch, and the background
 // sync's outcomes on the cache file.
-#include "net/NetTestSupport.h"
+#include "common/NetTestSupport.h"
 
 #include "Vandrel/data/BackgroundSync.h"
 #include "Vandrel/data/BuildConfig.h"

@@ -9,6 +9,7 @@
 #include "Vandrel/data/SignInRequest.h"
 #include "Vandrel/data/UserMessage.h"
 #include "common/BrowserStandIn.h"
+#include "common/NetTestSupport.h"
 #include "fakegoogle/FakeGoogle.h"
 #include "platform/MemorySecretStore.h"
 
@@ -32,33 +33,9 @@ using teststand::followSignInRedirect;
 
 namespace {
 
-// How a sign-in ended; QCoro::waitFor of this QCoro hangs on an exception.
-struct Outcome {
-    std::exception_ptr error;
-};
-
-QCoro::Task<Outcome> captured(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
-}
-
-template<typename E>
-std::optional<E> errorAs(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const E &caught) {
-        return caught;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
+using Outcome = nettest::Outcome<std::monostate>;
+using nettest::captured;
+using nettest::errorAs;
 
 QString describe(const std::exception_ptr &error)
 {

@@ -1,7 +1,7 @@
 // The change requests against the loopback stand-in: closing and reopening
 // events and tasks, deletions, identifiers in paths, and the primary
 // calendar's coming events.
-#include "net/NetTestSupport.h"
+#include "common/NetTestSupport.h"
 
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/CalendarService.h"

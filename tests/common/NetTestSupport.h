@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <optional>
+#include <variant>
 
 namespace nettest {
 
@@ -27,6 +28,17 @@ QCoro::Task<Outcome<T>> captured(QCoro::Task<T> task)
         co_return Outcome<T>{std::move(value), nullptr};
     } catch (...) {
         co_return Outcome<T>{std::nullopt, std::current_exception()};
+    }
+}
+
+// The same for a task without a result.
+inline QCoro::Task<Outcome<std::monostate>> captured(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+        co_return Outcome<std::monostate>{std::monostate{}, nullptr};
+    } catch (...) {
+        co_return Outcome<std::monostate>{std::nullopt, std::current_exception()};
     }
 }
 

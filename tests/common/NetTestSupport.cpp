@@ -1,4 +1,4 @@
-#include "NetTestSupport.h"
+#include "common/NetTestSupport.h"
 
 #include <QDir>
 #include <QMutex>
