@@ -70,11 +70,11 @@ QJsonValue resolveTime(const QJsonValue &value, const QTimeZone &zone, const QSt
 {
     if (!isRelative(value))
         return value;
-    const QJsonObject spec = value.toObject();
-    const auto day = relativeDay(spec, zone);
+    const QJsonObject given = value.toObject();
+    const auto day = relativeDay(given, zone);
     if (!day)
         return value;
-    const QString time = spec.value(QLatin1String("time")).toString();
+    const QString time = given.value(QLatin1String("time")).toString();
     if (time.isEmpty())
         return QJsonObject{{kDate, formatDay(*day)}};
     const QDateTime moment(*day, QTime::fromString(time, QStringLiteral("HH:mm")), zone);
@@ -204,14 +204,14 @@ bool CalendarStore::load(const QJsonArray &calendars, const QString &account, co
     account_ = account;
     primaryId_ = account;
     for (const QJsonValue &value : calendars) {
-        QJsonObject spec = value.toObject();
-        if (!spec.contains(QLatin1String("timeZone")) && !defaultZone.isEmpty())
-            spec.insert(QLatin1String("timeZone"), defaultZone);
+        QJsonObject given = value.toObject();
+        if (!given.contains(QLatin1String("timeZone")) && !defaultZone.isEmpty())
+            given.insert(QLatin1String("timeZone"), defaultZone);
         Calendar calendar;
-        if (!loadCalendar(spec, calendar, error))
+        if (!loadCalendar(given, calendar, error))
             return false;
         calendars_.append(calendar);
-        for (const QJsonValue &event : spec.value(QLatin1String("events")).toArray()) {
+        for (const QJsonValue &event : given.value(QLatin1String("events")).toArray()) {
             QJsonObject resource = event.toObject();
             const bool forceListed = resource.take(QLatin1String("forceListed")).toBool();
             if (resource.take(QLatin1String("raw")).toBool()) {
@@ -225,18 +225,18 @@ bool CalendarStore::load(const QJsonArray &calendars, const QString &account, co
     return true;
 }
 
-bool CalendarStore::loadCalendar(const QJsonObject &spec, Calendar &calendar, QString *error)
+bool CalendarStore::loadCalendar(const QJsonObject &given, Calendar &calendar, QString *error)
 {
-    const bool primary = spec.value(QLatin1String("primary")).toBool();
-    calendar.id = primary ? account_ : spec.value(kId).toString();
+    const bool primary = given.value(QLatin1String("primary")).toBool();
+    calendar.id = primary ? account_ : given.value(kId).toString();
     if (calendar.id.isEmpty()) {
         if (error)
             *error = QStringLiteral("a calendar without \"id\"");
         return false;
     }
-    calendar.zoneId = spec.value(kTimeZone).toString(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    calendar.zoneId = given.value(kTimeZone).toString(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
     calendar.zone = QTimeZone(calendar.zoneId.toUtf8());
-    if (!calendar.zone.isValid() && !spec.contains(kTimeZone)) {
+    if (!calendar.zone.isValid() && !given.contains(kTimeZone)) {
         // TZ holds no zone name (a POSIX rule, say): fall back on what Qt made of it.
         calendar.zone = QTimeZone::systemTimeZone();
         calendar.zoneId = QString::fromUtf8(calendar.zone.id());
@@ -246,25 +246,25 @@ bool CalendarStore::loadCalendar(const QJsonObject &spec, Calendar &calendar, QS
             *error = QStringLiteral("calendar %1: unknown time zone %2").arg(calendar.id, calendar.zoneId);
         return false;
     }
-    calendar.pageSize = spec.value(QLatin1String("pageSize")).toInt();
+    calendar.pageSize = given.value(QLatin1String("pageSize")).toInt();
     QJsonObject entry{{QStringLiteral("kind"), QStringLiteral("calendar#calendarListEntry")},
                       {QStringLiteral("etag"), QStringLiteral("\"%1\"").arg(etag_++)},
                       {kId, calendar.id},
                       {kTimeZone, calendar.zoneId},
-                      {QStringLiteral("backgroundColor"), spec.value(QLatin1String("backgroundColor")).toString(QStringLiteral("#9fe1e7"))},
+                      {QStringLiteral("backgroundColor"), given.value(QLatin1String("backgroundColor")).toString(QStringLiteral("#9fe1e7"))},
                       {QStringLiteral("foregroundColor"), QStringLiteral("#000000")},
-                      {QStringLiteral("accessRole"), spec.value(QLatin1String("accessRole")).toString(QStringLiteral("owner"))},
+                      {QStringLiteral("accessRole"), given.value(QLatin1String("accessRole")).toString(QStringLiteral("owner"))},
                       {QStringLiteral("defaultReminders"), QJsonArray()}};
-    if (spec.value(QLatin1String("summary")).isString())
-        entry.insert(QStringLiteral("summary"), spec.value(QLatin1String("summary")));
+    if (given.value(QLatin1String("summary")).isString())
+        entry.insert(QStringLiteral("summary"), given.value(QLatin1String("summary")));
     else if (primary)
         entry.insert(QStringLiteral("summary"), account_);
-    if (spec.value(QLatin1String("selected")).toBool())
+    if (given.value(QLatin1String("selected")).toBool())
         entry.insert(QStringLiteral("selected"), true);
     if (primary)
         entry.insert(QStringLiteral("primary"), true);
     // Raw overrides, nulls and wrong types included, for decoding tests.
-    const QJsonObject overrides = spec.value(QLatin1String("listEntry")).toObject();
+    const QJsonObject overrides = given.value(QLatin1String("listEntry")).toObject();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         entry.insert(it.key(), *it);
     calendar.entry = entry;

@@ -55,7 +55,7 @@ private:
 
     Calendar *calendar(const QString &id);
     const Calendar *calendar(const QString &id) const;
-    bool loadCalendar(const QJsonObject &spec, Calendar &calendar, QString *error);
+    bool loadCalendar(const QJsonObject &given, Calendar &calendar, QString *error);
     // Resolves relative dates, fills Google's read-only fields and, for a
     // master, appends its instances.
     bool addEvent(Calendar &calendar, QJsonObject resource, bool forceListed, QString *error);

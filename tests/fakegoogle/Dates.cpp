@@ -82,18 +82,18 @@ bool isRelative(const QJsonValue &value)
     return object.contains(QLatin1String("daysFromToday")) || object.contains(QLatin1String("weekday"));
 }
 
-std::optional<QDate> relativeDay(const QJsonObject &spec, const QTimeZone &zone)
+std::optional<QDate> relativeDay(const QJsonObject &given, const QTimeZone &zone)
 {
     const QDate today = QDateTime::currentDateTime().toTimeZone(zone).date();
-    if (spec.contains(QLatin1String("weekday"))) {
-        const int weekday = spec.value(QLatin1String("weekday")).toInt();
+    if (given.contains(QLatin1String("weekday"))) {
+        const int weekday = given.value(QLatin1String("weekday")).toInt();
         if (weekday < 1 || weekday > 7)
             return std::nullopt;
         const QDate monday = today.addDays(1 - today.dayOfWeek());
-        return monday.addDays(weekday - 1 + 7 * spec.value(QLatin1String("weeksFromNow")).toInt());
+        return monday.addDays(weekday - 1 + 7 * given.value(QLatin1String("weeksFromNow")).toInt());
     }
-    if (spec.contains(QLatin1String("daysFromToday")))
-        return today.addDays(spec.value(QLatin1String("daysFromToday")).toInt());
+    if (given.contains(QLatin1String("daysFromToday")))
+        return today.addDays(given.value(QLatin1String("daysFromToday")).toInt());
     return std::nullopt;
 }
 

@@ -29,7 +29,7 @@ std::optional<QDateTime> momentOf(const QJsonValue &time, const QTimeZone &zone)
 
 // A scenario's relative day: {"daysFromToday": n} or {"weekday": 1..7,
 // "weeksFromNow": n} (Monday is 1), counted from today in `zone`.
-std::optional<QDate> relativeDay(const QJsonObject &spec, const QTimeZone &zone);
+std::optional<QDate> relativeDay(const QJsonObject &given, const QTimeZone &zone);
 bool isRelative(const QJsonValue &value);
 
 }  // namespace fakegoogle

@@ -587,12 +587,12 @@ HttpResponse FakeGoogle::Private::control(const Route &route)
     for (const char *kind : {"fault", "fail", "stall", "drop"}) {
         if (!route.is("POST", {"_fake", kind}))
             continue;
-        QJsonObject spec = input;
+        QJsonObject given = input;
         if (qstrcmp(kind, "fault") != 0)
-            spec.insert(QStringLiteral("kind"), QString::fromLatin1(qstrcmp(kind, "fail") == 0 ? "respond" : kind));
-        if (!spec.value(QLatin1String("path")).isString())
+            given.insert(QStringLiteral("kind"), QString::fromLatin1(qstrcmp(kind, "fail") == 0 ? "respond" : kind));
+        if (!given.value(QLatin1String("path")).isString())
             return HttpResponse::json(400, QJsonObject{{QStringLiteral("error"), QStringLiteral("a fault needs \"path\"")}});
-        const Fault fault = Fault::fromJson(spec);
+        const Fault fault = Fault::fromJson(given);
         faults.append(fault);
         return ok(QJsonObject{{QStringLiteral("fault"), fault.toJson()}});
     }

@@ -37,11 +37,11 @@ QJsonValue resolveStamp(const QJsonValue &value, const QTimeZone &zone)
 {
     if (!isRelative(value))
         return value;
-    const QJsonObject spec = value.toObject();
-    const auto day = relativeDay(spec, zone);
+    const QJsonObject given = value.toObject();
+    const auto day = relativeDay(given, zone);
     if (!day)
         return value;
-    const QTime time = QTime::fromString(spec.value(QLatin1String("time")).toString(QStringLiteral("00:00")),
+    const QTime time = QTime::fromString(given.value(QLatin1String("time")).toString(QStringLiteral("00:00")),
                                          QStringLiteral("HH:mm"));
     return formatTaskTime(QDateTime(*day, time, Qt::UTC));
 }
@@ -80,9 +80,9 @@ bool TaskStore::load(const QJsonArray &lists, const QString &defaultZone, QStrin
     lists_.clear();
     const QTimeZone zone = defaultZone.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(defaultZone.toUtf8());
     for (const QJsonValue &value : lists) {
-        const QJsonObject spec = value.toObject();
+        const QJsonObject given = value.toObject();
         TaskList list;
-        const QString id = spec.value(kId).toString();
+        const QString id = given.value(kId).toString();
         if (id.isEmpty()) {
             if (error)
                 *error = QStringLiteral("a task list without \"id\"");
@@ -91,32 +91,32 @@ bool TaskStore::load(const QJsonArray &lists, const QString &defaultZone, QStrin
         list.resource = QJsonObject{{QStringLiteral("kind"), QStringLiteral("tasks#taskList")},
                                     {kId, id},
                                     {QStringLiteral("etag"), QStringLiteral("\"%1\"").arg(etag_++)},
-                                    {QStringLiteral("title"), spec.value(QLatin1String("title")).toString(id)},
-                                    {QStringLiteral("updated"), spec.value(QLatin1String("updated")).toString(nowStamp())},
+                                    {QStringLiteral("title"), given.value(QLatin1String("title")).toString(id)},
+                                    {QStringLiteral("updated"), given.value(QLatin1String("updated")).toString(nowStamp())},
                                     {QStringLiteral("selfLink"), QStringLiteral("https://www.googleapis.com/tasks/v1/users/@me/lists/")
                                                                      + QString::fromLatin1(QUrl::toPercentEncoding(id))}};
-        list.pageSize = spec.value(QLatin1String("pageSize")).toInt();
+        list.pageSize = given.value(QLatin1String("pageSize")).toInt();
         int position = 0;
-        for (const QJsonValue &task : spec.value(QLatin1String("tasks")).toArray())
+        for (const QJsonValue &task : given.value(QLatin1String("tasks")).toArray())
             list.tasks.append(makeTask(task.toObject(), list, zone, position++));
         lists_.append(list);
     }
     return true;
 }
 
-TaskStore::StoredTask TaskStore::makeTask(QJsonObject spec, const TaskList &list, const QTimeZone &zone,
+TaskStore::StoredTask TaskStore::makeTask(QJsonObject given, const TaskList &list, const QTimeZone &zone,
                                           int position)
 {
     StoredTask task;
-    task.forceListed = spec.take(QLatin1String("forceListed")).toBool();
-    if (spec.take(QLatin1String("raw")).toBool()) {
-        task.resource = spec;
+    task.forceListed = given.take(QLatin1String("forceListed")).toBool();
+    if (given.take(QLatin1String("raw")).toBool()) {
+        task.resource = given;
         return task;
     }
-    const QString id = spec.value(kId).toString();
-    const QString webId = spec.take(QLatin1String("webId")).toString(id);
+    const QString id = given.value(kId).toString();
+    const QString webId = given.take(QLatin1String("webId")).toString(id);
     for (const QString &key : {kDue, kCompleted})
-        spec.insert(key, resolveStamp(spec.value(key), zone));
+        given.insert(key, resolveStamp(given.value(key), zone));
     QJsonObject resource{{QStringLiteral("kind"), QStringLiteral("tasks#task")},
                          {QStringLiteral("etag"), QStringLiteral("\"%1\"").arg(etag_++)},
                          {QStringLiteral("updated"), nowStamp()},
@@ -126,10 +126,10 @@ TaskStore::StoredTask TaskStore::makeTask(QJsonObject spec, const TaskList &list
                          {QStringLiteral("position"), QStringLiteral("%1").arg(position, 20, 10, QLatin1Char('0'))},
                          {kStatus, QStringLiteral("needsAction")},
                          {QStringLiteral("webViewLink"), QStringLiteral("https://tasks.google.com/task/%1?sa=6").arg(webId)}};
-    if (spec.value(kStatus).toString() == QLatin1String("completed") && !spec.contains(kCompleted))
+    if (given.value(kStatus).toString() == QLatin1String("completed") && !given.contains(kCompleted))
         resource.insert(kCompleted, nowStamp());
     // The scenario's own keys win; a null there leaves the key out.
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = given.begin(); it != given.end(); ++it) {
         if (it->isNull())
             resource.remove(it.key());
         else

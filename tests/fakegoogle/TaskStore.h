@@ -44,7 +44,7 @@ private:
 
     TaskList *list(const QString &id);
     const TaskList *list(const QString &id) const;
-    StoredTask makeTask(QJsonObject spec, const TaskList &list, const QTimeZone &zone, int position);
+    StoredTask makeTask(QJsonObject given, const TaskList &list, const QTimeZone &zone, int position);
 
     QList<TaskList> lists_;
     int etag_ = 1;
