@@ -3,6 +3,7 @@
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/GoogleReadSupport.h"
 #include "Vandrel/data/PathSegment.h"
+#include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/data/TokenStore.h"
 
 #include <QDebug>
@@ -160,7 +161,7 @@ std::optional<CalendarEvent> eventItem(const GEvent &event, const GCal &calendar
     if (!end)
         return std::nullopt;
 
-    QString title = event.summary ? detail::collapsedWhitespace(*event.summary) : QString();
+    QString title = event.summary ? collapsedWhiteSpace(*event.summary) : QString();
     std::optional<bool> completed;
     std::optional<QString> eventColour;
     if (startsWithCheckMark(title)) {

@@ -95,6 +95,7 @@ struct SortKey {
 
 // Sorts stably in the standard order.
 void sortStandard(QList<CalendarEvent> &items);
+void sortStandard(QList<CalendarEvent> &items, const LocalDays &days);
 
 // JSON form. Encoding leaves absent optionals out; decoding is strict and throws
 // DecodeError: a wrong type fails the record, a failed record fails the list.

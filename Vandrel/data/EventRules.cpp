@@ -110,8 +110,12 @@ bool CalendarEvent::areInIncreasingOrder(const CalendarEvent &a, const CalendarE
 
 void sortStandard(QList<CalendarEvent> &items)
 {
+    sortStandard(items, LocalDays());
+}
+
+void sortStandard(QList<CalendarEvent> &items, const LocalDays &days)
+{
     // Each key is made once; the order equals areInIncreasingOrder's.
-    const LocalDays days;
     std::vector<SortKey> keys;
     keys.reserve(items.size());
     for (const auto &item : items)

@@ -50,34 +50,6 @@ QCoro::Task<QList<Page>> fetchPages(QString encodedPath, QueryItems query, QStri
     co_return pages;
 }
 
-// `text` with every run of white space made one space and the ends trimmed.
-// Most titles need no change and are returned as they are.
-inline QString collapsedWhitespace(const QString &text)
-{
-    bool clean = true;
-    for (qsizetype i = 0; i < text.size() && clean; ++i) {
-        const QChar c = text[i];
-        if (c.isSpace())
-            clean = c == u' ' && i > 0 && i + 1 < text.size() && !text[i + 1].isSpace();
-    }
-    if (clean)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    bool pendingSpace = false;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            pendingSpace = !result.isEmpty();
-            continue;
-        }
-        if (pendingSpace)
-            result.append(u' ');
-        pendingSpace = false;
-        result.append(c);
-    }
-    return result;
-}
-
 // The textual form of a failure, for a log line.
 inline QString describe(const std::exception &failure)
 {

@@ -3,6 +3,7 @@
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/GoogleReadSupport.h"
 #include "Vandrel/data/PathSegment.h"
+#include "Vandrel/data/TitleParsing.h"
 
 
 namespace vandrel::CalendarService {
@@ -19,7 +20,7 @@ constexpr qint64 timedTaskSeconds = 1800;
 
 QString taskTitle(const std::optional<QString> &title)
 {
-    const QString text = title ? detail::collapsedWhitespace(*title) : QString();
+    const QString text = title ? collapsedWhiteSpace(*title) : QString();
     return text.isEmpty() ? QStringLiteral("(No title)") : text;
 }
 

@@ -10,12 +10,6 @@ namespace {
 
 constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
 
-const QRegularExpression &whiteSpaceRuns()
-{
-    static const QRegularExpression re(QStringLiteral("\\s+"), unicode);
-    return re;
-}
-
 const QRegularExpression &leadingCodePattern()
 {
     static const QRegularExpression re(
@@ -72,14 +66,50 @@ bool isTrue(const std::optional<bool> &flag)
 
 } // namespace
 
+QString collapsedWhiteSpace(const QString &text)
+{
+    // Most titles need no change and are returned as they are.
+    bool clean = true;
+    for (qsizetype i = 0; i < text.size() && clean; ++i) {
+        const QChar c = text[i];
+        if (c.isSpace())
+            clean = c == u' ' && i > 0 && i + 1 < text.size() && !text[i + 1].isSpace();
+    }
+    if (clean)
+        return text;
+    QString result;
+    result.reserve(text.size());
+    bool pendingSpace = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            pendingSpace = !result.isEmpty();
+            continue;
+        }
+        if (pendingSpace)
+            result.append(u' ');
+        pendingSpace = false;
+        result.append(c);
+    }
+    return result;
+}
+
 QString normalizeCourseCode(const QString &text)
 {
-    QString result;
     const QString upper = text.toUpper();
+    QString result;
     result.reserve(upper.size());
-    for (const char32_t c : upper.toUcs4()) {
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        const QChar unit = upper[i];
+        if (unit.unicode() < 0x80) { // the common case, without ICU
+            if (unit.isLetterOrNumber())
+                result.append(unit);
+            continue;
+        }
+        const bool pair = unit.isHighSurrogate() && i + 1 < upper.size() && upper[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(unit, upper[i + 1]) : unit.unicode();
         if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC) || u_getNumericValue(UChar32(c)) != U_NO_NUMERIC_VALUE)
-            result.append(QString::fromUcs4(&c, 1));
+            result.append(QStringView(upper).mid(i, pair ? 2 : 1));
+        i += pair ? 1 : 0;
     }
     return result;
 }
@@ -106,7 +136,7 @@ QStringList allCourseCodes(const QString &text)
 
 QString CalendarEvent::cleanTitle() const
 {
-    const QString trimmed = QString(title).replace(whiteSpaceRuns(), QStringLiteral(" ")).trimmed();
+    const QString trimmed = collapsedWhiteSpace(title);
     if (!isLeadingTaskWord(trimmed))
         return trimmed;
     qsizetype i = 4;
@@ -305,7 +335,7 @@ TopicTaskIndex::TopicTaskIndex(const QList<CalendarEvent> &items)
         }
     }
     for (auto &tasks : m_tasksByClass)
-        sortStandard(tasks);
+        sortStandard(tasks, days);
 }
 
 bool TopicTaskIndex::isAttachedToClass(const CalendarEvent &task) const

@@ -27,6 +27,9 @@ struct LeadingCourseCode {
     friend bool operator==(const LeadingCourseCode &, const LeadingCourseCode &) = default;
 };
 
+// `text` with every run of white space made one space and the ends trimmed.
+QString collapsedWhiteSpace(const QString &text);
+
 // Upper-cased, with only letters and numbers kept.
 QString normalizeCourseCode(const QString &text);
 std::optional<LeadingCourseCode> leadingCourseCode(const QString &text);
