@@ -78,7 +78,7 @@ size_t qHash(const Ticked &ticked, size_t seed) noexcept
 Access access()
 {
     const std::optional<platform::JsonSettings> settings = sharedDefaults();
-    const std::optional<QString> answer = settings ? settings->stringValue(accessKey) : std::nullopt;
+    const std::optional<QString> answer = settings ? settings->stringValue(SharedKey::localCalendarAccess) : std::nullopt;
     if (answer == QLatin1String("granted"))
         return Access::Granted;
     if (answer == QLatin1String("denied"))
@@ -93,13 +93,13 @@ void saveAccess(Access answer)
         return;
     switch (answer) {
     case Access::Granted:
-        settings->setValue(accessKey, QStringLiteral("granted"));
+        settings->setValue(SharedKey::localCalendarAccess, QStringLiteral("granted"));
         break;
     case Access::Denied:
-        settings->setValue(accessKey, QStringLiteral("denied"));
+        settings->setValue(SharedKey::localCalendarAccess, QStringLiteral("denied"));
         break;
     case Access::NotDetermined:
-        settings->remove(accessKey);
+        settings->remove(SharedKey::localCalendarAccess);
         break;
     }
 }
@@ -107,7 +107,7 @@ void saveAccess(Access answer)
 QString calendarRoot()
 {
     const std::optional<platform::JsonSettings> settings = sharedDefaults();
-    const std::optional<QString> root = settings ? settings->stringValue(rootKey) : std::nullopt;
+    const std::optional<QString> root = settings ? settings->stringValue(SharedKey::localCalendarRoot) : std::nullopt;
     if (root && QDir::isAbsolutePath(*root))
         return *root;
     return platform::defaultLocalCalendarRoot();
@@ -233,22 +233,22 @@ QList<CalendarEvent> mergeItems(const QList<CalendarEvent> &items,
 
 QSet<QString> selectedIDs()
 {
-    return readSet(tickedKey);
+    return readSet(SharedKey::appleCalendarIDs);
 }
 
 void saveSelectedIDs(const QSet<QString> &ids)
 {
-    saveSet(tickedKey, ids);
+    saveSet(SharedKey::appleCalendarIDs, ids);
 }
 
 QSet<QString> hiddenInWindowIDs()
 {
-    return readSet(hiddenKey);
+    return readSet(SharedKey::appleCalendarsHiddenInWindow);
 }
 
 void saveHiddenInWindowIDs(const QSet<QString> &keys)
 {
-    saveSet(hiddenKey, keys);
+    saveSet(SharedKey::appleCalendarsHiddenInWindow, keys);
 }
 
 bool showInWidgets()
@@ -256,7 +256,7 @@ bool showInWidgets()
     const std::optional<platform::JsonSettings> settings = sharedDefaults();
     if (!settings)
         return true;
-    return settings->boolValue(widgetsKey).value_or(true);
+    return settings->boolValue(SharedKey::appleCalendarsInWidgets).value_or(true);
 }
 
 QList<Ticked> tickedCalendars()

@@ -23,13 +23,6 @@ namespace AppleCalendarService {
 // Posted by the Settings window after it saved a new set of ticked calendars.
 inline constexpr QLatin1String selectionChangedName("AppleCalendarSelectionChanged");
 
-// Shared settings of this feature.
-inline constexpr QLatin1String tickedKey("appleCalendarIDs");
-inline constexpr QLatin1String hiddenKey("appleCalendarsHiddenInWindow");
-inline constexpr QLatin1String widgetsKey("appleCalendarsInWidgets");
-inline constexpr QLatin1String accessKey("localCalendarAccess");
-inline constexpr QLatin1String rootKey("localCalendarRoot");
-
 // One ticked calendar, as a chip of the main window.
 struct Ticked {
     QString id;

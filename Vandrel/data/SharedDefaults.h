@@ -19,10 +19,15 @@ inline constexpr QLatin1String appleCalendarIDs("appleCalendarIDs");
 inline constexpr QLatin1String appleCalendarsHiddenInWindow("appleCalendarsHiddenInWindow");
 inline constexpr QLatin1String appleCalendarsInWidgets("appleCalendarsInWidgets");
 inline constexpr QLatin1String showMenuBar("showMenuBar");
+// The calendars on this computer: the student's answer to our access prompt
+// ("granted" or "denied"; absent until asked) and the folder they live in.
+inline constexpr QLatin1String localCalendarAccess("localCalendarAccess");
+inline constexpr QLatin1String localCalendarRoot("localCalendarRoot");
 
 inline constexpr std::array all = {
     hasLaunchedBefore, grantedScopes, googleAccountEmail, appleCalendarIDs,
     appleCalendarsHiddenInWindow, appleCalendarsInWidgets, showMenuBar,
+    localCalendarAccess, localCalendarRoot,
 };
 } // namespace SharedKey
 

@@ -293,16 +293,16 @@ void TestAppleCalendarService::storesSetsSortedAndReadsOnlyStringArrays()
     Service::saveSelectedIDs({QStringLiteral("b/x"), QStringLiteral("a"), QStringLiteral("B")});
     Service::saveHiddenInWindowIDs({QStringLiteral("google:primary"), QStringLiteral("apple")});
 
-    QCOMPARE(settings().value(Service::tickedKey).toArray(),
+    QCOMPARE(settings().value(vandrel::SharedKey::appleCalendarIDs).toArray(),
              QJsonArray::fromStringList({QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b/x")}));
-    QCOMPARE(settings().value(Service::hiddenKey).toArray(),
+    QCOMPARE(settings().value(vandrel::SharedKey::appleCalendarsHiddenInWindow).toArray(),
              QJsonArray::fromStringList({QStringLiteral("apple"), QStringLiteral("google:primary")}));
     QCOMPARE(Service::selectedIDs(), (QSet<QString>{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b/x")}));
     QCOMPARE(Service::hiddenInWindowIDs(), (QSet<QString>{QStringLiteral("apple"), QStringLiteral("google:primary")}));
 
-    settings().setValue(Service::tickedKey, QJsonArray{QStringLiteral("a"), 3});
+    settings().setValue(vandrel::SharedKey::appleCalendarIDs, QJsonArray{QStringLiteral("a"), 3});
     QVERIFY(Service::selectedIDs().isEmpty());
-    settings().setValue(Service::hiddenKey, QStringLiteral("apple"));
+    settings().setValue(vandrel::SharedKey::appleCalendarsHiddenInWindow, QStringLiteral("apple"));
     QVERIFY(Service::hiddenInWindowIDs().isEmpty());
 }
 
@@ -320,7 +320,7 @@ void TestAppleCalendarService::widgetSwitchDefaultsToTrue()
 {
     QFETCH(QJsonValue, stored);
     if (!stored.isUndefined())
-        settings().setValue(Service::widgetsKey, stored);
+        settings().setValue(vandrel::SharedKey::appleCalendarsInWidgets, stored);
     QTEST(Service::showInWidgets(), "expected");
 }
 
@@ -328,11 +328,11 @@ void TestAppleCalendarService::readsTheAccessAnswer()
 {
     QCOMPARE(Service::access(), Service::Access::NotDetermined);
     Service::saveAccess(Service::Access::Granted);
-    QCOMPARE(settings().value(Service::accessKey).toString(), QStringLiteral("granted"));
+    QCOMPARE(settings().value(vandrel::SharedKey::localCalendarAccess).toString(), QStringLiteral("granted"));
     QCOMPARE(Service::access(), Service::Access::Granted);
     Service::saveAccess(Service::Access::Denied);
     QCOMPARE(Service::access(), Service::Access::Denied);
-    settings().setValue(Service::accessKey, true);
+    settings().setValue(vandrel::SharedKey::localCalendarAccess, true);
     QCOMPARE(Service::access(), Service::Access::NotDetermined);
 }
 
@@ -358,9 +358,9 @@ void TestAppleCalendarService::readsNothingWithoutAccessOrTicks()
                                {{QStringLiteral("UID:") + id, QStringLiteral("DTSTART:%1T090000Z")
                                                                   .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))}});
     }
-    settings().setValue(Service::rootKey, m_fixture->root());
+    settings().setValue(vandrel::SharedKey::localCalendarRoot, m_fixture->root());
     if (!access.isUndefined())
-        settings().setValue(Service::accessKey, access);
+        settings().setValue(vandrel::SharedKey::localCalendarAccess, access);
     Service::saveSelectedIDs(QSet<QString>(ticked.begin(), ticked.end()));
     const QList<CalendarEvent> items{google(QStringLiteral("late"), QStringLiteral("2025-03-12 09:00")),
                                      google(QStringLiteral("early"), QStringLiteral("2025-03-10 09:00"))};
@@ -454,7 +454,7 @@ void TestAppleCalendarService::mergeReadsTheStoredSettings()
     m_fixture->writeEvents(QStringLiteral("cal/e.ics"),
                            {{QStringLiteral("UID:e"), QStringLiteral("SUMMARY:local"),
                              QStringLiteral("DTSTART;VALUE=DATE:") + today}});
-    settings().setValue(Service::rootKey, m_fixture->root());
+    settings().setValue(vandrel::SharedKey::localCalendarRoot, m_fixture->root());
     Service::saveAccess(Service::Access::Granted);
     Service::saveSelectedIDs({QStringLiteral("cal")});
     Service::saveHiddenInWindowIDs({QStringLiteral("cal")});

@@ -31,6 +31,8 @@ appleCalendarIDs\tList\t["a/b"]
 appleCalendarsHiddenInWindow\tabsent
 appleCalendarsInWidgets\tString\t"no"
 showMenuBar\tabsent
+localCalendarAccess\tabsent
+localCalendarRoot\tabsent
 zExtra\tNumber\t1')
 [ "$("$vdata" defaults)" = "$expected" ] || { echo "vdata defaults printed:" >&2; "$vdata" defaults >&2; exit 1; }
 echo ok
