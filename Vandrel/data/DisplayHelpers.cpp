@@ -67,7 +67,7 @@ std::optional<QColor> colourFromHex(const std::optional<QString> &hex)
 
 QColor textColourForHex(const std::optional<QString> &hex)
 {
-    return textColourForHex(hex, QGuiApplication::palette());
+    return textColourForHex(hex, qGuiApp ? QGuiApplication::palette() : QPalette());
 }
 
 QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette)
@@ -100,7 +100,7 @@ QColor AdaptiveColour::resolved(const QPalette &palette) const
 
 QColor AdaptiveColour::resolved() const
 {
-    return resolved(QGuiApplication::palette());
+    return resolved(qGuiApp ? QGuiApplication::palette() : QPalette());
 }
 
 const AdaptiveColour &orangeAccent()
@@ -127,9 +127,15 @@ icu::Locale icuLocale()
 {
     const QLocale locale;
     // The C locale has no names of its own; ICU's root locale would print "M01".
-    QByteArray name = locale.language() == QLocale::C ? QByteArray("en_US") : locale.name().toLatin1();
-    name += "@calendar=gregorian";
-    return icu::Locale::createFromName(name.constData());
+    // The BCP 47 tag keeps the script ("sr-Latn"), which name() drops.
+    const QByteArray tag = locale.language() == QLocale::C ? QByteArray("en-US") : locale.bcp47Name().toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale result = icu::Locale::forLanguageTag(tag.constData(), status);
+    if (U_FAILURE(status))
+        result = icu::Locale::getUS();
+    status = U_ZERO_ERROR;
+    result.setKeywordValue("calendar", "gregorian", status);
+    return result;
 }
 
 QString fromIcu(const icu::UnicodeString &text)

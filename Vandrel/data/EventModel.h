@@ -12,6 +12,11 @@
 
 namespace vandrel {
 
+// The system time zone as it is now. Qt 6.4 cannot read some TZ values that
+// the C library accepts (":Area/City", a path into the zone database); those
+// are read here too, so that days never silently fall back to UTC.
+QTimeZone systemZone();
+
 // Local calendar days of instants, in the system time zone as it is when
 // this is made. Rules that look at many items make one and share it.
 class LocalDays

@@ -3,6 +3,7 @@
 #include "Vandrel/data/CalendarService.h"
 #include "Vandrel/data/GoogleEndpoints.h"
 #include "Vandrel/data/GoogleErrors.h"
+#include "Vandrel/data/EventModel.h"
 #include "Vandrel/data/GoogleTables.h"
 #include "Vandrel/data/JsonReader.h"
 #include "Vandrel/data/PathSegment.h"
@@ -56,9 +57,10 @@ struct NamedZone {
 
 NamedZone currentNamedZone()
 {
-    const QByteArray id = QTimeZone::systemTimeZoneId();
+    const QTimeZone zone = systemZone();
+    const QByteArray id = zone.id();
     if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id))
-        return {QTimeZone(id), QString::fromLatin1(id)};
+        return {zone, QString::fromLatin1(id)};
     return {QTimeZone::utc(), QStringLiteral("UTC")};
 }
 

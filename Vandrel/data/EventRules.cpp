@@ -26,7 +26,24 @@ bool isTrue(const std::optional<bool> &flag)
 
 } // namespace
 
-LocalDays::LocalDays() : m_zone(QTimeZone::systemTimeZone())
+QTimeZone systemZone()
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (zone.isValid())
+        return zone;
+    QByteArray name = qgetenv("TZ");
+    if (name.startsWith(':'))
+        name.remove(0, 1);
+    if (const qsizetype at = name.indexOf("zoneinfo/"); at >= 0)
+        name.remove(0, at + 9);
+    const QTimeZone named(name);
+    if (named.isValid())
+        return named;
+    // Last resort: the offset in force now, which misses clock changes only.
+    return QTimeZone(QDateTime::currentDateTime().offsetFromUtc());
+}
+
+LocalDays::LocalDays() : m_zone(systemZone())
 {
 }
 
@@ -35,7 +52,7 @@ QDate LocalDays::dateOf(const QDateTime &instant) const
     if (!instant.isValid())
         return {};
     // Offsetting the UTC time by hand avoids a libc time-zone lookup per call.
-    const qint64 offset = m_zone.isValid() ? m_zone.offsetFromUtc(instant) : 0;
+    const qint64 offset = m_zone.offsetFromUtc(instant);
     return QDateTime::fromMSecsSinceEpoch(instant.toMSecsSinceEpoch() + offset * 1000, Qt::UTC).date();
 }
 

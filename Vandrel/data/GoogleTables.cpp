@@ -1,5 +1,6 @@
 #include "Vandrel/data/GoogleTables.h"
 
+#include "Vandrel/data/EventModel.h"
 
 namespace vandrel::CalendarService {
 
@@ -33,7 +34,7 @@ int digits(QStringView text, int from, int count)
 
 } // namespace
 
-DayFormatter::DayFormatter() : m_zone(QTimeZone::systemTimeZone()) {}
+DayFormatter::DayFormatter() : m_zone(systemZone()) {}
 
 DayFormatter::DayFormatter(QTimeZone zone) : m_zone(std::move(zone)) {}
 

@@ -162,6 +162,8 @@ private slots:
         QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << QStringLiteral("mercredi 15 janv.");
         QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("1月15日水曜日");
         QTest::newRow("C") << QLocale::c() << QStringLiteral("Wednesday, Jan 15");
+        QTest::newRow("sr_Latn_RS keeps its script")
+            << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia) << QStringLiteral("sreda 15. jan");
     }
 
     void dayHeadingFollowsTheLocale()
