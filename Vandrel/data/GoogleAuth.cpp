@@ -117,7 +117,14 @@ QCoro::Task<> GoogleAuth::signIn()
     if (code.isEmpty())
         throw AuthError::noCode();
 
-    const GoogleToken::Response response = co_await GoogleToken::tokenRequest(codeExchange(code, verifier, redirectUri));
+    GoogleToken::Response response;
+    try {
+        response = co_await GoogleToken::tokenRequest(codeExchange(code, verifier, redirectUri));
+    } catch (...) {
+        // A cancel during the exchange wins over however the exchange ended.
+        throwIfAbandoned(attempt, self);
+        throw;
+    }
     throwIfAbandoned(attempt, self);
     if (!response.refresh_token)
         throw AuthError::noRefreshToken();

@@ -410,6 +410,10 @@ private Q_SLOTS:
         fakegoogle::Options options = m_fake->options();
         options.tokenOmitRefreshToken = true;
         m_fake->setOptions(options);
+        // An earlier sign-in must come through unchanged.
+        storeToken(QStringLiteral("rt-earlier"));
+        GoogleToken::saveGrantedScopes(QStringLiteral("earlier-scope"));
+        m_auth = makeAuth();
         QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
 
         auto task = startSignIn();
@@ -419,7 +423,10 @@ private Q_SLOTS:
         const auto auth = errorAs<AuthError>(error);
         QVERIFY2(auth && auth->kind() == AuthError::Kind::NoRefreshToken, qPrintable(describe(error)));
         QCOMPARE(requestsTo("/token").size(), 1);
-        verifyNothingStored(signedInChanges);
+        QCOMPARE(stored().token, QStringLiteral("rt-earlier"));
+        QCOMPARE(sharedString(SharedKey::grantedScopes), std::optional<QString>(QStringLiteral("earlier-scope")));
+        QVERIFY(m_auth->isSignedIn());
+        QCOMPARE(signedInChanges.count(), 0);
     }
 
     // A token that cannot be kept is no sign-in: the scopes and the flag stay.
@@ -520,6 +527,23 @@ private Q_SLOTS:
         verifyNothingStored(signedInChanges);
     }
 
+    // Cancelled while the code is being exchanged, and the exchange then fails:
+    // the cancellation is still what the caller hears.
+    void cancelledDuringAFailingExchange()
+    {
+        m_fake->stallRoute("POST", QStringLiteral("/token"), 1);
+        QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
+        auto task = startSignIn();
+        QCOMPARE(QCoro::waitFor(followSignInRedirect(m_opened.last())).callbackStatus, 200);
+        QTRY_COMPARE(requestsTo("/token").size(), 1);
+        m_auth->cancelSignIn();
+        m_fake->stop(); // the stalled exchange now ends without an answer
+        const std::exception_ptr error = QCoro::waitFor(std::move(task)).error;
+
+        QVERIFY2(errorAs<SignInCancelled>(error), qPrintable(describe(error)));
+        verifyNothingStored(signedInChanges);
+    }
+
     // The student is not told anything Google-specific about a cancellation.
     void cancellationSentence()
     {
@@ -576,17 +600,32 @@ private Q_SLOTS:
         }
     }
 
+    // A keyring that cannot be read (locked) still gets the delete.
     void signOutWithUnreadableKeychain()
     {
-        storeToken(QStringLiteral("rt"));
-        m_store->setFailure(5);
+        class UnreadableStore : public platform::MemorySecretStore
+        {
+        public:
+            platform::SecretRead read(const QString &, const QString &) override { return platform::SecretRead::failed(5); }
+            bool holds(const QString &service, const QString &account)
+            {
+                return MemorySecretStore::read(service, account).kind == platform::SecretRead::Kind::Found;
+            }
+        };
+        UnreadableStore store;
+        const QString service = QString::fromUtf8(build::appId);
+        const QString account = QString::fromLatin1(GoogleToken::refreshTokenAccount);
+        store.write(service, account, QStringLiteral("rt"));
+        GoogleToken::setSecretStore(&store);
         m_auth = makeAuth();
         QVERIFY(m_auth->isSignedIn());
 
         m_auth->signOut(true);
         QVERIFY(!m_auth->isSignedIn());
+        QVERIFY(!store.holds(service, account));
         QTest::qWait(100);
         QCOMPARE(requestsTo("/revoke").size(), 0);
+        GoogleToken::setSecretStore(m_store.get());
     }
 };
 
