@@ -23,14 +23,25 @@ QString typeName(const QJsonValue &value)
 
 } // namespace
 
+QString Reader::Place::text() const
+{
+    const QString at = parent ? parent->text() + u'.' + key : record;
+    return index < 0 ? at : QStringLiteral("%1[%2]").arg(at).arg(index);
+}
+
 Reader::Reader(QJsonObject object, QString record, qsizetype index)
-    : m_object(std::move(object)), m_record(std::move(record)), m_index(index)
+    : m_object(std::move(object)), m_place(std::make_shared<const Place>(Place{nullptr, std::move(record), {}, index}))
 {
 }
 
-Reader::Reader(QJsonObject object, const Reader *parent, QLatin1String key, qsizetype index)
-    : m_object(std::move(object)), m_parent(parent), m_key(key), m_index(index)
+Reader::Reader(QJsonObject object, std::shared_ptr<const Place> place)
+    : m_object(std::move(object)), m_place(std::move(place))
 {
+}
+
+Reader Reader::nested(const QJsonObject &object, QLatin1String key, qsizetype index) const
+{
+    return Reader(object, std::make_shared<const Place>(Place{m_place, {}, key, index}));
 }
 
 Reader Reader::ofBody(const QByteArray &body, const QString &record)
@@ -52,8 +63,7 @@ QJsonValue Reader::present(QLatin1String key) const
 
 QString Reader::where() const
 {
-    const QString at = m_parent ? m_parent->path(m_key) : m_record;
-    return m_index < 0 ? at : QStringLiteral("%1[%2]").arg(at).arg(m_index);
+    return m_place->text();
 }
 
 QString Reader::path(QLatin1String key) const
@@ -113,7 +123,7 @@ Reader Reader::requiredObject(QLatin1String key) const
     const QJsonValue value = m_object.value(key);
     if (!value.isObject())
         fail(key, QStringLiteral("an object"), value);
-    return Reader(value.toObject(), this, key, -1);
+    return nested(value.toObject(), key, -1);
 }
 
 std::optional<Reader> Reader::optionalObject(QLatin1String key) const

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Strict reading of JSON records: a required key that is missing, null or of
@@ -60,7 +61,18 @@ public:
     [[noreturn]] void fail(QLatin1String key, const QString &expected, const QJsonValue &found) const;
 
 private:
-    Reader(QJsonObject object, const Reader *parent, QLatin1String key, qsizetype index);
+    // Where an object sits in the body; nested readers share their parents'
+    // places, so a reader stays valid on its own, copied or kept.
+    struct Place {
+        std::shared_ptr<const Place> parent;
+        QString record;     // the outermost object's name
+        QLatin1String key;  // under the parent
+        qsizetype index = -1;
+        QString text() const;
+    };
+
+    Reader(QJsonObject object, std::shared_ptr<const Place> place);
+    Reader nested(const QJsonObject &object, QLatin1String key, qsizetype index) const;
 
     // The value, or undefined for a missing key and for null.
     QJsonValue present(QLatin1String key) const;
@@ -79,16 +91,13 @@ private:
             const QJsonValue item = array[i];
             if (!item.isObject())
                 failElement(key, i, item);
-            result.append(element(Reader(item.toObject(), this, key, i)));
+            result.append(element(nested(item.toObject(), key, i)));
         }
         return result;
     }
 
     QJsonObject m_object;
-    QString m_record;               // the outermost reader's name
-    const Reader *m_parent = nullptr; // a reader of a nested object: where it sits
-    QLatin1String m_key;
-    qsizetype m_index = -1;
+    std::shared_ptr<const Place> m_place;
 };
 
 } // namespace vandrel::json
