@@ -162,6 +162,9 @@ private slots:
         QTest::newRow("late start sorts with its own day")
             << item("z", "z", local(2026, 3, 9, 23, 30), local(2026, 3, 10, 1), false)
             << allDay("a", QDate(2026, 3, 10), 1);
+        QTest::newRow("composed and decomposed titles are one title")
+            << item("1", "Caf\u00e9", local(2026, 3, 9, 10), local(2026, 3, 9, 11), false)
+            << item("2", "Cafe\u0301", local(2026, 3, 9, 10), local(2026, 3, 9, 11), false);
         QTest::newRow("code points beyond the BMP after U+FFFD")
             << item("1", "\uFFFD", local(2026, 3, 9, 10), local(2026, 3, 9, 11), false)
             << item("2", "\U0001F600", local(2026, 3, 9, 10), local(2026, 3, 9, 11), false);
