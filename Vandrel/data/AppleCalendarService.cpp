@@ -152,8 +152,9 @@ std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
 {
     if (!event.start.isValid() || !event.end.isValid() || event.calendar.id.isEmpty())
         return std::nullopt;
-    const QString id = QLatin1String("apple:") + event.uid + QLatin1Char(':')
-        + QString::number(event.start.toSecsSinceEpoch());
+    // The calendar is part of the identity: the same UID can live in two calendars.
+    const QString id = QLatin1String("apple:") + event.calendar.id + QLatin1Char('/') + event.uid
+        + QLatin1Char(':') + QString::number(event.start.toSecsSinceEpoch());
     const QString title = event.title && !event.title->isEmpty() ? *event.title
                                                                  : QStringLiteral("(No title)");
     CalendarEvent item(id, title, nonBlank(event.location), event.start.toUTC(),

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void readsNothingWithoutAccessOrTicks_data();
     void readsNothingWithoutAccessOrTicks();
     void importsTheTickedCalendarsInTheWindow();
+    void keepsTheSameEventInTwoCalendarsApart();
     void ticksSortByNameNumerically();
     void mergeReadsTheStoredSettings();
 
@@ -146,7 +147,7 @@ void TestAppleCalendarService::mapsAnEvent()
     const std::optional<CalendarEvent> item = Service::calendarEvent(event);
 
     QVERIFY(item);
-    QCOMPARE(item->id, QStringLiteral("apple:uid-1:") + QString::number(event.start.toSecsSinceEpoch()));
+    QCOMPARE(item->id, QStringLiteral("apple:cal/uid-1:") + QString::number(event.start.toSecsSinceEpoch()));
     QTEST(item->title, "expectedTitle");
     QTEST(item->location, "expectedLocation");
     QTEST(item->notes, "expectedNotes");
@@ -411,7 +412,7 @@ void TestAppleCalendarService::importsTheTickedCalendarsInTheWindow()
     }
     seen.sort();
     const auto id = [](const char *uid, const QString &start) {
-        return QStringLiteral("apple:%1:%2").arg(QLatin1String(uid)).arg(at(start).toSecsSinceEpoch());
+        return QStringLiteral("apple:uni/cal/%1:%2").arg(QLatin1String(uid)).arg(at(start).toSecsSinceEpoch());
     };
     QCOMPARE(seen, (QStringList{
                        id("day", QStringLiteral("2025-03-01 00:00")) + QStringLiteral(" (No title) 03-01 00:00-03-02 00:00"),
@@ -419,6 +420,29 @@ void TestAppleCalendarService::importsTheTickedCalendarsInTheWindow()
                        id("weekly", QStringLiteral("2025-03-18 14:00")) + QStringLiteral(" moved 03-18 14:00-03-18 15:00"),
                        id("weekly", QStringLiteral("2025-03-24 09:00")) + QStringLiteral(" weekly 03-24 09:00-03-24 10:00"),
                    }));
+}
+
+void TestAppleCalendarService::keepsTheSameEventInTwoCalendarsApart()
+{
+    // A calendar program that exports one event into two calendars keeps its UID.
+    for (const QString &id : {QStringLiteral("home"), QStringLiteral("uni/cal")}) {
+        m_fixture->addCalendar(id);
+        m_fixture->writeEvents(id + QStringLiteral("/e.ics"),
+                               {timedEvent(QStringLiteral("same"), QStringLiteral("20250310T090000"),
+                                           QStringLiteral("20250310T100000"))});
+    }
+    Service::ImportSettings settings;
+    settings.hasFullAccess = true;
+    settings.tickedIDs = {QStringLiteral("home"), QStringLiteral("uni/cal")};
+    settings.root = m_fixture->root();
+
+    const QList<CalendarEvent> items = Service::events(6, settings, at(QStringLiteral("2025-03-20 12:00")));
+
+    const QString seconds = QString::number(at(QStringLiteral("2025-03-10 09:00")).toSecsSinceEpoch());
+    QStringList ids = idsOf(items);
+    ids.sort();
+    QCOMPARE(ids, (QStringList{QStringLiteral("apple:home/same:") + seconds,
+                               QStringLiteral("apple:uni/cal/same:") + seconds}));
 }
 
 void TestAppleCalendarService::ticksSortByNameNumerically()
