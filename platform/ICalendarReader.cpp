@@ -1,6 +1,7 @@
 #include "platform/ICalendarReader.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -45,6 +46,42 @@ std::optional<QString> textOf(icalcomponent *event, icalproperty_kind kind)
     if (!text)
         return std::nullopt;
     return QString::fromUtf8(text);
+}
+
+// Qt gives no time for a wall-clock time that a spring-forward gap skips;
+// such a time is read with the offset in force before the gap, so 02:30 on
+// that day becomes 03:30 summer time.
+QDateTime acrossGap(const QDate &date, const QTime &time, const QDateTime &dayBefore)
+{
+    return QDateTime(date, time, QTimeZone::utc()).addSecs(-dayBefore.offsetFromUtc());
+}
+
+QDateTime zonedTime(const QDate &date, const QTime &time, const QTimeZone &zone)
+{
+    const QDateTime placed(date, time, zone);
+    if (placed.isValid())
+        return placed;
+    return acrossGap(date, time, QDateTime(date.addDays(-1), time, zone)).toTimeZone(zone);
+}
+
+QDateTime localTime(const QDate &date, const QTime &time)
+{
+    const QDateTime placed(date, time, Qt::LocalTime);
+    if (placed.isValid())
+        return placed;
+    return acrossGap(date, time, QDateTime(date.addDays(-1), time, Qt::LocalTime)).toLocalTime();
+}
+
+icaltimetype floatingTime(const QDateTime &wall)
+{
+    icaltimetype t = icaltime_null_time();
+    t.year = wall.date().year();
+    t.month = wall.date().month();
+    t.day = wall.date().day();
+    t.hour = wall.time().hour();
+    t.minute = wall.time().minute();
+    t.second = wall.time().second();
+    return t;
 }
 
 // A wall-clock time of the file together with the zone it is written in.
@@ -98,20 +135,21 @@ struct Group {
     QList<Moved> moved;
 };
 
+// Zones by TZID. What the system zone database says of a name holds for
+// every file; a zone a file defines itself holds only for that file (Outlook
+// calls a different zone "Customized Time Zone" in each).
 class ZoneCache
 {
 public:
-    ~ZoneCache()
-    {
-        for (const Zone &zone : std::as_const(m_zones)) {
-            if (zone.ical)
-                icaltimezone_free(zone.ical, 1);
-        }
-    }
+    ~ZoneCache() { forgetFileZones(); }
 
     // The VTIMEZONE blocks of the file being read, parsed only when a TZID
     // is not in the system zone database.
-    void setFile(QByteArray zoneBlocks) { m_fileZones = std::move(zoneBlocks); }
+    void setFile(QByteArray zoneBlocks)
+    {
+        forgetFileZones();
+        m_fileZones = std::move(zoneBlocks);
+    }
 
     QDateTime toDateTime(const WallTime &wall)
     {
@@ -123,55 +161,70 @@ public:
         if (icaltime_is_utc(t))
             return QDateTime(date, time, QTimeZone::utc());
         if (wall.tzid.isEmpty())
-            return QDateTime(date, time, Qt::LocalTime);
-        const Zone &zone = lookUp(wall.tzid);
-        if (zone.qt.isValid())
-            return QDateTime(date, time, zone.qt);
-        if (zone.ical) {
+            return localTime(date, time);
+        const QTimeZone &zone = systemZone(wall.tzid);
+        if (zone.isValid())
+            return zonedTime(date, time, zone);
+        if (icaltimezone *own = fileZone(wall.tzid)) {
             icaltimetype converted = t;
-            icaltimezone_convert_time(&converted, zone.ical, icaltimezone_get_utc_timezone());
+            icaltimezone_convert_time(&converted, own, icaltimezone_get_utc_timezone());
             return QDateTime(dateOf(converted), timeOf(converted), QTimeZone::utc());
         }
-        return QDateTime(date, time, Qt::LocalTime);
+        return localTime(date, time);
+    }
+
+    // A UTC time as the wall-clock time of the zone `tzid` names (local
+    // time when empty), without a zone of its own.
+    icaltimetype toWallTime(const icaltimetype &utc, const QByteArray &tzid)
+    {
+        const QDateTime instant(dateOf(utc), timeOf(utc), QTimeZone::utc());
+        if (!tzid.isEmpty()) {
+            const QTimeZone &zone = systemZone(tzid);
+            if (zone.isValid())
+                return floatingTime(instant.toTimeZone(zone));
+            if (icaltimezone *own = fileZone(tzid)) {
+                icaltimetype converted = utc;
+                icaltimezone_convert_time(&converted, icaltimezone_get_utc_timezone(), own);
+                converted.zone = nullptr;
+                return converted;
+            }
+        }
+        return floatingTime(instant.toLocalTime());
     }
 
 private:
-    struct Zone {
-        QTimeZone qt;
-        icaltimezone *ical = nullptr;
-    };
-
-    const Zone &lookUp(const QByteArray &tzid)
+    // The system zone database by name, by the name's IANA tail
+    // ("/mozilla.org/20050126_1/Europe/Berlin") or as a Windows name; an
+    // invalid zone when it knows none of them.
+    const QTimeZone &systemZone(const QByteArray &tzid)
     {
-        auto found = m_zones.constFind(tzid);
-        if (found != m_zones.constEnd())
+        auto found = m_systemZones.constFind(tzid);
+        if (found != m_systemZones.constEnd())
             return *found;
-        return *m_zones.insert(tzid, resolve(tzid));
+        return *m_systemZones.insert(tzid, resolve(tzid));
     }
 
-    // The system zone database first, by name, by the name's IANA tail
-    // ("/mozilla.org/20050126_1/Europe/Berlin") or as a Windows name; only
-    // then the file's own VTIMEZONE, which is costly to expand.
-    Zone resolve(const QByteArray &tzid) const
+    static QTimeZone resolve(const QByteArray &tzid)
     {
-        Zone zone;
         for (qsizetype from = 0; from >= 0 && from < tzid.size();) {
             QTimeZone candidate(tzid.mid(from));
-            if (candidate.isValid()) {
-                zone.qt = candidate;
-                return zone;
-            }
+            if (candidate.isValid())
+                return candidate;
             const qsizetype slash = tzid.indexOf('/', from);
             from = slash < 0 ? -1 : slash + 1;
         }
         const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
-        if (!iana.isEmpty()) {
-            zone.qt = QTimeZone(iana);
-            if (zone.qt.isValid())
-                return zone;
-        }
-        zone.ical = fromFile(tzid);
-        return zone;
+        return iana.isEmpty() ? QTimeZone() : QTimeZone(iana);
+    }
+
+    // The file's own VTIMEZONE of that name, costly to expand, so only
+    // after the system database; null when the file has none.
+    icaltimezone *fileZone(const QByteArray &tzid)
+    {
+        auto found = m_ownZones.constFind(tzid);
+        if (found != m_ownZones.constEnd())
+            return *found;
+        return *m_ownZones.insert(tzid, fromFile(tzid));
     }
 
     icaltimezone *fromFile(const QByteArray &tzid) const
@@ -196,8 +249,18 @@ private:
         return nullptr;
     }
 
+    void forgetFileZones()
+    {
+        for (icaltimezone *zone : std::as_const(m_ownZones)) {
+            if (zone)
+                icaltimezone_free(zone, 1);
+        }
+        m_ownZones.clear();
+    }
+
     QByteArray m_fileZones;
-    QHash<QByteArray, Zone> m_zones;
+    QHash<QByteArray, QTimeZone> m_systemZones;
+    QHash<QByteArray, icaltimezone *> m_ownZones; // of the current file
 };
 
 // Moves the VTIMEZONE blocks out of a file's text. Parsing them costs more
@@ -371,7 +434,13 @@ struct ICalendarReader::Private {
         QList<WallTime> starts{reading.start};
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+            icalrecurrencetype rule = icalproperty_get_rrule(p);
+            // UNTIL is written in UTC when the start has a zone, but the
+            // iterator compares it with the start's wall-clock time.
+            if (!icaltime_is_null_time(rule.until) && !rule.until.is_date
+                && icaltime_is_utc(rule.until) && !icaltime_is_utc(reading.start.time)) {
+                rule.until = zones.toWallTime(rule.until, reading.start.tzid);
+            }
             icalrecur_iterator *it = icalrecur_iterator_new(rule, reading.start.time);
             if (!it)
                 continue;
@@ -498,28 +567,30 @@ std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &
     }
 
     d->zones.setFile(std::move(zoneBlocks));
-    QList<std::pair<icalcomponent *, EventReading>> readings;
-    for (icalcomponent *event : std::as_const(events)) {
-        std::optional<EventReading> reading = readEvent(event, d->zones, fallbackUid);
-        if (!reading) {
-            d->zones.setFile(QByteArray());
-            return QStringLiteral("skipped, an event without a readable start or end");
-        }
-        readings.append({event, std::move(*reading)});
-    }
-
+    bool unreadable = false;
     bool cutShort = false;
-    for (const auto &[event, reading] : std::as_const(readings)) {
-        Group &group = d->groupOf(reading.fields.uid);
-        if (reading.recurrenceId)
-            group.moved.append(d->moved(reading));
+    for (icalcomponent *event : std::as_const(events)) {
+        const std::optional<EventReading> reading = readEvent(event, d->zones, fallbackUid);
+        if (!reading) {
+            unreadable = true;
+            continue;
+        }
+        Group &group = d->groupOf(reading->fields.uid);
+        if (reading->recurrenceId)
+            group.moved.append(d->moved(*reading));
         else
-            group.series.append(d->expand(event, reading, &cutShort));
+            group.series.append(d->expand(event, *reading, &cutShort));
     }
     d->zones.setFile(QByteArray());
+
+    QStringList problems;
+    if (unreadable)
+        problems.append(QStringLiteral("an event without a readable start or end, skipped"));
     if (cutShort)
-        return QStringLiteral("a repeating event with too many occurrences, cut short");
-    return std::nullopt;
+        problems.append(QStringLiteral("a repeating event with too many occurrences, cut short"));
+    if (problems.isEmpty())
+        return std::nullopt;
+    return problems.join(QStringLiteral("; "));
 }
 
 QList<ICalendarInstance> ICalendarReader::takeInstances()

@@ -26,7 +26,8 @@ struct ICalendarInstance {
 // Reads the .ics texts of one calendar and expands them into the instances
 // that overlap [from, to). Events of the same UID are gathered across files,
 // so a moved occurrence (RECURRENCE-ID) replaces its original wherever it is.
-// Time zones are resolved once per TZID for the life of the reader.
+// A TZID the system zone database knows is resolved once for the life of
+// the reader; a file's own VTIMEZONE holds for that file alone.
 class ICalendarReader
 {
 public:
@@ -37,7 +38,8 @@ public:
 
     // Adds one file's text; fallbackUid names events without a UID. Returns
     // what is wrong with the file, if anything: a malformed file adds nothing,
-    // a rule with too many occurrences is cut short.
+    // an event without a readable start or end is left out while the others
+    // are kept, a rule with too many occurrences is cut short.
     std::optional<QString> addFile(QByteArray text, const QString &fallbackUid);
 
     // The instances of every file added since the last call, in file order.

@@ -1,5 +1,7 @@
 #include "platform/LocalCalendarWatcher.h"
 
+#include "platform/RootConfinement.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -12,19 +14,15 @@ constexpr int settleMilliseconds = 200;
 
 // Folders under `path`; a link counts when it resolves inside the root, and
 // is watched at its target, where the changes happen.
-QStringList foldersIn(const QString &path, const QString &canonicalRoot)
+QStringList foldersIn(const QString &path, const RootConfinement &confinement)
 {
     QStringList folders;
     const QFileInfoList entries =
         QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (!entry.isSymLink()) {
-            folders.append(entry.absoluteFilePath());
+        if (!confinement.admits(entry))
             continue;
-        }
-        const QString target = entry.canonicalFilePath();
-        if (!target.isEmpty() && target.startsWith(canonicalRoot + QLatin1Char('/')))
-            folders.append(target);
+        folders.append(entry.isSymLink() ? entry.canonicalFilePath() : entry.absoluteFilePath());
     }
     return folders;
 }
@@ -41,11 +39,11 @@ QSet<QString> foldersToWatch(const QString &root)
             folders.insert(parent.absoluteFilePath());
         return folders;
     }
-    const QString canonicalRoot = rootInfo.canonicalFilePath();
+    const RootConfinement confinement(root);
     folders.insert(rootInfo.absoluteFilePath());
-    for (const QString &first : foldersIn(root, canonicalRoot)) {
+    for (const QString &first : foldersIn(root, confinement)) {
         folders.insert(first);
-        for (const QString &second : foldersIn(first, canonicalRoot))
+        for (const QString &second : foldersIn(first, confinement))
             folders.insert(second);
     }
     return folders;

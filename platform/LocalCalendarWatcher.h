@@ -17,8 +17,6 @@ class LocalCalendarWatcher : public QObject
 public:
     explicit LocalCalendarWatcher(QString root, QObject *parent = nullptr);
 
-    const QString &root() const { return m_root; }
-
 Q_SIGNALS:
     void changed();
 

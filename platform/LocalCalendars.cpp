@@ -1,6 +1,7 @@
 #include "platform/LocalCalendars.h"
 
 #include "platform/ICalendarReader.h"
+#include "platform/RootConfinement.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,36 +30,6 @@ namespace {
 
 constexpr qint64 maxMetadataBytes = 4096;
 
-// A canonical folder and the test that keeps every read inside it.
-class Confinement
-{
-public:
-    explicit Confinement(const QString &root) : m_root(QFileInfo(root).canonicalFilePath()) {}
-
-    bool isValid() const { return !m_root.isEmpty(); }
-
-    // Entries that are not links stay where their folder is; a link counts
-    // only when it resolves to a place inside the root.
-    bool admits(const QFileInfo &entry) const
-    {
-        if (!entry.isSymLink())
-            return true;
-        return contains(entry.canonicalFilePath());
-    }
-
-    bool contains(const QString &canonical) const
-    {
-        if (canonical.isEmpty())
-            return false;
-        if (m_root == QLatin1String("/"))
-            return true;
-        return canonical == m_root || canonical.startsWith(m_root + QLatin1Char('/'));
-    }
-
-private:
-    QString m_root;
-};
-
 // Names each bad file once per version of it, however often it is read.
 void reportOnce(const QFileInfo &file, const QString &problem)
 {
@@ -76,7 +47,7 @@ void reportOnce(const QFileInfo &file, const QString &problem)
         << "Calendar file" << file.absoluteFilePath() + QLatin1Char(':') << problem;
 }
 
-QList<QFileInfo> subfolders(const QString &path, const Confinement &confinement)
+QList<QFileInfo> subfolders(const QString &path, const RootConfinement &confinement)
 {
     QList<QFileInfo> folders;
     const QFileInfoList entries =
@@ -89,7 +60,7 @@ QList<QFileInfo> subfolders(const QString &path, const Confinement &confinement)
 }
 
 std::optional<QString> readMetadata(const QString &folder, const QString &name,
-                                    const Confinement &confinement)
+                                    const RootConfinement &confinement)
 {
     const QFileInfo info(folder + QLatin1Char('/') + name);
     if (!info.isFile() || !confinement.admits(info))
@@ -116,7 +87,7 @@ bool isCalendarFolder(const QString &folder)
 }
 
 LocalCalendar calendarAt(const QFileInfo &folder, const QString &id, const QString &account,
-                         const Confinement &confinement)
+                         const RootConfinement &confinement)
 {
     const QString path = folder.absoluteFilePath();
     LocalCalendar calendar;
@@ -184,21 +155,23 @@ std::variant<QByteArray, QString> readAll(int fd)
 
 // Opens an entry without following a link that could have appeared since
 // the listing; a link is opened by its resolved path once that is known to
-// lie inside the root.
+// lie inside the root. Non-blocking, so that a FIFO met there (or swapped in
+// since the listing) cannot hold the caller in open(); readAll refuses it.
 int openEntry(int dirFd, const QString &folder, const IcsEntry &entry,
-              const Confinement &confinement)
+              const RootConfinement &confinement)
 {
     if (!entry.isLink)
-        return ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        return ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const QFileInfo link(folder + QLatin1Char('/') + QFile::decodeName(entry.name));
     if (!confinement.admits(link)) {
         errno = 0;
         return -1;
     }
-    return ::open(QFile::encodeName(link.canonicalFilePath()).constData(), O_RDONLY | O_CLOEXEC);
+    return ::open(QFile::encodeName(link.canonicalFilePath()).constData(),
+                  O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-void readCalendar(const LocalCalendar &calendar, const Confinement &confinement,
+void readCalendar(const LocalCalendar &calendar, const RootConfinement &confinement,
                   ICalendarReader &reader, QList<LocalEvent> &events)
 {
     if (!confinement.contains(QFileInfo(calendar.path).canonicalFilePath()))
@@ -250,7 +223,7 @@ LocalCalendarFolder::LocalCalendarFolder(QString root) : m_root(std::move(root))
 
 QList<LocalCalendar> LocalCalendarFolder::calendars() const
 {
-    const Confinement confinement(m_root);
+    const RootConfinement confinement(m_root);
     if (!confinement.isValid())
         return {};
     QList<LocalCalendar> calendars;
@@ -273,7 +246,7 @@ QList<LocalCalendar> LocalCalendarFolder::calendars() const
 QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calendars,
                                               const QDateTime &from, const QDateTime &to) const
 {
-    const Confinement confinement(m_root);
+    const RootConfinement confinement(m_root);
     if (!confinement.isValid() || calendars.isEmpty())
         return {};
     ICalendarReader reader(from, to);

@@ -44,8 +44,6 @@ class LocalCalendarFolder
 public:
     explicit LocalCalendarFolder(QString root);
 
-    const QString &root() const { return m_root; }
-
     // Sorted by id; an absent root gives none.
     QList<LocalCalendar> calendars() const;
 

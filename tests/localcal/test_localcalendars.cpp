@@ -8,6 +8,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::LocalCalendar;
 using platform::LocalCalendarFolder;
 using platform::LocalEvent;
@@ -63,6 +70,25 @@ const QString customZone = QStringLiteral(
     "BEGIN:VTIMEZONE\nTZID:Vandrel Test Zone\nBEGIN:STANDARD\nTZOFFSETFROM:+0530\n"
     "TZOFFSETTO:+0530\nDTSTART:19700101T000000\nEND:STANDARD\nEND:VTIMEZONE");
 
+// A zone with a fixed offset, named the way Outlook names every zone it
+// defines itself.
+QString outlookZone(const QString &offset)
+{
+    return QStringLiteral("BEGIN:VTIMEZONE\nTZID:Customized Time Zone\nBEGIN:STANDARD\n"
+                          "TZOFFSETFROM:%1\nTZOFFSETTO:%1\nDTSTART:19700101T000000\nEND:STANDARD\n"
+                          "END:VTIMEZONE")
+        .arg(offset);
+}
+
+QStringList inZone(const QString &tzid, const QString &uid, const QString &start,
+                   const QString &end, const QStringList &more = {})
+{
+    return QStringList{QStringLiteral("UID:") + uid, QStringLiteral("SUMMARY:") + uid,
+                       QStringLiteral("DTSTART;TZID=%1:%2").arg(tzid, start),
+                       QStringLiteral("DTEND;TZID=%1:%2").arg(tzid, end)}
+        + more;
+}
+
 using Files = QList<QByteArray>;
 
 } // namespace
@@ -82,6 +108,7 @@ private Q_SLOTS:
     void keepsTheEventFields();
     void skipsABrokenFileAndNamesItOnce();
     void cutsARunawayRuleShort();
+    void neverWaitsOnAFifo();
     void neverLeavesTheRoot();
     void readsOnlyTheCalendarsAsked();
     void watcherSignalsOncePerBurst();
@@ -254,6 +281,72 @@ void TestLocalCalendars::expandsEvents_data()
                 timed(QStringLiteral("last"), QStringLiteral("20250331T230000"), QStringLiteral("20250401T010000"))})}
         << QStringList{QStringLiteral("2025-02-28 20:00 - 2025-03-01 02:00 into"),
                        QStringLiteral("2025-03-31 23:00 - 2025-04-01 01:00 last")};
+
+    // UNTIL is UTC; 07:00Z is 08:00 in Berlin (UTC+1) and 03:00 in New York (UTC-4).
+    QTest::newRow("UNTIL equal to the last start, in UTC, east of UTC")
+        << Files{CalendarFixture::calendarText({timed(QStringLiteral("east"), QStringLiteral("20250303T080000"),
+                                                      QStringLiteral("20250303T090000"),
+                                                      {QStringLiteral("RRULE:FREQ=WEEKLY;UNTIL=20250317T070000Z")})})}
+        << QStringList{QStringLiteral("2025-03-03 08:00 - 2025-03-03 09:00 east"),
+                       QStringLiteral("2025-03-10 08:00 - 2025-03-10 09:00 east"),
+                       QStringLiteral("2025-03-17 08:00 - 2025-03-17 09:00 east")};
+
+    const QString newYork = QStringLiteral("America/New_York");
+    QTest::newRow("UNTIL equal to the last start, in UTC, west of UTC")
+        << Files{CalendarFixture::calendarText({inZone(newYork, QStringLiteral("west"), QStringLiteral("20250310T080000"),
+                                                       QStringLiteral("20250310T090000"),
+                                                       {QStringLiteral("RRULE:FREQ=WEEKLY;UNTIL=20250324T120000Z")})})}
+        << QStringList{QStringLiteral("2025-03-10 13:00 - 2025-03-10 14:00 west"),
+                       QStringLiteral("2025-03-17 13:00 - 2025-03-17 14:00 west"),
+                       QStringLiteral("2025-03-24 13:00 - 2025-03-24 14:00 west")};
+
+    QTest::newRow("UNTIL an hour before a start, in UTC, west of UTC")
+        << Files{CalendarFixture::calendarText({inZone(newYork, QStringLiteral("west"), QStringLiteral("20250310T080000"),
+                                                       QStringLiteral("20250310T090000"),
+                                                       {QStringLiteral("RRULE:FREQ=WEEKLY;UNTIL=20250324T110000Z")})})}
+        << QStringList{QStringLiteral("2025-03-10 13:00 - 2025-03-10 14:00 west"),
+                       QStringLiteral("2025-03-17 13:00 - 2025-03-17 14:00 west")};
+
+    // 30 March 2025: Berlin's clocks go from 02:00 straight to 03:00.
+    QTest::newRow("starts in the spring-forward gap, zoned and floating")
+        << Files{CalendarFixture::calendarText(
+               {timed(QStringLiteral("zoned"), QStringLiteral("20250330T023000"), QStringLiteral("20250330T043000")),
+                {QStringLiteral("UID:floating"), QStringLiteral("SUMMARY:floating"),
+                 QStringLiteral("DTSTART:20250330T021500"), QStringLiteral("DURATION:PT1H")}})}
+        << QStringList{QStringLiteral("2025-03-30 03:15 - 2025-03-30 04:15 floating"),
+                       QStringLiteral("2025-03-30 03:30 - 2025-03-30 04:30 zoned")};
+
+    QTest::newRow("repeating starts in the spring-forward gap, zoned and floating")
+        << Files{CalendarFixture::calendarText(
+               {timed(QStringLiteral("zoned"), QStringLiteral("20250323T023000"), QStringLiteral("20250323T033000"),
+                      {QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=2")}),
+                {QStringLiteral("UID:floating"), QStringLiteral("SUMMARY:floating"),
+                 QStringLiteral("DTSTART:20250329T020000"), QStringLiteral("DURATION:PT30M"),
+                 QStringLiteral("RRULE:FREQ=DAILY;COUNT=2")}})}
+        << QStringList{QStringLiteral("2025-03-23 02:30 - 2025-03-23 03:30 zoned"),
+                       QStringLiteral("2025-03-29 02:00 - 2025-03-29 02:30 floating"),
+                       QStringLiteral("2025-03-30 03:00 - 2025-03-30 03:30 floating"),
+                       QStringLiteral("2025-03-30 03:30 - 2025-03-30 04:30 zoned")};
+
+    const QString outlook = QStringLiteral("Customized Time Zone");
+    QTest::newRow("a zone a file defines holds for that file alone")
+        << Files{CalendarFixture::calendarText({inZone(outlook, QStringLiteral("india"), QStringLiteral("20250310T103000"),
+                                                       QStringLiteral("20250310T113000"))},
+                                               outlookZone(QStringLiteral("+0530"))),
+                 CalendarFixture::calendarText({inZone(outlook, QStringLiteral("brazil"), QStringLiteral("20250310T103000"),
+                                                       QStringLiteral("20250310T113000"))},
+                                               outlookZone(QStringLiteral("-0300")))}
+        << QStringList{QStringLiteral("2025-03-10 06:00 - 2025-03-10 07:00 india"),
+                       QStringLiteral("2025-03-10 14:30 - 2025-03-10 15:30 brazil")};
+
+    QTest::newRow("a zone one file does not define is still read from the next")
+        << Files{CalendarFixture::calendarText({inZone(outlook, QStringLiteral("undefined"), QStringLiteral("20250310T103000"),
+                                                       QStringLiteral("20250310T113000"))}),
+                 CalendarFixture::calendarText({inZone(outlook, QStringLiteral("india"), QStringLiteral("20250310T103000"),
+                                                       QStringLiteral("20250310T113000"))},
+                                               outlookZone(QStringLiteral("+0530")))}
+        << QStringList{QStringLiteral("2025-03-10 06:00 - 2025-03-10 07:00 india"),
+                       QStringLiteral("2025-03-10 10:30 - 2025-03-10 11:30 undefined")};
 }
 
 void TestLocalCalendars::expandsEvents()
@@ -312,6 +405,11 @@ void TestLocalCalendars::skipsABrokenFileAndNamesItOnce()
     fixture.writeEvents(QStringLiteral("cal/c.ics"), {{QStringLiteral("UID:c"), QStringLiteral("DTSTART:garbage")}});
     fixture.writeEvents(QStringLiteral("cal/d.ics"), {timed(QStringLiteral("d"), QStringLiteral("20250311T090000"),
                                                              QStringLiteral("20250311T100000"))});
+    // One event without a start costs only itself.
+    fixture.writeEvents(QStringLiteral("cal/e.ics"),
+                        {timed(QStringLiteral("e1"), QStringLiteral("20250312T090000"), QStringLiteral("20250312T100000")),
+                         {QStringLiteral("UID:e2"), QStringLiteral("SUMMARY:e2")},
+                         timed(QStringLiteral("e3"), QStringLiteral("20250313T090000"), QStringLiteral("20250313T100000"))});
     // A link inside the root, but to an (empty) folder rather than a file.
     QVERIFY(QDir().mkpath(fixture.path(QStringLiteral("empty"))));
     QVERIFY(QFile::link(fixture.path(QStringLiteral("empty")), fixture.path(QStringLiteral("cal/loop.ics"))));
@@ -323,13 +421,17 @@ void TestLocalCalendars::skipsABrokenFileAndNamesItOnce()
     const QStringList second = describeAll(folder.events(folder.calendars(), from, to));
 
     const QStringList expected{QStringLiteral("2025-03-10 09:00 - 2025-03-10 10:00 a"),
-                               QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 d")};
+                               QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 d"),
+                               QStringLiteral("2025-03-12 09:00 - 2025-03-12 10:00 e1"),
+                               QStringLiteral("2025-03-13 09:00 - 2025-03-13 10:00 e3")};
     QCOMPARE(first, expected);
     QCOMPARE(second, expected);
-    QCOMPARE(captured.size(), 3);
+    QCOMPARE(captured.size(), 4);
     QVERIFY(captured[0].contains(fixture.path(QStringLiteral("cal/b.ics"))));
     QVERIFY(captured[1].contains(fixture.path(QStringLiteral("cal/c.ics"))));
-    QVERIFY(captured[2].contains(fixture.path(QStringLiteral("cal/loop.ics"))));
+    QVERIFY(captured[2].contains(fixture.path(QStringLiteral("cal/e.ics"))));
+    QVERIFY(captured[2].contains(QStringLiteral("without a readable start")));
+    QVERIFY(captured[3].contains(fixture.path(QStringLiteral("cal/loop.ics"))));
 }
 
 void TestLocalCalendars::cutsARunawayRuleShort()
@@ -348,6 +450,34 @@ void TestLocalCalendars::cutsARunawayRuleShort()
     QVERIFY(events.size() <= 100001);
     QCOMPARE(captured.size(), 1);
     QVERIFY(captured[0].contains(QStringLiteral("cut short")));
+}
+
+void TestLocalCalendars::neverWaitsOnAFifo()
+{
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("cal"));
+    fixture.writeEvents(QStringLiteral("cal/own.ics"), {timed(QStringLiteral("own"), QStringLiteral("20250311T090000"),
+                                                              QStringLiteral("20250311T100000"))});
+    const QByteArray fifo = QFile::encodeName(fixture.path(QStringLiteral("pipe")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QVERIFY(QFile::link(fixture.path(QStringLiteral("pipe")), fixture.path(QStringLiteral("cal/pipe.ics"))));
+    const LocalCalendarFolder folder(fixture.root());
+    const QList<LocalCalendar> calendars = folder.calendars();
+
+    std::future<QList<LocalEvent>> reading = std::async(std::launch::async, [&] {
+        return folder.events(calendars, local("2025-03-01 00:00"), local("2025-04-01 00:00"));
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) {
+        // A writer that comes and goes lets the stuck open() return.
+        ::close(::open(fifo.constData(), O_WRONLY | O_NONBLOCK));
+    }
+    const QList<LocalEvent> events = reading.get();
+
+    QVERIFY2(finished, "the read waited for a writer on the FIFO");
+    QCOMPARE(describeAll(events), QStringList{QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 own")});
+    QCOMPARE(captured.size(), 1);
+    QVERIFY(captured[0].contains(QStringLiteral("not a regular file")));
 }
 
 void TestLocalCalendars::neverLeavesTheRoot()
