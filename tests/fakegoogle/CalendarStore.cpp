@@ -389,7 +389,8 @@ HttpResponse CalendarStore::calendarList(const QueryItems &query, const Options 
     QJsonObject body{{QStringLiteral("kind"), QStringLiteral("calendar#calendarList")},
                      {QStringLiteral("etag"), QStringLiteral("\"list\"")}};
     if (offset + items.size() < calendars_.size())
-        body.insert(QStringLiteral("nextPageToken"), makePageToken(QStringLiteral("calendarList"), offset + items.size(), print));
+        body.insert(QStringLiteral("nextPageToken"), makePageToken(QStringLiteral("calendarList"), offset + items.size(),
+                                                                   print, options.plusInPageTokens));
     if (!options.omitCalendarListItems)
         body.insert(QStringLiteral("items"), items);
     return HttpResponse::json(200, body);
@@ -473,7 +474,8 @@ HttpResponse CalendarStore::listEvents(const QString &calendarId, const QueryIte
                      {QStringLiteral("defaultReminders"), QJsonArray()},
                      {QStringLiteral("items"), items}};
     if (offset + items.size() < listed.size())
-        body.insert(QStringLiteral("nextPageToken"), makePageToken(collection, offset + items.size(), print));
+        body.insert(QStringLiteral("nextPageToken"),
+                    makePageToken(collection, offset + items.size(), print, options.plusInPageTokens));
     return HttpResponse::json(200, body);
 }
 

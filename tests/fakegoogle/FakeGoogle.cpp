@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace fakegoogle {
 
 QStringList allScopes()
@@ -67,7 +69,7 @@ QJsonObject LoggedRequest::toJson() const
 
 QJsonObject Fault::toJson() const
 {
-    static const char *const kinds[] = {"respond", "stall", "drop"};
+    static const char *const kinds[] = {"respond", "stall", "drop", "trickle"};
     return QJsonObject{{QStringLiteral("kind"), QString::fromLatin1(kinds[int(kind)])},
                        {QStringLiteral("method"), QString::fromLatin1(method)},
                        {QStringLiteral("path"), path},
@@ -75,14 +77,18 @@ QJsonObject Fault::toJson() const
                        {QStringLiteral("body"), QString::fromUtf8(body)},
                        {QStringLiteral("contentType"), QString::fromLatin1(contentType)},
                        {QStringLiteral("times"), times == always ? QJsonValue(QStringLiteral("always")) : QJsonValue(times)},
-                       {QStringLiteral("delayMs"), delayMs}};
+                       {QStringLiteral("delayMs"), delayMs},
+                       {QStringLiteral("pieces"), pieces}};
 }
 
 Fault Fault::fromJson(const QJsonObject &json)
 {
     Fault fault;
     const QString kind = json.value(QLatin1String("kind")).toString(QStringLiteral("respond"));
-    fault.kind = kind == QLatin1String("stall") ? Kind::Stall : kind == QLatin1String("drop") ? Kind::Drop : Kind::Respond;
+    fault.kind = kind == QLatin1String("stall")     ? Kind::Stall
+                 : kind == QLatin1String("drop")    ? Kind::Drop
+                 : kind == QLatin1String("trickle") ? Kind::Trickle
+                                                    : Kind::Respond;
     fault.method = json.value(QLatin1String("method")).toString().toUpper().toLatin1();
     fault.path = json.value(QLatin1String("path")).toString();
     fault.status = json.value(QLatin1String("status")).toInt(500);
@@ -98,6 +104,7 @@ Fault Fault::fromJson(const QJsonObject &json)
     const QJsonValue times = json.value(QLatin1String("times"));
     fault.times = times.toString() == QLatin1String("always") ? always : times.toInt(1);
     fault.delayMs = json.value(QLatin1String("delayMs")).toInt(-1);
+    fault.pieces = json.value(QLatin1String("pieces")).toInt(fault.pieces);
     return fault;
 }
 
@@ -113,7 +120,8 @@ QJsonObject Options::toJson() const
                        {QStringLiteral("deletedTaskStatus"), deletedTaskStatus},
                        {QStringLiteral("omitCalendarListItems"), omitCalendarListItems},
                        {QStringLiteral("omitTaskListItems"), omitTaskListItems},
-                       {QStringLiteral("taskListsNextPageToken"), taskListsNextPageToken}};
+                       {QStringLiteral("taskListsNextPageToken"), taskListsNextPageToken},
+                       {QStringLiteral("plusInPageTokens"), plusInPageTokens}};
 }
 
 Options Options::fromJson(const QJsonObject &json)
@@ -143,6 +151,7 @@ Options Options::fromJson(const QJsonObject &json, const Options &base)
     boolean("omitCalendarListItems", o.omitCalendarListItems);
     boolean("omitTaskListItems", o.omitTaskListItems);
     o.taskListsNextPageToken = json.value(QLatin1String("taskListsNextPageToken")).toString(o.taskListsNextPageToken);
+    boolean("plusInPageTokens", o.plusInPageTokens);
     return o;
 }
 
@@ -313,6 +322,12 @@ void FakeGoogle::Private::handle(HttpConnection *connection, const HttpRequest &
             });
         }
         return;
+    case Fault::Kind::Trickle: {
+        const HttpResponse response = route(parsed);
+        log[index].status = response.status;
+        connection->respondInPieces(response, fault->pieces, std::max(fault->delayMs, 0));
+        return;
+    }
     }
 }
 

@@ -55,7 +55,7 @@ struct LoggedRequest {
 // encoded path without the query: "*" stands for any run of characters
 // without "/", "**" for any run at all ("/calendar/v3/calendars/*/events").
 struct Fault {
-    enum class Kind { Respond, Stall, Drop };
+    enum class Kind { Respond, Stall, Drop, Trickle };
     static constexpr int always = -1;
 
     Kind kind = Kind::Respond;
@@ -65,7 +65,9 @@ struct Fault {
     QByteArray body;
     QByteArray contentType = "application/json; charset=UTF-8";
     int times = 1;      // how many matching requests it takes; `always` for all
-    int delayMs = -1;   // Stall: answer normally after this long; -1 never answers
+    int delayMs = -1;   // Stall: answer normally after this long; -1 never answers.
+                        // Trickle: the gap before each piece of the body
+    int pieces = 3;     // Trickle: the normal answer's head at once, its body in this many pieces
 
     QJsonObject toJson() const;
     static Fault fromJson(const QJsonObject &json);
@@ -85,6 +87,7 @@ struct Options {
     bool omitCalendarListItems = false;
     bool omitTaskListItems = false;
     QString taskListsNextPageToken;  // added to the task-lists answer when set
+    bool plusInPageTokens = false;  // page tokens carry a "+", which must reach us percent-encoded
 
     QJsonObject toJson() const;
     static Options fromJson(const QJsonObject &json);

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace fakegoogle {
 
 namespace {
@@ -154,18 +156,50 @@ bool HttpConnection::parseHead(qsizetype headEnd)
     return true;
 }
 
-void HttpConnection::respond(const HttpResponse &response)
+QByteArray HttpConnection::head(const HttpResponse &response) const
 {
-    if (!busy_ || socket_->state() != QAbstractSocket::ConnectedState)
-        return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
                      + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += closeAfterResponse_ ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-    out += "\r\n" + response.body;
-    socket_->write(out);
+    return out + "\r\n";
+}
+
+void HttpConnection::respond(const HttpResponse &response)
+{
+    if (!busy_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket_->write(head(response) + response.body);
+    finishResponse();
+}
+
+void HttpConnection::respondInPieces(const HttpResponse &response, int pieces, int gapMs)
+{
+    if (!busy_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket_->write(head(response));
+    socket_->flush();
+    const qsizetype total = std::max<qsizetype>(response.body.size(), 1);
+    const qsizetype size = (total + std::clamp<qsizetype>(pieces, 1, total) - 1) / std::clamp<qsizetype>(pieces, 1, total);
+    const qsizetype count = (total + size - 1) / size;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray piece = response.body.mid(i * size, size);
+        const bool last = i + 1 == count;
+        QTimer::singleShot(int((i + 1) * gapMs), this, [this, piece, last] {
+            if (socket_->state() != QAbstractSocket::ConnectedState)
+                return;
+            socket_->write(piece);
+            socket_->flush();
+            if (last)
+                finishResponse();
+        });
+    }
+}
+
+void HttpConnection::finishResponse()
+{
     busy_ = false;
     if (closeAfterResponse_) {
         socket_->disconnectFromHost();

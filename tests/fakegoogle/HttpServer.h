@@ -51,6 +51,9 @@ public:
     explicit HttpConnection(QTcpSocket *socket, QObject *parent = nullptr);
 
     void respond(const HttpResponse &response);
+    // The status line and headers at once, then the body in `pieces` parts,
+    // one every `gapMs`.
+    void respondInPieces(const HttpResponse &response, int pieces, int gapMs);
     // Closes the connection without an answer.
     void drop();
 
@@ -62,6 +65,8 @@ private:
     void processBuffer();
     bool parseHead(qsizetype headEnd);
     void fail(int status, const QByteArray &reason);
+    QByteArray head(const HttpResponse &response) const;
+    void finishResponse();
 
     QTcpSocket *socket_;
     QByteArray buffer_;

@@ -221,7 +221,8 @@ HttpResponse TaskStore::listTasks(const QString &listId, const QueryItems &query
     if (!items.isEmpty())
         body.insert(QStringLiteral("items"), items);
     if (offset + items.size() < listed.size())
-        body.insert(QStringLiteral("nextPageToken"), makePageToken(collection, offset + items.size(), print));
+        body.insert(QStringLiteral("nextPageToken"),
+                    makePageToken(collection, offset + items.size(), print, options.plusInPageTokens));
     return HttpResponse::json(200, body);
 }
 

@@ -69,17 +69,20 @@ std::optional<QJsonObject> parseObject(const QByteArray &body)
     return document.object();
 }
 
-QString makePageToken(const QString &collection, qsizetype offset, const QString &fingerprint)
+QString makePageToken(const QString &collection, qsizetype offset, const QString &fingerprint, bool withPlus)
 {
     const QString plain = collection + QLatin1Char('\n') + QString::number(offset) + QLatin1Char('\n') + fingerprint;
-    return QString::fromLatin1(plain.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString token = QString::fromLatin1(
+        plain.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return withPlus ? QLatin1Char('+') + token : token;
 }
 
 std::optional<qsizetype> readPageToken(const QString &token, const QString &collection,
                                        const QString &fingerprint)
 {
+    const QString encoded = token.startsWith(QLatin1Char('+')) ? token.mid(1) : token;
     const auto decoded = QByteArray::fromBase64Encoding(
-        token.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        encoded.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QStringList parts = QString::fromUtf8(*decoded).split(QLatin1Char('\n'));

@@ -26,8 +26,10 @@ QStringList decodedSegments(const QByteArray &rawPath);
 // A JSON object body; nullopt when the body is not one.
 std::optional<QJsonObject> parseObject(const QByteArray &body);
 
-// Opaque page tokens bound to one collection and one query.
-QString makePageToken(const QString &collection, qsizetype offset, const QString &fingerprint);
+// Opaque page tokens bound to one collection and one query. `withPlus` puts
+// a "+" in front, which a client that sends it unencoded turns into a space.
+QString makePageToken(const QString &collection, qsizetype offset, const QString &fingerprint,
+                      bool withPlus = false);
 // The offset, or nullopt when the token belongs elsewhere or is malformed.
 std::optional<qsizetype> readPageToken(const QString &token, const QString &collection,
                                        const QString &fingerprint);

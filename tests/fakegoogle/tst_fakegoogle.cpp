@@ -102,6 +102,7 @@ private Q_SLOTS:
     void init();
     void encodedSegmentsStayOneSegment();
     void eventPaging();
+    void pageTokensWithAPlus();
     void eventWindow_data();
     void eventWindow();
     void taskFilters_data();
@@ -196,6 +197,26 @@ void TestFakeGoogle::eventPaging()
     QCOMPARE(client_->get(otherWindow + "&pageToken=" + first.toLatin1(), token_).status, 400);
     QCOMPARE(client_->get(query + "&pageToken=garbage", token_).status, 400);
     QCOMPARE(client_->get("/calendar/v3/calendars/primary/events?orderBy=startTime", token_).status, 400);
+}
+
+// A "+" sent unencoded reads as a space, so only a client that encodes the
+// token gets the next page.
+void TestFakeGoogle::pageTokensWithAPlus()
+{
+    const QByteArray tasks = "/tasks/v1/lists/a%2Fb/tasks?maxResults=1";
+    const QJsonArray everyTask = client_->items(tasks, token_);
+    QVERIFY(everyTask.size() > 2);
+    Options options = google_->options();
+    options.plusInPageTokens = true;
+    google_->setOptions(options);
+    const QByteArray query = "/calendar/v3/calendars/primary/events?singleEvents=true&orderBy=startTime";
+    const QString token = client_->get(query, token_).json().value("nextPageToken").toString();
+    QVERIFY(token.startsWith(u'+'));
+    const Reply encoded = client_->get(query + "&pageToken=" + QUrl::toPercentEncoding(token), token_);
+    QCOMPARE(encoded.status, 200);
+    QCOMPARE(encoded.ids(), (QStringList{"e2", "e3"}));
+    QCOMPARE(client_->get(query + "&pageToken=" + token.toLatin1(), token_).status, 400);
+    QCOMPARE(client_->items(tasks, token_), everyTask);
 }
 
 void TestFakeGoogle::eventWindow_data()
@@ -461,6 +482,24 @@ void TestFakeGoogle::faults()
     const Reply late = client_->send("POST", "/token", "grant_type=x&client_id=vandrel-test-client", formType);
     QVERIFY(clock.elapsed() >= 250);
     QCOMPARE(late.status, 400);
+
+    // Another route: the calendar list was dropped less than a second ago.
+    const QByteArray lists = "/tasks/v1/users/@me/lists";
+    const Reply whole = client_->get(lists, token_);
+    QCOMPARE(whole.status, 200);
+    Fault trickle;
+    trickle.kind = Fault::Kind::Trickle;
+    trickle.path = QString::fromLatin1(lists);
+    trickle.pieces = 3;
+    trickle.delayMs = 150;
+    google_->addFault(trickle);
+    clock.restart();
+    const Reply slow = client_->get(lists, token_);
+    QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(slow.status, 200);
+    QCOMPARE(slow.body, whole.body);
+    QCOMPARE(google_->requests().constLast().status, 200);
+    QCOMPARE(client_->get(lists, token_).status, 200);
 }
 
 void TestFakeGoogle::shippedScenariosLoad_data()
