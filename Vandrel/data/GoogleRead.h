@@ -61,9 +61,11 @@ std::optional<QDateTime> parseTaskDue(const QString &due);
 std::optional<CalendarEvent> taskItem(const google::GTask &task, const QString &listID, const DayFormatter &days);
 
 // Folds the tasks into the calendar's items: a task whose twin came from the
-// calendar (same Google Tasks identifier, or same title on the same local
-// day) updates that item; any other task is appended. Each calendar item
-// takes at most one task, and two tasks never fold into each other.
+// calendar updates that item; any other task is appended, in task order. The
+// twin is the item of the same Google Tasks identifier; only items left
+// without one are matched by the same title on the same local day. Each
+// calendar item takes at most one task, and two tasks never fold into each
+// other.
 void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items);
 
 // --- the whole window ---

@@ -51,7 +51,7 @@ QCoro::Task<QList<CalendarEvent>> fetchTasks(QString token, int days)
     const QString midnightUtc = QStringLiteral("T00:00:00Z");
     const detail::QueryItems query{
         {QStringLiteral("dueMin"), dayFormat.string(startOfPreviousMonth()) + midnightUtc},
-        {QStringLiteral("dueMax"), dayFormat.string(today.addDays(days + 1).startOfDay(dayFormat.zone())) + midnightUtc},
+        {QStringLiteral("dueMax"), dayFormat.string(today.addDays(days + 1)) + midnightUtc},
         {QStringLiteral("showCompleted"), QStringLiteral("true")},
         {QStringLiteral("showHidden"), QStringLiteral("true")},
         {QStringLiteral("maxResults"), QStringLiteral("100")},
@@ -126,37 +126,56 @@ std::optional<CalendarEvent> taskItem(const GTask &task, const QString &listID, 
 
 void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items)
 {
-    // Only the items that came from the calendar can be a task's twin, each
-    // of them once: two tasks of the same title and day stay two items.
-    const LocalDays localDays;
-    QList<bool> open(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        open[i] = !items[i].apiTaskID.has_value();
-
-    for (const CalendarEvent &task : tasks) {
-        qsizetype twin = -1;
-        for (qsizetype i = 0; i < open.size() && twin < 0; ++i) {
-            const CalendarEvent &item = items[i];
-            if (!open[i] || item.googleTask != true)
-                continue;
-            const bool sameTask = item.taskID && task.taskID && *item.taskID == *task.taskID;
-            const bool sameTitleAndDay = item.title == task.title
-                                         && localDays.dateOf(item.start) == localDays.dateOf(task.start);
-            if (sameTask || sameTitleAndDay)
-                twin = i;
-        }
-        if (twin < 0) {
-            items.append(task);
-            continue;
-        }
-        CalendarEvent &item = items[twin];
+    // Only the calendar's items can be a task's twin, each of them once: two
+    // tasks of the same title and day stay two items. A task whose link names
+    // an item takes it before any task that only shares its title and day.
+    const qsizetype calendarItems = items.size();
+    QList<bool> taken(calendarItems, false);
+    QList<bool> merged(tasks.size(), false);
+    const auto mergeInto = [&](qsizetype itemIndex, qsizetype taskIndex) {
+        CalendarEvent &item = items[itemIndex];
+        const CalendarEvent &task = tasks[taskIndex];
         if (item.completed != true)
-            item.completed = task.completed == true ? std::optional<bool>(true) : task.completed;
+            item.completed = task.completed;
         if (!item.notes)
             item.notes = task.notes;
         item.taskListID = task.taskListID;
         item.apiTaskID = task.apiTaskID;
-        open[twin] = false;
+        taken[itemIndex] = true;
+        merged[taskIndex] = true;
+    };
+    // The first item, in list order, not yet taken that came from Google
+    // Tasks and fits `fits`.
+    const auto firstOpen = [&](auto fits) -> qsizetype {
+        for (qsizetype i = 0; i < calendarItems; ++i) {
+            if (!taken[i] && items[i].googleTask == true && fits(items[i]))
+                return i;
+        }
+        return -1;
+    };
+
+    for (qsizetype t = 0; t < tasks.size(); ++t) {
+        const std::optional<QString> &link = tasks[t].taskID;
+        if (!link)
+            continue;
+        const qsizetype twin = firstOpen([&](const CalendarEvent &item) { return item.taskID == link; });
+        if (twin >= 0)
+            mergeInto(twin, t);
+    }
+
+    const LocalDays localDays;
+    for (qsizetype t = 0; t < tasks.size(); ++t) {
+        if (merged[t])
+            continue;
+        const CalendarEvent &task = tasks[t];
+        const QDate day = localDays.dateOf(task.start);
+        const qsizetype twin = firstOpen([&](const CalendarEvent &item) {
+            return item.title == task.title && localDays.dateOf(item.start) == day;
+        });
+        if (twin >= 0)
+            mergeInto(twin, t);
+        else
+            items.append(task);
     }
 }
 

@@ -130,6 +130,9 @@ private Q_SLOTS:
         QTest::newRow("heavy check mark, two spaces, a colour")
             << QStringLiteral("\u2714  Essay") << std::optional<QString>(QStringLiteral("5")) << QStringLiteral("Essay")
             << std::optional<bool>(true) << grey;
+        QTest::newRow("heavy check mark with a variation selector")
+            << QStringLiteral("\u2714\ufe0f Essay") << none << QStringLiteral("Essay") << std::optional<bool>(true)
+            << grey;
         QTest::newRow("check mark alone") << QStringLiteral("\u2713") << none << QStringLiteral("(No title)")
                                           << std::optional<bool>(true) << grey;
         QTest::newRow("check mark after spaces")
@@ -529,10 +532,36 @@ private Q_SLOTS:
             << QList{task(QStringLiteral("t1"), ps, nine, QStringLiteral("w8")),
                      task(QStringLiteral("t2"), ps, nine, QStringLiteral("w9"))}
             << QStringList{QStringLiteral("ev open notes of t1 L1/t1"), QStringLiteral("ev2 open notes of t2 L1/t2")};
-        QTest::newRow("first matching item in list order")
+        QTest::newRow("the twin wins over an earlier item of the same title")
             << QList{calendarItem(QStringLiteral("ev0"), ps, nine, QStringLiteral("w0")), twin}
             << QList{task(QStringLiteral("t1"), ps, nine, QStringLiteral("w1"))}
+            << QStringList{QStringLiteral("ev0 - - -/-"), QStringLiteral("ev open notes of t1 L1/t1")};
+        QTest::newRow("fallback task listed before the twin")
+            << QList{twin}
+            << QList{task(QStringLiteral("t1"), ps, nine, QStringLiteral("w9")),
+                     task(QStringLiteral("t2"), QStringLiteral("Renamed"), nine, QStringLiteral("w1"))}
+            << QStringList{QStringLiteral("ev open notes of t2 L1/t2"), QStringLiteral("task-t1 open notes of t1 L1/t1")};
+        QTest::newRow("fallback takes the first open item in list order")
+            << QList{calendarItem(QStringLiteral("ev0"), ps, nine, QStringLiteral("w0")), twin}
+            << QList{task(QStringLiteral("t1"), ps, nine, QStringLiteral("w8"))}
             << QStringList{QStringLiteral("ev0 open notes of t1 L1/t1"), QStringLiteral("ev - - -/-")};
+        QTest::newRow("fallback skips the items their twins took")
+            << QList{calendarItem(QStringLiteral("ev0"), ps, nine, QStringLiteral("w0")), twin}
+            << QList{task(QStringLiteral("t1"), ps, nine, QStringLiteral("w8")),
+                     task(QStringLiteral("t2"), QStringLiteral("Renamed"), nine, QStringLiteral("w0"))}
+            << QStringList{QStringLiteral("ev0 open notes of t2 L1/t2"), QStringLiteral("ev open notes of t1 L1/t1")};
+        QTest::newRow("one twin, two tasks of its id: the first takes it")
+            << QList{twin}
+            << QList{task(QStringLiteral("t1"), QStringLiteral("x"), nextDay, QStringLiteral("w1")),
+                     task(QStringLiteral("t2"), QStringLiteral("y"), nextDay, QStringLiteral("w1"), true)}
+            << QStringList{QStringLiteral("ev open notes of t1 L1/t1"), QStringLiteral("task-t2 done notes of t2 L1/t2")};
+        QTest::newRow("tasks left over are appended in task order")
+            << QList{twin}
+            << QList{task(QStringLiteral("t1"), QStringLiteral("a"), nine, std::nullopt),
+                     task(QStringLiteral("t2"), QStringLiteral("b"), nine, QStringLiteral("w1")),
+                     task(QStringLiteral("t3"), QStringLiteral("c"), nine, std::nullopt)}
+            << QStringList{QStringLiteral("ev open notes of t2 L1/t2"), QStringLiteral("task-t1 open notes of t1 L1/t1"),
+                           QStringLiteral("task-t3 open notes of t3 L1/t3")};
         QTest::newRow("nothing to merge") << QList<CalendarEvent>{} << QList<CalendarEvent>{} << QStringList{};
     }
 
