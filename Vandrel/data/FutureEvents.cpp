@@ -3,11 +3,9 @@
 #include "Vandrel/data/CalendarService.h"
 #include "Vandrel/data/EventModel.h"
 #include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/GoogleEndpoints.h"
+#include "Vandrel/data/GoogleReadSupport.h"
 #include "Vandrel/data/GoogleTables.h"
 #include "Vandrel/data/JsonReader.h"
-
-#include <QUrlQuery>
 
 namespace vandrel::google {
 
@@ -41,28 +39,6 @@ GTitledList GTitledList::decode(const QByteArray &body)
 
 namespace vandrel::CalendarService {
 
-namespace {
-
-const QString eventsPath = QStringLiteral("/calendar/v3/calendars/primary/events");
-constexpr int maxPages = 10;
-
-QUrlQuery pageQuery(const QDateTime &from, const std::optional<QString> &pageToken)
-{
-    // A calendar year on: the same local date and time, 28 February after a 29th.
-    const QDateTime upTo = from.toLocalTime().addYears(1);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("timeMin"), formatInternetDateTime(from));
-    query.addQueryItem(QStringLiteral("timeMax"), formatInternetDateTime(upTo));
-    query.addQueryItem(QStringLiteral("singleEvents"), QStringLiteral("true"));
-    query.addQueryItem(QStringLiteral("orderBy"), QStringLiteral("startTime"));
-    query.addQueryItem(QStringLiteral("maxResults"), QStringLiteral("250"));
-    if (pageToken)
-        query.addQueryItem(QStringLiteral("pageToken"), *pageToken);
-    return query;
-}
-
-} // namespace
-
 std::optional<TitledEvent> TitledEvent::from(const google::GTitled &event)
 {
     std::optional<QDateTime> start;
@@ -77,20 +53,26 @@ std::optional<TitledEvent> TitledEvent::from(const google::GTitled &event)
 
 QCoro::Task<QList<TitledEvent>> futureEvents(QDateTime from, QString accessToken)
 {
+    // A calendar year on: the same local date and time, 28 February after a 29th.
+    const QDateTime upTo = from.toLocalTime().addYears(1);
+    const detail::QueryItems query{
+        {QStringLiteral("timeMin"), formatInternetDateTime(from)},
+        {QStringLiteral("timeMax"), formatInternetDateTime(upTo)},
+        {QStringLiteral("singleEvents"), QStringLiteral("true")},
+        {QStringLiteral("orderBy"), QStringLiteral("startTime")},
+        {QStringLiteral("maxResults"), QStringLiteral("250")},
+    };
+    const QList<google::GTitledList> pages = co_await detail::fetchPages<google::GTitledList>(
+        QStringLiteral("/calendar/v3/calendars/primary/events"), query, accessToken);
+
     QList<TitledEvent> result;
-    std::optional<QString> pageToken;
-    for (int page = 1;; ++page) {
-        const QUrl url = GoogleEndpoints::current().api(eventsPath, pageQuery(from, pageToken));
-        const google::GTitledList list = co_await get(url, accessToken, google::GTitledList::decode);
-        for (const google::GTitled &item : list.items) {
-            if (item.status == QStringLiteral("cancelled"))
+    for (const google::GTitledList &page : pages) {
+        for (const google::GTitled &item : page.items) {
+            if (item.status == QLatin1String("cancelled"))
                 continue;
             if (auto event = TitledEvent::from(item))
                 result.append(std::move(*event));
         }
-        if (!list.nextPageToken || page >= maxPages)
-            break;
-        pageToken = list.nextPageToken;
     }
     co_return result;
 }

@@ -362,26 +362,28 @@ private Q_SLOTS:
 
     void setTaskDoneSendsTheStatus_data()
     {
+        QTest::addColumn<bool>("startsClosed");
         QTest::addColumn<bool>("done");
         QTest::addColumn<QByteArray>("rawBody");
         QTest::addColumn<QString>("statusAfter");
         QTest::addColumn<bool>("completedAfter");
 
-        QTest::newRow("close an open task") << true << QByteArray("{\"status\":\"completed\"}")
+        QTest::newRow("close an open task") << false << true << QByteArray("{\"status\":\"completed\"}")
                                             << QStringLiteral("completed") << true;
-        QTest::newRow("close a closed task again") << true << QByteArray("{\"status\":\"completed\"}")
+        QTest::newRow("close a closed task again") << true << true << QByteArray("{\"status\":\"completed\"}")
                                                    << QStringLiteral("completed") << true;
-        QTest::newRow("reopen") << false << QByteArray("{\"completed\":null,\"status\":\"needsAction\"}")
+        QTest::newRow("reopen") << true << false
+                                << QByteArray("{\"completed\":null,\"status\":\"needsAction\"}")
                                 << QStringLiteral("needsAction") << false;
     }
 
     void setTaskDoneSendsTheStatus()
     {
+        QFETCH(bool, startsClosed);
         QFETCH(bool, done);
         QFETCH(QByteArray, rawBody);
         QFETCH(QString, statusAfter);
         QFETCH(bool, completedAfter);
-        const bool startsClosed = QByteArray(QTest::currentDataTag()).contains("closed task") || !done;
         QJsonObject task = object("{'id': 't1', 'title': 'Read'}");
         if (startsClosed)
             task.insert(QStringLiteral("status"), QStringLiteral("completed"));
@@ -583,6 +585,30 @@ private Q_SLOTS:
             QVERIFY(event.id.startsWith(u"series_"));
             QCOMPARE(event.title, QStringLiteral("MATH 101"));
         }
+    }
+
+    // A "+" in a page token must not reach Google as a space.
+    void futureEventsEncodesThePageToken()
+    {
+        QJsonArray events;
+        for (int day = 1; day <= 3; ++day) {
+            events.append(QJsonObject{
+                {QStringLiteral("id"), QStringLiteral("e%1").arg(day)},
+                {QStringLiteral("start"), QJsonObject{{QStringLiteral("daysFromToday"), day}}},
+            });
+        }
+        QJsonObject data = scenario(events);
+        data.insert(QStringLiteral("pageSize"), 1);
+        data.insert(QStringLiteral("options"), QJsonObject{{QStringLiteral("plusInPageTokens"), true}});
+        load(data);
+
+        const auto outcome = run(futureEvents(QDateTime::currentDateTimeUtc(), m_token));
+        QVERIFY2(outcome.value, qPrintable(failureText(outcome)));
+        QCOMPARE(outcome.value->size(), 3);
+        const auto gets = requests("GET");
+        QCOMPARE(gets.size(), 3);
+        QVERIFY(gets[1].queryValue(QStringLiteral("pageToken")).startsWith(u'+'));
+        QVERIFY(gets[1].rawTarget.contains("pageToken=%2B"));
     }
 
     void futureEventsReadsAtMostTenPages()
