@@ -1,8 +1,8 @@
 #include "Vandrel/data/BackgroundSync.h"
 
+#include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/GoogleRead.h"
-#include "Vandrel/data/GoogleReadSupport.h"
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/TokenStore.h"
 
@@ -20,7 +20,7 @@ QCoro::Task<bool> syncCache()
         const QString token = co_await GoogleToken::accessToken();
         items = co_await CalendarService::fetchAll(token, windowDays);
     } catch (const std::exception &failure) {
-        qWarning().noquote() << QStringLiteral("CalendarSync failed: ") + CalendarService::detail::describe(failure);
+        qWarning().noquote() << QStringLiteral("CalendarSync failed: ") + describe(failure);
         co_return false;
     } catch (...) {
         qWarning().noquote() << QStringLiteral("CalendarSync failed: unknown error");

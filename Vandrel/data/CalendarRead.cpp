@@ -41,19 +41,6 @@ std::optional<Moment> momentOf(const GTime &time, const DayFormatter &days)
     return std::nullopt;
 }
 
-bool startsWithCheckMark(const QString &title)
-{
-    return title.startsWith(QChar(0x2713)) || title.startsWith(QChar(0x2714));
-}
-
-QString withoutCheckMark(const QString &title)
-{
-    qsizetype from = 1;
-    while (from < title.size() && title[from] == u' ')
-        ++from;
-    return title.mid(from);
-}
-
 } // namespace
 
 GCal fallbackCalendar()
@@ -119,7 +106,7 @@ QCoro::Task<QList<CalendarEvent>> fetchCalendarEvents(QString token, int days)
     try {
         calendars = co_await listCalendars(token);
     } catch (const std::exception &failure) {
-        qWarning().noquote() << QStringLiteral("Calendar list failed: ") + detail::describe(failure);
+        qWarning().noquote() << QStringLiteral("Calendar list failed: ") + describe(failure);
         calendars = {fallbackCalendar()};
     }
 
@@ -133,7 +120,7 @@ QCoro::Task<QList<CalendarEvent>> fetchCalendarEvents(QString token, int days)
             items = co_await fetchEvents(token, days, calendar);
         } catch (const std::exception &failure) {
             qWarning().noquote() << QStringLiteral("Calendar %1 failed: %2")
-                                        .arg(calendar.summary.value_or(calendar.id), detail::describe(failure));
+                                        .arg(calendar.summary.value_or(calendar.id), describe(failure));
             lastError = std::current_exception();
             continue;
         }

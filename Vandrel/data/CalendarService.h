@@ -39,4 +39,9 @@ auto get(QUrl url, QString accessToken, Decode decode)
 // throws AuthError::http. (Application library only.)
 QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObject> body, QString accessToken);
 
+// Sends a PATCH that counts as done only when answered with exactly 200, as
+// closing and reopening require; any other answer throws AuthError::http.
+// (Application library only.)
+QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken);
+
 } // namespace vandrel::CalendarService

@@ -21,4 +21,12 @@ QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObj
     co_return answer.body;
 }
 
+QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken)
+{
+    const HttpAnswer answer = co_await sendRequest(QByteArrayLiteral("PATCH"), std::move(url), std::move(body),
+                                                   std::move(accessToken));
+    if (answer.status != 200)
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+}
+
 } // namespace vandrel::CalendarService

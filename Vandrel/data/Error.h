@@ -40,4 +40,13 @@ private:
     QString m_reason;
 };
 
+// The textual form of any failure, for a log line: describe() of our own
+// errors, what() of any other.
+inline QString describe(const std::exception &failure)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&failure))
+        return error->describe();
+    return QString::fromUtf8(failure.what());
+}
+
 } // namespace vandrel

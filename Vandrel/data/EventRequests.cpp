@@ -2,13 +2,12 @@
 
 #include "Vandrel/data/CalendarService.h"
 #include "Vandrel/data/GoogleEndpoints.h"
-#include "Vandrel/data/GoogleErrors.h"
 #include "Vandrel/data/EventModel.h"
 #include "Vandrel/data/GoogleTables.h"
 #include "Vandrel/data/JsonReader.h"
 #include "Vandrel/data/PathSegment.h"
+#include "Vandrel/data/TitleParsing.h"
 
-#include <QTextBoundaryFinder>
 #include <QTimeZone>
 
 namespace vandrel::google {
@@ -45,7 +44,6 @@ const QString closedColorId = QStringLiteral("8");
 const QString prevColorIdKey = QStringLiteral("prevColorId");
 
 constexpr char16_t checkMark = u'\u2713';
-constexpr char16_t heavyCheckMark = u'\u2714';
 
 // The zone timed events are written in, with the name Google gets for it. A
 // zone without an IANA name (TZ set to a POSIX rule) cannot be named to
@@ -78,26 +76,27 @@ QJsonObject timedTime(const QDateTime &moment, const NamedZone &zone)
             {QStringLiteral("date"), QJsonValue::Null}};
 }
 
-// `text` without its first user-perceived character, so that a mark written
-// with a variation selector ("✔️") goes as a whole.
-QString withoutFirstCharacter(const QString &text)
+// The body that moves an event to `done`, or none when it is there already.
+std::optional<QJsonObject> doneChange(bool done, const google::GEventEdit &event)
 {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype next = graphemes.toNextBoundary();
-    return next < 0 ? QString() : text.mid(next);
-}
-
-QString withoutLeadingSpaces(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    return text.mid(i);
-}
-
-bool startsWithCheckMark(const QString &text)
-{
-    return text.startsWith(QChar(checkMark)) || text.startsWith(QChar(heavyCheckMark));
+    const QString text = event.summary.value_or(QString()).trimmed();
+    if (startsWithCheckMark(text) == done)
+        return std::nullopt;
+    if (done) {
+        const QJsonObject priv{{prevColorIdKey, event.colorId.value_or(QString())}};
+        return QJsonObject{
+            {QStringLiteral("summary"), QString(QChar(checkMark)) + u' ' + text},
+            {QStringLiteral("colorId"), closedColorId},
+            {QStringLiteral("extendedProperties"), QJsonObject{{QStringLiteral("private"), priv}}},
+        };
+    }
+    QString previous;
+    if (event.extendedProperties && event.extendedProperties->priv)
+        previous = event.extendedProperties->priv->value(prevColorIdKey);
+    return QJsonObject{
+        {QStringLiteral("summary"), withoutCheckMark(text)},
+        {QStringLiteral("colorId"), previous.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(previous)},
+    };
 }
 
 } // namespace
@@ -142,7 +141,6 @@ QJsonObject eventBody(const QString &title, const std::optional<QString> &locati
     return body;
 }
 
-
 QCoro::Task<QString> createEvent(QJsonObject body, QString accessToken)
 {
     const QByteArray answer = co_await send(QByteArrayLiteral("POST"), GoogleEndpoints::current().api(eventsPath),
@@ -156,28 +154,6 @@ QCoro::Task<> deleteEvent(QString eventId, QString accessToken)
     co_await send(QByteArrayLiteral("DELETE"), url, std::nullopt, std::move(accessToken));
 }
 
-std::optional<QJsonObject> doneChange(bool done, const google::GEventEdit &event)
-{
-    const QString text = event.summary.value_or(QString()).trimmed();
-    if (startsWithCheckMark(text) == done)
-        return std::nullopt;
-    if (done) {
-        const QJsonObject priv{{prevColorIdKey, event.colorId.value_or(QString())}};
-        return QJsonObject{
-            {QStringLiteral("summary"), QString(QChar(checkMark)) + u' ' + text},
-            {QStringLiteral("colorId"), closedColorId},
-            {QStringLiteral("extendedProperties"), QJsonObject{{QStringLiteral("private"), priv}}},
-        };
-    }
-    QString previous;
-    if (event.extendedProperties && event.extendedProperties->priv)
-        previous = event.extendedProperties->priv->value(prevColorIdKey);
-    return QJsonObject{
-        {QStringLiteral("summary"), withoutLeadingSpaces(withoutFirstCharacter(text))},
-        {QStringLiteral("colorId"), previous.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(previous)},
-    };
-}
-
 QCoro::Task<> setEventDone(bool done, QString eventId, QString accessToken)
 {
     const QUrl url = eventURL(eventId);
@@ -185,9 +161,7 @@ QCoro::Task<> setEventDone(bool done, QString eventId, QString accessToken)
     const std::optional<QJsonObject> change = doneChange(done, event);
     if (!change)
         co_return;
-    const HttpAnswer answer = co_await sendRequest(QByteArrayLiteral("PATCH"), url, *change, std::move(accessToken));
-    if (answer.status != 200)
-        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    co_await patchExpectingOk(url, *change, std::move(accessToken));
 }
 
 std::optional<QString> colorIdForHex(const std::optional<QString> &hex)

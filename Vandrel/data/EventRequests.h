@@ -87,9 +87,6 @@ QCoro::Task<> deleteEvent(QString eventId, QString accessToken);
 // answered with 200.
 QCoro::Task<> setEventDone(bool done, QString eventId, QString accessToken);
 
-// The body that moves an event to `done`, or none when it is there already.
-std::optional<QJsonObject> doneChange(bool done, const google::GEventEdit &event);
-
 // The identifier of the Google colour with this hex value ("#rrggbb", any
 // case), or none.
 std::optional<QString> colorIdForHex(const std::optional<QString> &hex);

@@ -15,8 +15,6 @@
 
 #include <QCoroTask>
 
-#include <exception>
-
 namespace vandrel::CalendarService::detail {
 
 using QueryItems = QList<QPair<QString, QString>>;
@@ -48,14 +46,6 @@ QCoro::Task<QList<Page>> fetchPages(QString encodedPath, QueryItems query, QStri
         pages.append(std::move(page));
     } while (next && pages.size() < maxPages);
     co_return pages;
-}
-
-// The textual form of a failure, for a log line.
-inline QString describe(const std::exception &failure)
-{
-    if (const auto *error = dynamic_cast<const Error *>(&failure))
-        return error->describe();
-    return QString::fromUtf8(failure.what());
 }
 
 } // namespace vandrel::CalendarService::detail

@@ -36,8 +36,6 @@ int digits(QStringView text, int from, int count)
 
 DayFormatter::DayFormatter() : m_zone(systemZone()) {}
 
-DayFormatter::DayFormatter(QTimeZone zone) : m_zone(std::move(zone)) {}
-
 std::optional<QDateTime> DayFormatter::date(QStringView text) const
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
@@ -53,7 +51,12 @@ std::optional<QDateTime> DayFormatter::date(QStringView text) const
 
 QString DayFormatter::string(const QDateTime &instant) const
 {
-    return instant.toTimeZone(m_zone).date().toString(u"yyyy-MM-dd");
+    return string(instant.toTimeZone(m_zone).date());
+}
+
+QString DayFormatter::string(QDate day) const
+{
+    return day.toString(u"yyyy-MM-dd");
 }
 
 DayFormatter dayFormatter()

@@ -21,13 +21,13 @@ class DayFormatter
 {
 public:
     DayFormatter();
-    explicit DayFormatter(QTimeZone zone);
 
     // The local midnight that begins the day; absent unless `text` is exactly
     // a valid "yyyy-MM-dd" day.
     std::optional<QDateTime> date(QStringView text) const;
     // The local day of `instant`.
     QString string(const QDateTime &instant) const;
+    QString string(QDate day) const;
 
     QTimeZone zone() const { return m_zone; }
 

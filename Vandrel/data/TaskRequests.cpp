@@ -2,7 +2,6 @@
 
 #include "Vandrel/data/CalendarService.h"
 #include "Vandrel/data/GoogleEndpoints.h"
-#include "Vandrel/data/GoogleErrors.h"
 #include "Vandrel/data/PathSegment.h"
 
 #include <QJsonObject>
@@ -22,9 +21,7 @@ QCoro::Task<> setTaskDone(bool done, QString taskListId, QString taskId, QString
     const QJsonObject body = done ? QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")}}
                                   : QJsonObject{{QStringLiteral("status"), QStringLiteral("needsAction")},
                                                 {QStringLiteral("completed"), QJsonValue::Null}};
-    const HttpAnswer answer = co_await sendRequest(QByteArrayLiteral("PATCH"), url, body, std::move(accessToken));
-    if (answer.status != 200)
-        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    co_await patchExpectingOk(url, body, std::move(accessToken));
 }
 
 QCoro::Task<> deleteTask(QString taskListId, QString taskId, QString accessToken)

@@ -1,6 +1,7 @@
 #include "Vandrel/data/TitleParsing.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
@@ -91,6 +92,22 @@ QString collapsedWhiteSpace(const QString &text)
         result.append(c);
     }
     return result;
+}
+
+bool startsWithCheckMark(QStringView title)
+{
+    return title.startsWith(u'\u2713') || title.startsWith(u'\u2714');
+}
+
+QString withoutCheckMark(const QString &title)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, title);
+    qsizetype from = graphemes.toNextBoundary();
+    if (from < 0)
+        return QString();
+    while (from < title.size() && title[from] == u' ')
+        ++from;
+    return title.mid(from);
 }
 
 QString normalizeCourseCode(const QString &text)

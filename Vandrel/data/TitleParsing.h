@@ -30,6 +30,13 @@ struct LeadingCourseCode {
 // `text` with every run of white space made one space and the ends trimmed.
 QString collapsedWhiteSpace(const QString &text);
 
+// Whether a calendar item's title begins with the check mark of a closed
+// item, ✓ or ✔.
+bool startsWithCheckMark(QStringView title);
+// `title` without its first character as the student sees it (a mark with a
+// variation selector, "✔️", goes whole) and without the spaces after it.
+QString withoutCheckMark(const QString &title);
+
 // Upper-cased, with only letters and numbers kept.
 QString normalizeCourseCode(const QString &text);
 std::optional<LeadingCourseCode> leadingCourseCode(const QString &text);

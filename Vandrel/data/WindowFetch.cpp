@@ -1,6 +1,6 @@
 #include "Vandrel/data/GoogleRead.h"
 
-#include "Vandrel/data/GoogleReadSupport.h"
+#include "Vandrel/data/Error.h"
 
 #include <QDebug>
 
@@ -13,7 +13,7 @@ QCoro::Task<QList<CalendarEvent>> fetchAll(QString token, int days)
     try {
         tasks = co_await fetchTasks(token, days);
     } catch (const std::exception &failure) {
-        qWarning().noquote() << QStringLiteral("Tasks fetch failed: ") + detail::describe(failure);
+        qWarning().noquote() << QStringLiteral("Tasks fetch failed: ") + describe(failure);
         co_return items;
     }
     mergeTasks(tasks, items);

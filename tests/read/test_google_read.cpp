@@ -153,7 +153,7 @@ private:
             try {
                 std::rethrow_exception(outcome.error);
             } catch (const std::exception &failure) {
-                qWarning("unexpected failure: %s", qPrintable(detail::describe(failure)));
+                qWarning("unexpected failure: %s", qPrintable(describe(failure)));
             }
             return {};
         }
