@@ -404,6 +404,9 @@ private Q_SLOTS:
     {
         m_fake->failRoute("POST", QStringLiteral("/revoke"), 400, json("{'error':'invalid_token'}"));
         QCoro::waitFor(GoogleToken::revoke(QStringLiteral("unknown")));
+        const auto revocations = requestsTo(QStringLiteral("/revoke"));
+        QCOMPARE(revocations.size(), 1);
+        QCOMPARE(revocations[0].status, 400);
         m_fake->stop();
         QCoro::waitFor(GoogleToken::revoke(QStringLiteral("unknown")));
     }
@@ -579,6 +582,26 @@ private Q_SLOTS:
         logFailure(outcome);
         QCOMPARE(errorAs<NetworkError>(outcome.error)->kind(), NetworkError::Kind::TimedOut);
         QVERIFY(clock.elapsed() <= 16500);
+    }
+
+    // Only a stretch without progress gives a request up: an answer whose
+    // pieces come 6 s apart takes longer than the limit in all and still arrives.
+    void slowButSteadyAnswerIsNotTimedOut()
+    {
+        fakegoogle::Fault trickle;
+        trickle.kind = fakegoogle::Fault::Kind::Trickle;
+        trickle.method = "GET";
+        trickle.path = calendarListRoute;
+        trickle.pieces = 3;
+        trickle.delayMs = 6000;
+        m_fake->addFault(trickle);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = run(CalendarService::get(GoogleEndpoints::current().api(calendarListRoute),
+                                                      freshAccessToken(), decodeItemCount));
+        logFailure(outcome);
+        QVERIFY(outcome.value);
+        QVERIFY2(clock.elapsed() > 16000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Runs last: every line printed or logged so far, by the client, the

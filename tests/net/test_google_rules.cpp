@@ -4,6 +4,7 @@
 #include "Vandrel/data/GoogleEndpoints.h"
 #include "Vandrel/data/GoogleErrors.h"
 #include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/SignInErrors.h"
 #include "Vandrel/data/UserMessage.h"
 
 #include <QRegularExpression>
@@ -91,7 +92,8 @@ private Q_SLOTS:
                                      << QStringLiteral("Google sign-in expired. Please sign in again.");
         QTest::newRow("decode") << make(DecodeError(QStringLiteral("GCalList"), QStringLiteral("no items")))
                                 << QStringLiteral("Google sent something unexpected. Please try again.");
-        QTest::newRow("other error") << make(std::runtime_error("sign-in cancelled")) << wrong;
+        QTest::newRow("cancelled sign-in") << make(SignInCancelled(SignInCancelled::Reason::Cancelled)) << wrong;
+        QTest::newRow("foreign exception") << make(std::runtime_error("out of range")) << wrong;
         QTest::newRow("not an exception") << ErrorFactory([] { return std::make_exception_ptr(42); }) << wrong;
     }
 
