@@ -829,6 +829,14 @@ QList<LoggedRequest> FakeGoogle::requests() const
     return d->log;
 }
 
+QList<LoggedRequest> FakeGoogle::requestsTo(const QByteArray &rawPath) const
+{
+    QList<LoggedRequest> found;
+    std::copy_if(d->log.cbegin(), d->log.cend(), std::back_inserter(found),
+                 [&rawPath](const LoggedRequest &request) { return request.rawPath == rawPath; });
+    return found;
+}
+
 void FakeGoogle::clearRequests()
 {
     d->log.clear();

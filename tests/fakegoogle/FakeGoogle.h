@@ -140,6 +140,8 @@ public:
 
     // The request log, oldest first.
     QList<LoggedRequest> requests() const;
+    // The logged requests whose encoded path (without the query) is `rawPath`.
+    QList<LoggedRequest> requestsTo(const QByteArray &rawPath) const;
     void clearRequests();
 
     // Current data: {"calendars":[{"id",…,"events":[…]}],"taskLists":[{"id",…,"tasks":[…]}]}.

@@ -92,15 +92,7 @@ private:
         return token;
     }
 
-    QList<fakegoogle::LoggedRequest> requestsTo(const QString &path) const
-    {
-        QList<fakegoogle::LoggedRequest> found;
-        for (const auto &request : m_fake->requests()) {
-            if (request.rawPath == path.toLatin1())
-                found.append(request);
-        }
-        return found;
-    }
+    QList<fakegoogle::LoggedRequest> requestsTo(const QString &path) const { return m_fake->requestsTo(path.toLatin1()); }
 
     QString freshAccessToken()
     {

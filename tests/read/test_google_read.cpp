@@ -124,15 +124,7 @@ private:
         return lines;
     }
 
-    QList<fakegoogle::LoggedRequest> requestsTo(const QByteArray &path) const
-    {
-        QList<fakegoogle::LoggedRequest> found;
-        for (const auto &request : m_fake->requests()) {
-            if (request.rawPath == path)
-                found.append(request);
-        }
-        return found;
-    }
+    QList<fakegoogle::LoggedRequest> requestsTo(const QByteArray &path) const { return m_fake->requestsTo(path); }
 
     // Messages logged since this test began that start with `prefix`.
     QStringList printed(const QString &prefix)

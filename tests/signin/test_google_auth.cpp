@@ -126,15 +126,7 @@ class TestGoogleAuth : public QObject
         return defaults ? defaults->stringValue(key) : std::nullopt;
     }
 
-    QList<fakegoogle::LoggedRequest> requestsTo(const QByteArray &path) const
-    {
-        QList<fakegoogle::LoggedRequest> found;
-        for (const auto &request : m_fake->requests()) {
-            if (request.rawPath == path)
-                found.append(request);
-        }
-        return found;
-    }
+    QList<fakegoogle::LoggedRequest> requestsTo(const QByteArray &path) const { return m_fake->requestsTo(path); }
 
     void storeToken(const QString &token)
     {
