@@ -6,6 +6,14 @@ namespace testing_support {
 
 using vandrel::CalendarEvent;
 
+QStringList idsOf(const QList<CalendarEvent> &items)
+{
+    QStringList ids;
+    for (const CalendarEvent &item : items)
+        ids.append(item.id);
+    return ids;
+}
+
 QDateTime local(int y, int mo, int d, int h, int mi)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime);

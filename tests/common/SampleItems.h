@@ -9,6 +9,9 @@ namespace testing_support {
 // calendars and of calendars on this computer, Google Tasks.
 QList<vandrel::CalendarEvent> sampleItems(int count, quint32 seed = 7);
 
+// The items' ids, in list order.
+QStringList idsOf(const QList<vandrel::CalendarEvent> &items);
+
 // Local date and time, as the tests read them.
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0);
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace vandrel;
+using testing_support::idsOf;
 using testing_support::local;
 
 namespace {
@@ -24,14 +25,6 @@ CalendarEvent taskAt(const QString &id, const QString &title, QDateTime start)
     CalendarEvent e(id, title, std::nullopt, start, start.addSecs(1800), false);
     e.isFree = true;
     return e;
-}
-
-QStringList ids(const QList<CalendarEvent> &items)
-{
-    QStringList list;
-    for (const auto &e : items)
-        list.append(e.id);
-    return list;
 }
 
 } // namespace
@@ -233,8 +226,8 @@ private slots:
             QCOMPARE(item.isAttachedToClass(items), isTheTask && !host.isEmpty());
             QCOMPARE(index.isAttachedToClass(item), isTheTask && !host.isEmpty());
             const QStringList expected = item.id == host ? QStringList{task} : QStringList{};
-            QCOMPARE(ids(item.topicTasks(items)), expected);
-            QCOMPARE(ids(index.topicTasks(item)), expected);
+            QCOMPARE(idsOf(item.topicTasks(items)), expected);
+            QCOMPARE(idsOf(index.topicTasks(item)), expected);
         }
     }
 

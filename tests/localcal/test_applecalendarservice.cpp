@@ -1,6 +1,7 @@
 // The local calendars as the timetable sees them: the item mapping, the
 // shared settings, the ticked calendars and the merge with Google items.
 // Runs with TZ=Europe/Berlin and its own XDG_DATA_HOME.
+#include "common/SampleItems.h"
 #include "localcal/CalendarFixture.h"
 
 #include "Vandrel/data/AppleCalendarService.h"
@@ -11,6 +12,7 @@
 #include <QTimeZone>
 
 using namespace vandrel;
+using testing_support::idsOf;
 namespace Service = vandrel::AppleCalendarService;
 
 namespace {
@@ -33,14 +35,6 @@ CalendarEvent local(const QString &id, const QString &start, std::optional<QStri
     item.appleCalendar = true;
     item.appleCalendarID = calendarID;
     return item;
-}
-
-QStringList idsOf(const QList<CalendarEvent> &items)
-{
-    QStringList ids;
-    for (const CalendarEvent &item : items)
-        ids.append(item.id);
-    return ids;
 }
 
 platform::JsonSettings settings()

@@ -2,6 +2,7 @@
 // paging and its cap, failures that stop one calendar or the task read but
 // not the rest, the exact order of a whole-window fetch, and the background
 // sync's outcomes on the cache file.
+#include "common/SampleItems.h"
 #include "common/NetTestSupport.h"
 
 #include "Vandrel/data/BackgroundSync.h"
@@ -26,6 +27,7 @@
 #include <memory>
 
 using namespace vandrel;
+using testing_support::idsOf;
 using namespace vandrel::CalendarService;
 using nettest::errorAs;
 using nettest::run;
@@ -77,14 +79,6 @@ QJsonArray tasks(const QString &prefix, int count)
                                 {QStringLiteral("title"), QStringLiteral("Task %1").arg(i)},
                                 {QStringLiteral("due"), QJsonObject{{QStringLiteral("daysFromToday"), 1 + i % 60}}}});
     }
-    return list;
-}
-
-QStringList ids(const QList<CalendarEvent> &items)
-{
-    QStringList list;
-    for (const auto &item : items)
-        list << item.id;
     return list;
 }
 
@@ -245,7 +239,7 @@ private Q_SLOTS:
                           R"({"error":{"code":403,"message":"Request had insufficient authentication scopes."}})");
 
         const QList<CalendarEvent> items = fetchCalendars();
-        QCOMPARE(ids(items), QStringList{QStringLiteral("p1")});
+        QCOMPARE(idsOf(items), QStringList{QStringLiteral("p1")});
         QVERIFY(!items[0].calendarName && !items[0].calendarColour);
         QCOMPARE(requestLines(), (QStringList{QString::fromLatin1("GET " + calendarListPath),
                                               QString::fromLatin1("GET " + eventsPath("primary"))}));
@@ -347,7 +341,7 @@ private Q_SLOTS:
                           fakegoogle::Fault::always);
 
         const QList<CalendarEvent> items = fetchCalendars();
-        QCOMPARE(ids(items), (QStringList{QStringLiteral("p1"), QStringLiteral("d1")}));
+        QCOMPARE(idsOf(items), (QStringList{QStringLiteral("p1"), QStringLiteral("d1")}));
         const QStringList lines = printed(QStringLiteral("Calendar "));
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Calendar Shared B failed: http(500, ")), qPrintable(lines[0]));
@@ -395,7 +389,7 @@ private Q_SLOTS:
                   "  {'id':'same','summary':'Shared copy','start':{'daysFromToday':1}},"
                   "  {'id':'b1','summary':'B only','start':{'daysFromToday':2}}]}]}"));
         const QList<CalendarEvent> items = fetchCalendars();
-        QCOMPARE(ids(items), (QStringList{QStringLiteral("same"), QStringLiteral("b1")}));
+        QCOMPARE(idsOf(items), (QStringList{QStringLiteral("same"), QStringLiteral("b1")}));
         QCOMPARE(items[0].title, QStringLiteral("Mine"));
         QVERIFY(!items[0].calendarName);
         QCOMPARE(items[1].calendarName, std::optional<QString>(QStringLiteral("B")));
@@ -411,7 +405,7 @@ private Q_SLOTS:
                   "  {'id':'t2','title':'D','deleted':true,'forceListed':true,'due':{'daysFromToday':1}}]}]}"));
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QCOMPARE(ids(*outcome.value), (QStringList{QStringLiteral("kept"), QStringLiteral("task-t1")}));
+        QCOMPARE(idsOf(*outcome.value), (QStringList{QStringLiteral("kept"), QStringLiteral("task-t1")}));
     }
 
     // --- identifiers in paths ---
@@ -424,7 +418,7 @@ private Q_SLOTS:
                   "'taskLists':[{'id':'a/b','tasks':[{'id':'t1','title':'T','due':{'daysFromToday':1}}]}]}"));
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QCOMPARE(ids(*outcome.value), (QStringList{QStringLiteral("x1"), QStringLiteral("task-t1")}));
+        QCOMPARE(idsOf(*outcome.value), (QStringList{QStringLiteral("x1"), QStringLiteral("task-t1")}));
         QCOMPARE(outcome.value->at(1).taskListID, std::optional<QString>(QStringLiteral("a/b")));
         const QStringList expected{
             QString::fromLatin1("GET " + calendarListPath),
@@ -458,7 +452,7 @@ private Q_SLOTS:
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
         // Tasks of a list read before the failure go with it.
-        QCOMPARE(ids(*outcome.value), QStringList{QStringLiteral("p1")});
+        QCOMPARE(idsOf(*outcome.value), QStringList{QStringLiteral("p1")});
         const QStringList lines = printed(QStringLiteral("Tasks fetch failed: "));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Tasks fetch failed: http(500, ")), qPrintable(lines[0]));
@@ -508,7 +502,7 @@ private Q_SLOTS:
 
         const QList<CalendarEvent> cached = EventStore::load();
         // Google's order within a calendar (the all-day item starts at midnight).
-        QCOMPARE(ids(cached), (QStringList{QStringLiteral("p2"), QStringLiteral("p1"), QStringLiteral("p3"),
+        QCOMPARE(idsOf(cached), (QStringList{QStringLiteral("p2"), QStringLiteral("p1"), QStringLiteral("p3"),
                                            QStringLiteral("m1"), QStringLiteral("task-t2"), QStringLiteral("task-t3")}));
         const CalendarEvent &linked = cached[0];
         QVERIFY(linked.isAllDay);
@@ -559,7 +553,7 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         QVERIFY(!QCoro::waitFor(CalendarSync::syncCache()));
-        QCOMPARE(ids(EventStore::load()), QStringList{QStringLiteral("old")});
+        QCOMPARE(idsOf(EventStore::load()), QStringList{QStringLiteral("old")});
         QCOMPARE(QFileInfo(*EventStore::fileURL()).lastModified(), savedAt);
         const QStringList lines = printed(QStringLiteral("CalendarSync failed: "));
         QCOMPARE(lines.size(), 1);
