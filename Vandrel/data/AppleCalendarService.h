@@ -20,9 +20,6 @@ namespace vandrel {
 // Every call reads the shared settings and the folders afresh; nothing throws.
 namespace AppleCalendarService {
 
-// Posted by the Settings window after it saved a new set of ticked calendars.
-inline constexpr QLatin1String selectionChangedName("AppleCalendarSelectionChanged");
-
 // One ticked calendar, as a chip of the main window.
 struct Ticked {
     QString id;

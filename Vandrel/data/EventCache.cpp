@@ -254,4 +254,9 @@ QList<CalendarEvent> load()
     }
 }
 
+bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now)
+{
+    return !modified || modified->secsTo(now) > staleAfterSeconds;
+}
+
 } // namespace vandrel::EventStore

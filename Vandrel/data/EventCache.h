@@ -19,6 +19,11 @@ bool exists();
 // The time of the last save; absent when there is no file or no date for it.
 std::optional<QDateTime> modificationDate();
 
+// The cache counts as stale when it is missing or was saved more than 900
+// seconds before `now`; exactly 900 seconds, and a date in the future, are fresh.
+bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now);
+inline constexpr qint64 staleAfterSeconds = 900;
+
 // Replaces the file atomically: a reader in another process sees the old
 // content or the new, never a part. Failures are printed, never thrown;
 // the result says whether the items were stored (the background sync needs it).

@@ -1,0 +1,51 @@
+#include "Vandrel/data/LocalTime.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <optional>
+
+namespace vandrel {
+
+namespace {
+
+constexpr qint64 secondsPerDay = 86400;
+
+// The instant whose offset in `zone` is `offset` and whose wall clock reads
+// `wall` (given as if it were UTC); absent when that offset is not in force then.
+std::optional<QDateTime> withOffset(const QDateTime &wall, int offset, const QTimeZone &zone)
+{
+    const QDateTime instant = wall.addSecs(-offset);
+    if (zone.offsetFromUtc(instant) != offset)
+        return std::nullopt;
+    return instant;
+}
+
+} // namespace
+
+QDateTime atLocalTime(QDate day, int hour, int minute, int second, const QTimeZone &zone)
+{
+    const QDateTime wall(day, QTime(hour, minute, second), Qt::UTC);
+    // The offsets in force a day either side cover every transition that can
+    // touch this wall-clock time.
+    const int before = zone.offsetFromUtc(wall.addSecs(-secondsPerDay));
+    const int after = zone.offsetFromUtc(wall.addSecs(secondsPerDay));
+
+    std::optional<QDateTime> best;
+    for (const int offset : {before, after}) {
+        if (const auto instant = withOffset(wall, offset, zone))
+            best = best ? std::min(*best, *instant) : *instant;
+    }
+    if (best)
+        return best->toTimeZone(zone);
+
+    // In a gap: read with the offset before it, the wall time lies past the
+    // transition; the transition itself is the first instant after the gap.
+    const QDateTime past = wall.addSecs(-before);
+    const QTimeZone::OffsetData transition = zone.nextTransition(past.addSecs(-secondsPerDay));
+    if (transition.atUtc.isValid() && transition.atUtc <= past)
+        return transition.atUtc.toTimeZone(zone);
+    return past.toTimeZone(zone);
+}
+
+} // namespace vandrel

@@ -1,0 +1,74 @@
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/LocalTime.h"
+
+#include <QTest>
+
+using namespace vandrel;
+
+class TestLocalTime : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void searchesForward_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+
+        const QDate spring(2025, 3, 9), fall(2025, 11, 2);
+        QTest::newRow("plain") << QByteArray("America/New_York") << QDate(2025, 3, 20) << QTime(9, 15)
+                               << "2025-03-20T09:15:00-04:00";
+        QTest::newRow("skipped goes to the end of the gap")
+            << QByteArray("America/New_York") << spring << QTime(2, 30) << "2025-03-09T03:00:00-04:00";
+        QTest::newRow("start of the gap") << QByteArray("America/New_York") << spring << QTime(2, 0)
+                                          << "2025-03-09T03:00:00-04:00";
+        QTest::newRow("just before the gap") << QByteArray("America/New_York") << spring << QTime(1, 59, 59)
+                                             << "2025-03-09T01:59:59-05:00";
+        QTest::newRow("repeated takes the first") << QByteArray("America/New_York") << fall << QTime(1, 30)
+                                                  << "2025-11-02T01:30:00-04:00";
+        QTest::newRow("after the repeat") << QByteArray("America/New_York") << fall << QTime(2, 0)
+                                          << "2025-11-02T02:00:00-05:00";
+        QTest::newRow("half-hour gap") << QByteArray("Australia/Lord_Howe") << QDate(2025, 10, 5) << QTime(2, 10)
+                                       << "2025-10-05T02:30:00+11:00";
+        QTest::newRow("day without a midnight") << QByteArray("America/Santiago") << QDate(2026, 9, 6)
+                                                << QTime(0, 0) << "2026-09-06T01:00:00-03:00";
+    }
+
+    void searchesForward()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        const QTimeZone tz(zone);
+        const QDateTime instant = atLocalTime(day, time.hour(), time.minute(), time.second(), tz);
+        QCOMPARE(instant.toOffsetFromUtc(tz.offsetFromUtc(instant)).toString(Qt::ISODate), expected);
+    }
+
+    void staleness_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("899") << qint64(899) << false;
+        QTest::newRow("900") << qint64(900) << false;
+        QTest::newRow("901") << qint64(901) << true;
+        QTest::newRow("in the future") << qint64(-3600) << false;
+    }
+
+    void staleness()
+    {
+        QFETCH(qint64, age);
+        QFETCH(bool, stale);
+        const QDateTime now(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+        QCOMPARE(EventStore::isCacheStale(now.addSecs(-age), now), stale);
+    }
+
+    void missingCacheIsStale()
+    {
+        QVERIFY(EventStore::isCacheStale(std::nullopt, QDateTime::currentDateTimeUtc()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalTime)
+#include "test_localtime.moc"
