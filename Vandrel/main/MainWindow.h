@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 namespace vandrel {
@@ -41,6 +43,7 @@ private:
     void buildMenus();
     void applicationStateChanged(Qt::ApplicationState state);
     void becameActive();
+    void followPresentation();
 
     MainWindowModel *m_model = nullptr;
     ContentView *m_content = nullptr;
@@ -48,6 +51,7 @@ private:
     // The first activation is the window's starting state, not a change.
     bool m_activeOnce = false;
     bool m_wasMinimized = false;
+    QPointer<QDialog> m_aboutSheet;
 };
 
 } // namespace vandrel

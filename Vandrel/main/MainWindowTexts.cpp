@@ -9,12 +9,17 @@
 
 namespace vandrel::mainwindow {
 
-QString updatedStatus(const QTime &time, qsizetype count, const QLocale &locale)
+QString shortTimeText(const QTime &time, const QLocale &locale)
 {
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    // Some locales' short form still carries seconds; the line never does.
+    // Some locales' short form (C's among them) still carries seconds.
     format.remove(QRegularExpression(QStringLiteral("[:.]?ss?")));
-    return QStringLiteral("Updated ") + locale.toString(time, format) + QStringLiteral(" \u00B7 ")
+    return locale.toString(time, format);
+}
+
+QString updatedStatus(const QTime &time, qsizetype count, const QLocale &locale)
+{
+    return QStringLiteral("Updated ") + shortTimeText(time, locale) + QStringLiteral(" \u00B7 ")
         + QString::number(count) + QStringLiteral(" items");
 }
 

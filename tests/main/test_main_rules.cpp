@@ -235,6 +235,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::newRow("en_US, one item, no singular") << "en_US" << qsizetype(1) << QString::fromUtf8("Updated 2:05 PM · 1 items");
         QTest::newRow("en_GB") << "en_GB" << qsizetype(42) << QString::fromUtf8("Updated 14:05 · 42 items");
+        QTest::newRow("C, whose short form has seconds") << "C" << qsizetype(3) << QString::fromUtf8("Updated 14:05 · 3 items");
         QTest::newRow("de_DE") << "de_DE" << qsizetype(0) << QString::fromUtf8("Updated 14:05 · 0 items");
     }
 

@@ -14,6 +14,7 @@
 #include "platform/MemorySecretStore.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -334,6 +335,20 @@ private Q_SLOTS:
         QCOMPARE(view.page(), ContentView::Page::Empty);
         QCOMPARE(view.emptyText(), QStringLiteral("All calendars are hidden. Click a calendar above to show it."));
         saveShot(view, QStringLiteral("main-all-hidden.png"));
+    }
+
+    void theAboutButtonOpensTheSheet()
+    {
+        MyApp app;
+        MainWindow *window = app.openMainWindow();
+        QTest::mouseClick(window->content().aboutButton(), Qt::LeftButton);
+        QVERIFY(window->model().showAbout());
+        auto *sheet = window->findChild<QDialog *>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        sheet->reject();
+        QTRY_VERIFY(!window->model().showAbout());
     }
 
     void theSignInButtonCancels()
