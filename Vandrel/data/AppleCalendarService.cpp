@@ -265,13 +265,8 @@ QList<Ticked> tickedCalendars()
     return tickedCalendars(ImportSettings::read());
 }
 
-QList<Ticked> tickedCalendars(const ImportSettings &settings)
+QCollator nameCollator()
 {
-    QList<Ticked> ticked;
-    for (const platform::LocalCalendar &calendar : tickedFolders(settings)) {
-        ticked.append({calendar.id, calendarName(calendar),
-                       colourHex(colourFromFile(calendar.colour))});
-    }
     // Qt's "C" collation is plain code-point order with no numeric mode; the
     // neutral English order is what a file browser shows there too.
     const QLocale locale = QLocale().language() == QLocale::C
@@ -280,6 +275,17 @@ QList<Ticked> tickedCalendars(const ImportSettings &settings)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+QList<Ticked> tickedCalendars(const ImportSettings &settings)
+{
+    QList<Ticked> ticked;
+    for (const platform::LocalCalendar &calendar : tickedFolders(settings)) {
+        ticked.append({calendar.id, calendarName(calendar),
+                       colourHex(colourFromFile(calendar.colour))});
+    }
+    const QCollator collator = nameCollator();
     std::stable_sort(ticked.begin(), ticked.end(), [&collator](const Ticked &a, const Ticked &b) {
         return collator.compare(a.name, b.name) < 0;
     });
