@@ -156,7 +156,9 @@ void AppleCalendarsSection::rebuild()
 {
     m_hint->setVisible(!m_signedIn);
     if (m_face) {
+        // Out of the tree at once, deleted once its own signals are done.
         m_face->hide();
+        m_face->setParent(nullptr);
         m_face->deleteLater();
     }
     m_face = column(this, 10);
@@ -177,6 +179,7 @@ void AppleCalendarsSection::rebuild()
     }
     m_face->setEnabled(m_signedIn);
     m_faceHolder->addWidget(m_face);
+    m_face->show();
 }
 
 QWidget *AppleCalendarsSection::listsFace()

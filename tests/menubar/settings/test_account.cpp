@@ -10,6 +10,7 @@
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
+#include "common/SampleItems.h"
 #include "fakegoogle/FakeGoogle.h"
 #include "platform/MemorySecretStore.h"
 
@@ -257,7 +258,7 @@ private Q_SLOTS:
     {
         settingstest::ReloadCounter widget;
         QVERIFY(widget.isListening());
-        QVERIFY(EventStore::save({CalendarEvent{}}));
+        QVERIFY(EventStore::save(testing_support::sampleItems(3)));
         SignOutCleanup cleanup;
         QSignalSpy cleared(&cleanup, &SignOutCleanup::cleared);
 
