@@ -88,6 +88,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget *column = stack(scroll, 14);
     auto *columnLayout = static_cast<QVBoxLayout *>(column->layout());
+    columnLayout->setContentsMargins(0, 0, 10, 0); // clear of the scroll bar
 
     m_account = new AccountSection(column);
     columnLayout->addWidget(m_account);
