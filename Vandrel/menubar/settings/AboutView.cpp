@@ -91,10 +91,12 @@ QWidget *header(AboutView *view)
     QLabel *name = textLabel(appDisplayName(), TextStyle::Title2, names);
     name->setObjectName(QStringLiteral("appName"));
     name->setFont(styledFont(TextStyle::Title2, true));
+    name->setWordWrap(false);
     namesColumn->addWidget(name);
     QLabel *version = textLabel(versionText(), TextStyle::Caption, names);
     version->setObjectName(QStringLiteral("versionText"));
     setTextColour(version, secondaryColour(view));
+    version->setWordWrap(false);
     namesColumn->addWidget(version);
     namesColumn->addStretch(1);
     row->addWidget(names, 0, Qt::AlignTop);
