@@ -121,16 +121,18 @@ void AppleCalendarAccess::requestAccess()
         return;
     setAccessPromptShowing(true);
     const QPointer<AppleCalendarAccess> self(this);
-    m_prompt(m_root, [self](bool allowed) {
+    m_prompt(m_root, [self](std::optional<bool> allowed) {
         setAccessPromptShowing(false);
         if (self)
             self->answered(allowed);
     });
 }
 
-void AppleCalendarAccess::answered(bool allowed)
+void AppleCalendarAccess::answered(std::optional<bool> allowed)
 {
-    const Access answer = allowed ? Access::Granted : Access::Denied;
+    if (!allowed)
+        return;
+    const Access answer = *allowed ? Access::Granted : Access::Denied;
     AppleCalendarService::saveAccess(answer);
     if (AppleCalendarService::access() == answer)
         m_error.reset();

@@ -49,8 +49,10 @@ public:
     };
 
     // Asks the student whether the calendars in `folder` may be read and
-    // calls `answer` once with their choice.
-    using Prompt = std::function<void(const QString &folder, std::function<void(bool allowed)> answer)>;
+    // calls `answer` once with their choice, or with none when the question
+    // went away unanswered.
+    using Answer = std::function<void(std::optional<bool> allowed)>;
+    using Prompt = std::function<void(const QString &folder, Answer answer)>;
 
     explicit AppleCalendarAccess(QObject *parent = nullptr);
     ~AppleCalendarAccess() override;
@@ -77,7 +79,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void answered(bool allowed);
+    void answered(std::optional<bool> allowed);
 
     Access m_status = Access::NotDetermined;
     QList<SourceGroup> m_groups;

@@ -121,7 +121,7 @@ AppleCalendarsSection::AppleCalendarsSection(QWidget *parent) : QWidget(parent)
     m_faceHolder->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_faceHolder);
 
-    m_access.setPrompt([this](const QString &folder, std::function<void(bool)> answer) {
+    m_access.setPrompt([this](const QString &folder, AppleCalendarAccess::Answer answer) {
         askForAccess(folder, std::move(answer));
     });
     connect(&m_access, &AppleCalendarAccess::changed, this, &AppleCalendarsSection::rebuild);
@@ -316,7 +316,7 @@ void AppleCalendarsSection::tick(const QString &id, bool on)
     m_access.setSelected(ids);
 }
 
-void AppleCalendarsSection::askForAccess(const QString &folder, std::function<void(bool)> answer)
+void AppleCalendarsSection::askForAccess(const QString &folder, AppleCalendarAccess::Answer answer)
 {
     auto *box = new QMessageBox(window());
     box->setObjectName(QStringLiteral("accessPrompt"));
@@ -330,13 +330,16 @@ void AppleCalendarsSection::askForAccess(const QString &folder, std::function<vo
     QPushButton *refuse = box->addButton(QStringLiteral("Don't Allow"), QMessageBox::RejectRole);
     box->setDefaultButton(allow);
     box->setEscapeButton(refuse);
-    // Exactly one answer, however the box goes away.
-    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    // Exactly one answer, however the box goes away: closed with Settings,
+    // it answers nothing, so that the flag is cleared and nothing is kept.
+    auto pending = std::make_shared<AppleCalendarAccess::Answer>(std::move(answer));
     connect(box, &QMessageBox::finished, box, [box, allow, pending] {
-        if (*pending) {
-            auto reply = std::exchange(*pending, {});
-            reply(box->clickedButton() == allow);
-        }
+        if (*pending)
+            std::exchange(*pending, {})(box->clickedButton() == allow);
+    });
+    connect(box, &QObject::destroyed, [pending] {
+        if (*pending)
+            std::exchange(*pending, {})(std::nullopt);
     });
     box->open();
 }

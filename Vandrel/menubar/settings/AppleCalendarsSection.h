@@ -33,7 +33,7 @@ public:
     bool signedIn() const { return m_signedIn; }
 
     // Asks with a window-modal Allow / Don't Allow question on this window.
-    void askForAccess(const QString &folder, std::function<void(bool)> answer);
+    void askForAccess(const QString &folder, AppleCalendarAccess::Answer answer);
     // Qt's own folder chooser, on this window.
     void chooseFolder();
 

@@ -263,8 +263,8 @@ private Q_SLOTS:
         AppleCalendarAccess access;
         QString askedFolder;
         bool flagWhileAsking = false;
-        std::function<void(bool)> answer;
-        access.setPrompt([&](const QString &folder, std::function<void(bool)> reply) {
+        AppleCalendarAccess::Answer answer;
+        access.setPrompt([&](const QString &folder, AppleCalendarAccess::Answer reply) {
             askedFolder = folder;
             flagWhileAsking = accessPromptShowing();
             answer = std::move(reply);
@@ -287,15 +287,30 @@ private Q_SLOTS:
     // The block went away while the prompt was up: the flag is still cleared.
     void answerAfterTheModelIsGone()
     {
-        std::function<void(bool)> answer;
+        AppleCalendarAccess::Answer answer;
         {
             AppleCalendarAccess access;
-            access.setPrompt([&](const QString &, std::function<void(bool)> reply) { answer = std::move(reply); });
+            access.setPrompt([&](const QString &, AppleCalendarAccess::Answer reply) { answer = std::move(reply); });
             access.requestAccess();
         }
         QVERIFY(accessPromptShowing());
         answer(true);
         QVERIFY(!accessPromptShowing());
+    }
+
+    // Settings closed under the question: no answer is kept, the flag is cleared.
+    void questionClosedWithSettings()
+    {
+        signIn();
+        auto *window = new QWidget;
+        auto *section = new AppleCalendarsSection(window);
+        window->show();
+        section->findChild<QPushButton *>(QStringLiteral("requestAccess"))->click();
+        QVERIFY(window->findChild<QMessageBox *>(QStringLiteral("accessPrompt")));
+        QVERIFY(accessPromptShowing());
+        delete window;
+        QVERIFY(!accessPromptShowing());
+        QCOMPARE(AppleCalendarService::access(), Access::NotDetermined);
     }
 
     // A change in the folder rescans once, and only once for a burst.
