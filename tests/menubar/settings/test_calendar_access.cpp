@@ -15,6 +15,8 @@
 #include "platform/MemorySecretStore.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -401,6 +403,12 @@ private Q_SLOTS:
         QCOMPARE(section.findChildren<QWidget *>(QStringLiteral("fromGoogleWarning")).size(), listsGoogle ? 1 : 0);
         QCOMPARE(section.findChild<QLabel *>(QStringLiteral("calendarFolder"))->text(),
                  QStringLiteral("Folder: ") + m_tree->root());
+
+        section.resize(380, section.sizeHint().height());
+        const QString folder = QStringLiteral(VANDREL_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        const QString name = QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
+        QVERIFY(section.grab().save(folder + QStringLiteral("/calendars-") + name + QStringLiteral(".png")));
     }
 
     // "Allow Access…" on the refused face asks again with our own question.
