@@ -3,7 +3,7 @@
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
-#include "Vandrel/menubar/settings/TextStyle.h"
+#include "Vandrel/menubar/settings/Labels.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -90,7 +90,7 @@ QWidget *header(AboutView *view)
     QVBoxLayout *namesColumn = columnOf(names, 4);
     QLabel *name = textLabel(appDisplayName(), TextStyle::Title2, names);
     name->setObjectName(QStringLiteral("appName"));
-    name->setFont(styledFont(TextStyle::Title2, true));
+    name->setFont(textStyleFont(TextStyle::Title2, QFont::DemiBold));
     name->setWordWrap(false);
     namesColumn->addWidget(name);
     QLabel *version = textLabel(versionText(), TextStyle::Caption, names);

@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/settings/AccountSection.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/menubar/settings/TextStyle.h"
+#include "Vandrel/menubar/settings/Labels.h"
 
 #include <QIcon>
 #include <QLabel>

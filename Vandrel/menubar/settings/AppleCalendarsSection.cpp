@@ -5,7 +5,7 @@
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TimelineReload.h"
 #include "Vandrel/menubar/settings/AccountModel.h"
-#include "Vandrel/menubar/settings/TextStyle.h"
+#include "Vandrel/menubar/settings/Labels.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -218,7 +218,7 @@ QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGrou
     block->setObjectName(QStringLiteral("group:") + group.id);
     block->layout()->setContentsMargins(0, 4, 0, 0);
     QLabel *name = styledLabel(group.name, TextStyle::Subheadline, block);
-    name->setFont(styledFont(TextStyle::Subheadline, true));
+    name->setFont(textStyleFont(TextStyle::Subheadline, QFont::DemiBold));
     setTextColour(name, secondaryColour(this));
     block->layout()->addWidget(name);
 

@@ -6,7 +6,7 @@
 #include "Vandrel/menubar/settings/AutoDismiss.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
-#include "Vandrel/menubar/settings/TextStyle.h"
+#include "Vandrel/menubar/settings/Labels.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -70,7 +70,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
 
     auto *header = new QHBoxLayout;
     QLabel *title = styledLabel(QStringLiteral("Settings"), TextStyle::Title2, this);
-    title->setFont(styledFont(TextStyle::Title2, true));
+    title->setFont(textStyleFont(TextStyle::Title2, QFont::DemiBold));
     title->setWordWrap(false);
     header->addWidget(title);
     header->addStretch(1);
