@@ -84,6 +84,7 @@ QWidget *header(AboutView *view)
 
     auto *icon = new AppIconImage(bar);
     icon->setFixedSize(72, 72);
+    icon->setAccessibleName(QStringLiteral("%1 icon").arg(appDisplayName()));
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *names = new QWidget(bar);
