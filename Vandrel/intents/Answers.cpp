@@ -178,7 +178,7 @@ NextClassAnswer nextClassAnswer(const QList<CalendarEvent> &items, const QDateTi
 
 bool isWithinWindow(const QDateTime &dayStart, const QDateTime &now)
 {
-    return dayStart < startOfDay(now, CalendarSync::windowDays);
+    return dayStart < startOfLocalDay(now, CalendarSync::windowDays);
 }
 
 namespace {
@@ -209,8 +209,7 @@ DayScheduleAnswer dayScheduleAnswer(const QList<CalendarEvent> &items, const QDa
                     .arg(CalendarSync::windowDays),
                 DaySnippet{QStringLiteral("Out of range"), {}}};
     }
-    const QTimeZone zone = systemZone();
-    const QDateTime dayEnd = dayStart.toTimeZone(zone).date().addDays(1).startOfDay(zone);
+    const QDateTime dayEnd = startOfLocalDay(dayStart, 1);
     QList<CalendarEvent> dayItems;
     for (const CalendarEvent &item : items) {
         if (item.completed != true && item.start < dayEnd && item.end > dayStart)

@@ -51,15 +51,15 @@ QDateTime dayStart(DayChoice choice, const QDateTime &now)
 {
     const DayChoiceInfo &info = infoOf(choice);
     if (choice == DayChoice::Today)
-        return startOfDay(now);
+        return startOfLocalDay(now);
     if (choice == DayChoice::Tomorrow)
-        return startOfDay(now, 1);
+        return startOfLocalDay(now, 1);
     const QDate today = now.toTimeZone(systemZone()).date();
     for (int k = 0; k <= 7; ++k) {
         if (today.addDays(k).dayOfWeek() == info.weekday)
-            return startOfDay(now, k);
+            return startOfLocalDay(now, k);
     }
-    return startOfDay(now);
+    return startOfLocalDay(now);
 }
 
 QString spokenPhrase(DayChoice choice, const QDateTime &now)

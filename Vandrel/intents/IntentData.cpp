@@ -1,18 +1,14 @@
 #include "Vandrel/intents/IntentData.h"
 
+#include "Vandrel/data/LocalTime.h"
+
 #include <algorithm>
 
 namespace vandrel::intents {
 
-QDateTime startOfDay(const QDateTime &now, int days)
-{
-    const QTimeZone zone = systemZone();
-    return now.toTimeZone(zone).date().addDays(days).startOfDay(zone);
-}
-
 Days Days::around(const QDateTime &now)
 {
-    return {startOfDay(now), startOfDay(now, 1), startOfDay(now, 2)};
+    return {startOfLocalDay(now), startOfLocalDay(now, 1), startOfLocalDay(now, 2)};
 }
 
 bool isInToday(const QDateTime &instant, const QDateTime &now)

@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/LocalTime.h"
 #include "Vandrel/data/TitleParsing.h"
 
 #include <QCoroTask>
@@ -28,8 +29,6 @@ struct Days {
     static Days around(const QDateTime &now);
 };
 
-// The start of the day `days` calendar days after the day of `now`.
-QDateTime startOfDay(const QDateTime &now, int days = 0);
 // True when the instant lies in the day of `now`.
 bool isInToday(const QDateTime &instant, const QDateTime &now);
 

@@ -9,14 +9,6 @@ namespace {
 
 const QString dot = QStringLiteral("• ");
 
-QString timeRange(const CalendarEvent &item)
-{
-    QString text = shortTime(item.start) + QStringLiteral(" – ") + shortTime(item.end);
-    if (item.location && !item.location->isEmpty())
-        text += QStringLiteral(" · ") + *item.location;
-    return text;
-}
-
 } // namespace
 
 QString nextClassWhenText(const CalendarEvent &item, const QDateTime &now)
@@ -26,16 +18,12 @@ QString nextClassWhenText(const CalendarEvent &item, const QDateTime &now)
         : weekdayMonthDay(item.start.toTimeZone(systemZone()).date());
     if (item.isAllDay)
         return day;
-    if (item.googleTask == true)
-        return day + QStringLiteral(" · Due ") + shortTime(item.start);
-    return day + QStringLiteral(" · ") + timeRange(item);
+    return day + QStringLiteral(" · ") + itemTimeText(item);
 }
 
 QString daySnippetTimeText(const CalendarEvent &item)
 {
-    if (item.googleTask == true)
-        return QStringLiteral("Due ") + shortTime(item.start);
-    return timeRange(item);
+    return itemTimeText(item);
 }
 
 QStringList snippetLines(const NextClassSnippet &snippet, const QDateTime &now)

@@ -342,9 +342,9 @@ private slots:
     {
         const QList<CalendarEvent> items = mondayItems();
         const QDateTime now = at(monday, 8);
-        const DayScheduleAnswer last = dayScheduleAnswer(items, now, startOfDay(now, 123), "on Friday");
+        const DayScheduleAnswer last = dayScheduleAnswer(items, now, startOfLocalDay(now, 123), "on Friday");
         QCOMPARE(last.snippet.title, "On Friday");
-        const DayScheduleAnswer beyond = dayScheduleAnswer(items, now, startOfDay(now, 124), "on Saturday");
+        const DayScheduleAnswer beyond = dayScheduleAnswer(items, now, startOfLocalDay(now, 124), "on Saturday");
         QCOMPARE(beyond.dialog, "Vandrel only loads the next 124 days. Check Google Calendar for anything further ahead.");
         QCOMPARE(beyond.snippet.title, "Out of range");
         QVERIFY(beyond.snippet.items.isEmpty());
