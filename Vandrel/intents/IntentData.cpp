@@ -103,11 +103,4 @@ QString joinedNames(const QList<CalendarEvent> &tasks)
     return joinPhrase(names);
 }
 
-QString displayTitle(const CalendarEvent &item)
-{
-    if (item.isTask())
-        return item.taskLabel() + QLatin1Char(' ') + taskTitle(item);
-    return item.title;
-}
-
 } // namespace vandrel::intents

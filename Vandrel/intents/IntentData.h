@@ -63,7 +63,5 @@ inline QString taskTitle(const CalendarEvent &item)
 {
     return taskText(item);
 }
-// The task's kind label and spoken title ("TASK Essay"); any other item's title.
-QString displayTitle(const CalendarEvent &item);
 
 } // namespace vandrel::intents

@@ -1,6 +1,7 @@
 #include "Vandrel/intents/Snippets.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/intents/IntentData.h"
 
 namespace vandrel::intents {
@@ -30,7 +31,7 @@ QStringList snippetLines(const NextClassSnippet &snippet, const QDateTime &now)
 {
     QStringList lines;
     if (snippet.event) {
-        lines << displayTitle(*snippet.event) << nextClassWhenText(*snippet.event, now);
+        lines << eventTitleText(*snippet.event).plain() << nextClassWhenText(*snippet.event, now);
     } else {
         lines << QStringLiteral("Nothing scheduled");
     }
@@ -60,7 +61,7 @@ QStringList snippetLines(const DaySnippet &snippet)
     if (snippet.items.isEmpty())
         return lines << QStringLiteral("Nothing scheduled");
     for (const CalendarEvent &item : snippet.items.first(std::min(snippet.items.size(), daySnippetRows))) {
-        lines << dot + displayTitle(item);
+        lines << dot + eventTitleText(item).plain();
         if (!item.isAllDay)
             lines << QStringLiteral("  ") + daySnippetTimeText(item); // under the title, past the dot
     }

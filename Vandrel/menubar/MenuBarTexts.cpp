@@ -2,7 +2,7 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/LocalTime.h"
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/ItemTexts.h"
 
 #include <QTextBoundaryFinder>
 
@@ -42,21 +42,9 @@ MenuBarIcon menuBarIcon(const std::optional<CalendarEvent> &next, const QDateTim
     return idle;
 }
 
-namespace {
-
-// The title a task-like item is shown with: its kind label, then its display title.
-QString labelTitleText(const CalendarEvent &item)
-{
-    if (item.isTask())
-        return item.taskLabel() + QLatin1Char(' ') + taskText(item);
-    return item.title;
-}
-
-} // namespace
-
 QString labelTitle(const CalendarEvent &item)
 {
-    const QString text = labelTitleText(item);
+    const QString text = eventTitleText(item).plain();
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
     qsizetype cutAt = 0; // the end of the 21st character

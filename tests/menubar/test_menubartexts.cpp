@@ -2,6 +2,7 @@
 #include "common/SampleItems.h"
 
 #include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
 
@@ -76,6 +77,7 @@ private slots:
         QCOMPARE(menuRowTimeText(today[2]), "9:00 AM – 10:00 AM · Room 4");
         QCOMPARE(menuRowTimeText(today[1]), "Due 9:00 AM");
         QCOMPARE(menuRowTimeText(today[0]), "Task");
+        QCOMPARE(countdown(today[2], now).text(), "starts in 0:30:00");
     }
 
     void labelTitle_data()
