@@ -2,11 +2,17 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/TokenStore.h"
 #include "Vandrel/data/ItemTexts.h"
 
 #include <QTextBoundaryFinder>
 
 namespace vandrel::menubar {
+
+bool isSignedIn()
+{
+    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing;
+}
 
 QList<CalendarEvent> todayItems(const QList<CalendarEvent> &events, const QDateTime &now)
 {

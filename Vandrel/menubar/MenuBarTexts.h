@@ -12,6 +12,10 @@
 // model's items, the current time and whether the student is signed in.
 namespace vandrel::menubar {
 
+// Signed in unless the keyring reports the token missing: a keyring that
+// cannot be read counts as signed in. The read never prompts.
+bool isSignedIn();
+
 // Today's items not yet over (also those begun on an earlier day), in
 // today's order; completed ones left out.
 QList<CalendarEvent> todayItems(const QList<CalendarEvent> &events, const QDateTime &now);

@@ -5,6 +5,8 @@
 #include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
+#include "Vandrel/data/TokenStore.h"
+#include "platform/MemorySecretStore.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -242,6 +244,18 @@ private slots:
         QCOMPARE(content.refreshEnabled, refresh);
         if (rows)
             QCOMPARE(content.rows.first().id, "0");
+    }
+
+    void signedInUnlessMissing()
+    {
+        platform::MemorySecretStore store;
+        GoogleToken::setSecretStore(&store);
+        QVERIFY(!isSignedIn());
+        QCOMPARE(GoogleToken::saveKeychain("token"), platform::SecretStore::Ok);
+        QVERIFY(isSignedIn());
+        store.setFailure(7); // a locked keyring
+        QVERIFY(isSignedIn());
+        GoogleToken::setSecretStore(nullptr);
     }
 
     void markers()
