@@ -37,18 +37,18 @@ QDateTime sampleNow()
     return items.at(items.size() / 2).start.addSecs(-600);
 }
 
-void tasksTodayInProcess(benchmark::State &state)
+void inProcess(benchmark::State &state, intents::IntentKind kind)
 {
     const Cache cache;
     const QDateTime now = sampleNow();
     for (auto _ : state) {
         const intents::CachedItems cached = intents::readCachedItems();
-        const intents::AnswerText text =
-            intents::answerText(cached.items, now, {intents::IntentKind::TasksToday, intents::DayChoice::Today}, true);
+        const intents::AnswerText text = intents::answerText(cached.items, now, {kind, intents::DayChoice::Today}, true);
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(tasksTodayInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(inProcess, tasksToday, intents::IntentKind::TasksToday)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(inProcess, nextClass, intents::IntentKind::NextClass)->Unit(benchmark::kMillisecond);
 
 void runCommand(benchmark::State &state, const QStringList &arguments)
 {
