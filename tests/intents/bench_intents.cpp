@@ -1,5 +1,5 @@
 // Answers over a 2,000-item cache: in process, and as a warm run of the
-// command (set VANDREL_BIN to time build/bin/vandrel instead of the runner).
+// command (the vandrel program where it is built; VANDREL_BIN names another).
 #include "common/SampleItems.h"
 
 #include "Vandrel/data/EventCache.h"
