@@ -97,4 +97,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestTodayItems)
-#include "test_todayitems.moc"
+#include "test_menubar_today.moc"
