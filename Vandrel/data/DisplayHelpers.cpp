@@ -230,6 +230,16 @@ QString narrowTime(const QDateTime &instant)
     return formatWithSkeleton(skeleton, wallClock(instant)).value_or(shortTime(instant));
 }
 
+QString itemTimeText(const CalendarEvent &item)
+{
+    if (item.googleTask == true)
+        return QStringLiteral("Due ") + shortTime(item.start);
+    QString text = shortTime(item.start) + QStringLiteral(" – ") + shortTime(item.end);
+    if (item.location && !item.location->isEmpty())
+        text += QStringLiteral(" · ") + *item.location;
+    return text;
+}
+
 QString dayHeading(const QDateTime &day, const QDateTime &now)
 {
     const QDate date = day.toLocalTime().date();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vandrel/data/EventModel.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QPalette>
@@ -68,6 +70,11 @@ QString shortTime(const QDateTime &instant);
 // then the minutes ("9:00\u202Fa", "09:00"). The menu-bar label's time and
 // the widget's compact times use it.
 QString narrowTime(const QDateTime &instant);
+
+// The time line of a timed item in the menu and the answers: "Due 2:00 PM"
+// for a Google Task, else "9:00 AM – 10:00 AM", with " · " and the place
+// when there is one.
+QString itemTimeText(const CalendarEvent &item);
 
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);

@@ -237,20 +237,25 @@ bool save(const QList<CalendarEvent> &items)
 
 QList<CalendarEvent> load()
 {
+    return loadWithProblem().items;
+}
+
+LoadResult loadWithProblem()
+{
     const std::optional<QString> path = fileURL();
     if (!path)
-        return {};
+        return {{}, LoadProblem::Missing};
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return {{}, file.exists() ? LoadProblem::Unreadable : LoadProblem::Missing};
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        return {};
+        return {{}, LoadProblem::Unreadable};
     try {
-        return eventsFromJson(document.array());
+        return {eventsFromJson(document.array()), LoadProblem::None};
     } catch (const Error &) {
-        return {};
+        return {{}, LoadProblem::Unreadable};
     }
 }
 

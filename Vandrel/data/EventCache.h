@@ -31,6 +31,15 @@ bool save(const QList<CalendarEvent> &items);
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();
 
+// The same, saying why the list is empty: no file (or no shared folder), or
+// a file that could not be read or decoded. Nothing is printed.
+enum class LoadProblem { None, Missing, Unreadable };
+struct LoadResult {
+    QList<CalendarEvent> items;
+    LoadProblem problem = LoadProblem::None;
+};
+LoadResult loadWithProblem();
+
 // The bytes `save` writes: compact JSON with "/" escaped as "\/".
 QByteArray encode(const QList<CalendarEvent> &items);
 

@@ -1,5 +1,7 @@
 #include "Vandrel/data/LocalTime.h"
 
+#include "Vandrel/data/EventModel.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -46,6 +48,12 @@ QDateTime atLocalTime(QDate day, int hour, int minute, int second, const QTimeZo
     if (transition.atUtc.isValid() && transition.atUtc <= past)
         return transition.atUtc.toTimeZone(zone);
     return past.toTimeZone(zone);
+}
+
+QDateTime startOfLocalDay(const QDateTime &now, int days)
+{
+    const QTimeZone zone = systemZone();
+    return now.toTimeZone(zone).date().addDays(days).startOfDay(zone);
 }
 
 } // namespace vandrel

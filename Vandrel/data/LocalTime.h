@@ -12,4 +12,9 @@ namespace vandrel {
 // that a clock change repeats gives the earlier of its two instants.
 QDateTime atLocalTime(QDate day, int hour, int minute, int second, const QTimeZone &zone);
 
+// The start of the day `days` calendar days after the day of `now`, in the
+// system time zone as it is now: days of 23 or 25 hours, or that begin after
+// midnight, count as one day each.
+QDateTime startOfLocalDay(const QDateTime &now, int days = 0);
+
 } // namespace vandrel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace vandrel::menubar {
+
+// The state behind the menu-bar item: the cached items with this
+// computer's calendars merged in, re-read every minute on a clock that
+// counts through suspend, and a background sync of its own whenever the
+// cache is missing or older than 900 s. After each of its syncs it asks the
+// widget to reload. The application keeps exactly one, tray shown or not.
+class MenuBarModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the model reads and calls; tests replace them and tick by hand.
+    struct Seams {
+        std::function<QDateTime()> now;
+        std::function<QList<CalendarEvent>()> load;                 // the cache with local items merged
+        std::function<std::optional<QDateTime>()> modificationDate; // the cache file's
+        std::function<QCoro::Task<bool>()> sync;
+        std::function<void()> reloadTimelines;
+        bool ticker = true; // a 60 s ticker calls reload()
+    };
+    static Seams systemSeams();
+
+    explicit MenuBarModel(QObject *parent = nullptr);
+    explicit MenuBarModel(Seams seams, QObject *parent = nullptr);
+
+    const QList<CalendarEvent> &events() const { return m_events; }
+    bool busy() const { return m_busy; }
+
+    // Re-reads the cache (announced even when nothing changed, so that the
+    // views' "now" moves on) and starts a sync, unawaited, when it is stale.
+    void reload();
+    // One background sync, then a re-read and a widget reload whatever its
+    // outcome; returns at once while another runs.
+    QCoro::Task<> refresh();
+
+signals:
+    // At every re-read and whenever busy changes.
+    void changed();
+
+private:
+    void setBusy(bool busy);
+    void readCache();
+
+    Seams m_seams;
+    QList<CalendarEvent> m_events;
+    bool m_busy = false;
+};
+
+} // namespace vandrel::menubar

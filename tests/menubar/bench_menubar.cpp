@@ -1,0 +1,82 @@
+// One minute's re-read of the menu-bar model: 2,000 cached items and a
+// calendar on this computer of 200 events, read and merged afresh.
+#include "common/SampleItems.h"
+
+#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/menubar/MenuBarModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace vandrel;
+
+namespace {
+
+QByteArray eventFile(int i, const QDate &today)
+{
+    const QString day = today.addDays(i % 60 - 10).toString(QStringLiteral("yyyyMMdd"));
+    const int hour = 8 + i % 10;
+    return QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vandrel bench//EN\r\nBEGIN:VEVENT\r\n"
+                          "UID:tray-%1@vandrel\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Seminar %1\r\n"
+                          "DTSTART:%2T%3\r\nDTEND:%2T%4\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+        .arg(i)
+        .arg(day)
+        .arg(hour * 10000, 6, 10, QLatin1Char('0'))
+        .arg((hour + 1) * 10000, 6, 10, QLatin1Char('0'))
+        .toUtf8();
+}
+
+// A shared folder with the cache and one ticked calendar, access granted.
+class Folder
+{
+public:
+    Folder()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        EventStore::save(testing_support::sampleItems(2000));
+        const QString calendar = AppleCalendarService::calendarRoot() + QStringLiteral("/uni/seminars");
+        QDir().mkpath(calendar);
+        const QDate today = QDate::currentDate();
+        for (int i = 0; i < 200; ++i) {
+            QFile file(calendar + QStringLiteral("/event-%1.ics").arg(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(eventFile(i, today));
+        }
+        AppleCalendarService::saveAccess(AppleCalendarService::Access::Granted);
+        AppleCalendarService::saveSelectedIDs({QStringLiteral("uni/seminars")});
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void menuBarReload(benchmark::State &state)
+{
+    int argc = 1;
+    char name[] = "bench_menubar";
+    char *argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    const Folder folder;
+    menubar::MenuBarModel::Seams seams = menubar::MenuBarModel::systemSeams();
+    seams.ticker = false;
+    menubar::MenuBarModel model(seams);
+    qsizetype local = 0;
+    for (const CalendarEvent &item : model.events())
+        local += item.appleCalendar == true ? 1 : 0;
+    if (local < 200)
+        state.SkipWithError("the local calendar was not merged");
+    for (auto _ : state) {
+        model.reload(); // the cache was just written: fresh, so no sync
+        benchmark::DoNotOptimize(model.events());
+    }
+    state.counters["items"] = double(model.events().size());
+    state.counters["local"] = double(local);
+}
+BENCHMARK(menuBarReload)->Unit(benchmark::kMillisecond);
+
+} // namespace
