@@ -266,7 +266,7 @@ QCoro::Task<> MainWindowModel::refresh()
     applyItems(fetched, local);
     if (!unchanged)
         m_services.reloadTimelines();
-    setStatus(mainwindow::updatedStatus(now().toTimeZone(systemZone()).time(), fetched.size()));
+    setStatus(mainwindow::updatedStatus(now(), fetched.size()));
     setBusy(false);
 }
 
