@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 
 namespace platform {
@@ -78,7 +77,7 @@ void SingleInstanceServer::acceptPending()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A peer that never finishes its line is dropped.
         QTimer::singleShot(readTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        const auto readLine = [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > maxMessageSize)
                     socket->abort();
@@ -93,7 +92,11 @@ void SingleInstanceServer::acceptPending()
             socket->flush();
             socket->disconnectFromServer();
             Q_EMIT messageReceived(line.chopped(1));
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readLine);
+        // The line may have come before the connection was taken.
+        if (socket->bytesAvailable() > 0)
+            readLine();
     }
 }
 

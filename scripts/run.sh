@@ -61,6 +61,6 @@ else
   echo "No Secret Service answers: starting a keyring for the demo."
   mkdir -p "$demo/run" && chmod 700 "$demo/run"
   env "${demo_env[@]}" XDG_RUNTIME_DIR="$demo/run" VANDREL_GOOGLE_BASE="$base" \
-    dbus-run-session -- "$root/scripts/with-demo-keyring.sh" "$demo/keyring" "${vandrel[@]}" || status=$?
+    dbus-run-session -- "$root/scripts/with-own-keyring.sh" "$demo/keyring" "${vandrel[@]}" || status=$?
 fi
 exit "$status"

@@ -15,6 +15,7 @@ struct LaunchRequest {
     // One line per argument that was ignored, for the terminal.
     QStringList warnings;
 
+    // The same request: the warnings stay with the start that printed them.
     friend bool operator==(const LaunchRequest &a, const LaunchRequest &b) { return a.link == b.link; }
 };
 

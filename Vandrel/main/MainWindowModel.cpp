@@ -77,6 +77,7 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     connect(&hub, &NotificationHub::appleCalendarSelectionChanged, this,
             &MainWindowModel::noteCalendarSelectionChanged);
 
+    connect(&ViewModeNotifier::instance(), &ViewModeNotifier::changed, this, &MainWindowModel::viewModeChanged);
     if (m_services.watchLocalCalendars)
         watchLocalCalendars();
 
@@ -156,8 +157,7 @@ void MainWindowModel::setDeletingEvent(const std::optional<CalendarEvent> &event
 
 void MainWindowModel::setViewMode(TimetableViewMode mode)
 {
-    saveViewMode(mode);
-    Q_EMIT viewModeChanged();
+    saveViewMode(mode); // every window hears of it
 }
 
 void MainWindowModel::setSignedIn(bool signedIn)
@@ -266,7 +266,7 @@ QCoro::Task<> MainWindowModel::refresh()
     applyItems(fetched, local);
     if (!unchanged)
         m_services.reloadTimelines();
-    setStatus(mainwindow::updatedStatus(now().toTimeZone(systemZone()).time(), fetched.size()));
+    setStatus(mainwindow::updatedStatus(now(), fetched.size()));
     setBusy(false);
 }
 

@@ -93,6 +93,7 @@ public:
     void requestNewItem();
     void setEditingEvent(const std::optional<CalendarEvent> &event);
     void setDeletingEvent(const std::optional<CalendarEvent> &event);
+    // Stored for every main window; each one's viewModeChanged follows.
     void setViewMode(TimetableViewMode mode);
 
     // --- the cycle ---

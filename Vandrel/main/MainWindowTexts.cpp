@@ -1,26 +1,17 @@
 #include "Vandrel/main/MainWindowTexts.h"
 
+#include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/SignInErrors.h"
 #include "Vandrel/data/UserMessage.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 
 namespace vandrel::mainwindow {
 
-QString shortTimeText(const QTime &time, const QLocale &locale)
+QString updatedStatus(const QDateTime &instant, qsizetype count)
 {
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    // Some locales' short form (C's among them) still carries seconds.
-    format.remove(QRegularExpression(QStringLiteral("[:.]?ss?")));
-    return locale.toString(time, format);
-}
-
-QString updatedStatus(const QTime &time, qsizetype count, const QLocale &locale)
-{
-    return QStringLiteral("Updated ") + shortTimeText(time, locale) + QStringLiteral(" \u00B7 ")
-        + QString::number(count) + QStringLiteral(" items");
+    return QStringLiteral("Updated ") + shortTime(instant) + QStringLiteral(" \u00B7 ") + QString::number(count)
+        + QStringLiteral(" items");
 }
 
 bool allCalendarsHidden(const QList<Chip> &chips, const QSet<QString> &hidden)

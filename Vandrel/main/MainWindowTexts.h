@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QLocale>
 #include <QSet>
 #include <QString>
 
@@ -16,12 +15,9 @@ namespace vandrel::mainwindow {
 // Days of the fetch window after the start of today.
 inline constexpr int fetchDays = 124;
 
-// A time of day in the locale's short form, never with seconds.
-QString shortTimeText(const QTime &time, const QLocale &locale = QLocale());
-
-// "Updated 9:41 AM · 3 items": the time in the locale's short form, the
-// count of fetched Google items, never a singular.
-QString updatedStatus(const QTime &time, qsizetype count, const QLocale &locale = QLocale());
+// "Updated 9:41 AM · 3 items": the time of `instant` in the locale's short
+// form, the count of fetched Google items, never a singular.
+QString updatedStatus(const QDateTime &instant, qsizetype count);
 
 inline const QString keychainLockedStatus =
     QStringLiteral("Couldn't read the saved sign-in yet — unlock the device and try again.");

@@ -36,6 +36,13 @@ void saveViewMode(TimetableViewMode mode)
 {
     if (auto defaults = standardDefaults())
         defaults->setValue(timetableViewModeKey, toString(mode));
+    Q_EMIT ViewModeNotifier::instance().changed();
+}
+
+ViewModeNotifier &ViewModeNotifier::instance()
+{
+    static ViewModeNotifier notifier;
+    return notifier;
 }
 
 } // namespace vandrel

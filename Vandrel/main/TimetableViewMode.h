@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QObject>
 #include <QString>
 
 namespace vandrel {
@@ -19,5 +20,19 @@ QString toString(TimetableViewMode mode);
 // The stored mode, read afresh; List when absent or unreadable.
 TimetableViewMode storedViewMode();
 void saveViewMode(TimetableViewMode mode);
+
+// Tells every main window of the process when one of them changes the mode.
+class ViewModeNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    static ViewModeNotifier &instance();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ViewModeNotifier() = default;
+};
 
 } // namespace vandrel

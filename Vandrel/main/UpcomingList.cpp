@@ -1,8 +1,8 @@
 #include "Vandrel/main/UpcomingList.h"
 
+#include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/EventModel.h"
 #include "Vandrel/main/MainWindowModel.h"
-#include "Vandrel/main/MainWindowTexts.h"
 
 #include <QLocale>
 
@@ -27,7 +27,7 @@ void UpcomingList::rebuild()
     for (const CalendarEvent &item : m_model.upcomingEvents()) {
         const QDateTime start = item.start.toTimeZone(zone);
         const QString day = locale.toString(start.date(), QStringLiteral("ddd d MMM"));
-        const QString time = item.isAllDay ? QStringLiteral("all day") : mainwindow::shortTimeText(start.time(), locale);
+        const QString time = item.isAllDay ? QStringLiteral("all day") : shortTime(item.start);
         QString line = QStringLiteral("%1   %2   %3").arg(day, time, item.title);
         if (item.calendarName)
             line += QStringLiteral("   (%1)").arg(*item.calendarName);

@@ -7,8 +7,9 @@
 #
 #   tests/bench/startup.sh [build/bin/vandrel] [runs] [cache.json]
 #
-# With a cache file (a JSON array of items, as events.json holds), the run
-# starts signed in (a token in a keyring of its own) and shows that cache.
+# With a cache file (a JSON array of items, as events.json holds), the window
+# counts as signed in (a keyring that cannot be read does) and shows that
+# cache; its first refresh stops at the keyring, without a request.
 set -euo pipefail
 vandrel=${1:-build/bin/vandrel}
 runs=${2:-5}
@@ -16,12 +17,13 @@ cache=${3:-}
 vandrel=$(readlink -f "$vandrel")
 [ -z "$cache" ] || cache=$(readlink -f "$cache")
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# A free display number, told by the server itself.
 home=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
+xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$home"' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || sleep 1
+for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.05; done
+display=:$(cat "$home/display")
 
 now_ms() { date +%s%3N; }
 

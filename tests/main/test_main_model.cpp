@@ -703,6 +703,18 @@ private Q_SLOTS:
         QCOMPARE(idsOf(model->upcomingEvents()), (QStringList{QStringLiteral("late"), QStringLiteral("later")}));
     }
 
+    void aViewModeChosenInOneWindowReachesEveryWindow()
+    {
+        auto first = makeModel();
+        auto second = makeModel();
+        QSignalSpy secondHeard(second.get(), &MainWindowModel::viewModeChanged);
+        first->setViewMode(TimetableViewMode::Week);
+        QCOMPARE(secondHeard.count(), 1);
+        QCOMPARE(int(second->viewMode()), int(TimetableViewMode::Week));
+        QCOMPARE(standardDefaults()->stringValue(timetableViewModeKey), std::optional<QString>(QStringLiteral("week")));
+        first->setViewMode(TimetableViewMode::List);
+    }
+
     void newItemRequestsAreFreshEachTime()
     {
         auto model = makeModel();

@@ -244,7 +244,10 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(qsizetype, count);
         QFETCH(QString, status);
-        QString text = updatedStatus(QTime(14, 5, 33), count, QLocale(locale));
+        QLocale::setDefault(QLocale(locale));
+        const QDateTime instant(QDate::currentDate(), QTime(14, 5, 33), systemZone());
+        QString text = updatedStatus(instant, count);
+        QLocale::setDefault(QLocale::c());
         text.replace(QChar(0x202F), QLatin1Char(' ')); // some CLDR data puts a narrow space before PM
         QCOMPARE(text, status);
     }

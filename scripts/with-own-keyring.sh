@@ -1,5 +1,5 @@
 #!/bin/sh
-# Inside a session bus of the demo's own: starts a GNOME Keyring unlocked
+# Inside a session bus of its own: starts a GNOME Keyring unlocked
 # with a throw-away password, its files under $1, runs the rest of the
 # command line, and stops the keyring when that ends.
 set -eu
@@ -15,7 +15,7 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedes
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; do
   i=$((i + 1))
   if [ "$i" -gt 100 ]; then
-    echo "the demo's keyring did not start" >&2
+    echo "the keyring did not start" >&2
     exit 1
   fi
   sleep 0.1
