@@ -1,9 +1,8 @@
 #!/bin/sh
-# Runs a test against a real Secret Service: a session bus of its own, a
+# Runs a test (a program and its arguments) against a real Secret Service: a session bus of its own, a
 # fresh home and a GNOME Keyring unlocked with a throw-away password. Headless
 # and as root is fine.
 set -eu
-test_binary=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/.local/share/keyrings" "$home/run"
@@ -28,7 +27,7 @@ env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.conf
     sleep 0.1
   done
   status=0
-  "$1" || status=$?
+  "$@" || status=$?
   kill "$keyring" 2>/dev/null || true
   wait "$keyring" 2>/dev/null || true
-  exit "$status"' sh "$test_binary"
+  exit "$status"' sh "$@"
