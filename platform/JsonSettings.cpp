@@ -1,30 +1,34 @@
 #include "platform/JsonSettings.h"
 
+#include "platform/PrivateFolder.h"
+#include "platform/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
 
-constexpr int lockTimeoutMs = 5000;
+std::atomic<std::chrono::milliseconds> lockTimeout{JsonSettings::defaultLockTimeout};
 
 // The file's object; an empty object when the file does not exist, absent when
 // it exists but cannot be read or is not a JSON object.
 std::optional<QJsonObject> readObject(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const FileContent content = readRegularFile(path);
+    if (content.status == FileContent::Status::Missing)
         return QJsonObject();
-    if (!file.open(QIODevice::ReadOnly))
+    if (content.status != FileContent::Status::Read)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(content.bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
@@ -45,6 +49,11 @@ bool writeObject(const QString &path, const QJsonObject &object)
 }
 
 } // namespace
+
+void JsonSettings::setLockTimeout(std::chrono::milliseconds timeout)
+{
+    lockTimeout = timeout;
+}
 
 std::optional<JsonSettings> JsonSettings::open(const QString &folder, const QString &fileName)
 {
@@ -97,8 +106,8 @@ bool JsonSettings::rewrite(Change change)
 {
     // The lock makes read-change-write one step for every process sharing the
     // file; without it two writers of different keys could lose one change.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs))
+    const std::unique_ptr<QLockFile> lock = lockPrivately(m_path + QStringLiteral(".lock"), lockTimeout.load());
+    if (!lock)
         return false;
     std::optional<QJsonObject> object = readObject(m_path);
     if (!object)

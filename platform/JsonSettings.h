@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace platform {
@@ -21,6 +22,10 @@ public:
     static std::optional<JsonSettings> open(const QString &folder, const QString &fileName);
 
     QString filePath() const { return m_path; }
+
+    // How long a write waits for another writer to finish before it fails.
+    static constexpr std::chrono::milliseconds defaultLockTimeout{5000};
+    static void setLockTimeout(std::chrono::milliseconds timeout);
 
     // The stored value; Undefined when absent or when the file cannot be read.
     QJsonValue value(const QString &key) const;

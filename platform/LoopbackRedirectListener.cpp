@@ -2,6 +2,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <limits>
 
 namespace platform {
 
@@ -123,12 +126,46 @@ bool LoopbackRedirectListener::constantTimeEquals(const QByteArray &a, const QBy
 void LoopbackRedirectListener::acceptConnections()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        // Local programs can open connections without end; only the
+        // browser's redirect matters, and it arrives whole at once.
+        if (m_pending.size() >= maxConnections)
+            drop(quietestConnection());
         socket->setParent(this);
-        m_pending.insert(socket, {});
+        m_pending.insert(socket, {{}, ++m_activity});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
+
+        auto *headDeadline = new QTimer(socket);
+        headDeadline->setSingleShot(true);
+        connect(headDeadline, &QTimer::timeout, this, [this, socket] {
+            if (m_pending.contains(socket))
+                drop(socket);
+        });
+        headDeadline->start(m_headTimeout);
     }
+}
+
+QTcpSocket *LoopbackRedirectListener::quietestConnection() const
+{
+    QTcpSocket *quietest = nullptr;
+    quint64 since = std::numeric_limits<quint64>::max();
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it->lastActivity < since) {
+            quietest = it.key();
+            since = it->lastActivity;
+        }
+    }
+    return quietest;
+}
+
+void LoopbackRedirectListener::drop(QTcpSocket *socket)
+{
+    if (!socket)
+        return;
+    m_pending.remove(socket);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void LoopbackRedirectListener::readRequest(QTcpSocket *socket)
@@ -136,14 +173,15 @@ void LoopbackRedirectListener::readRequest(QTcpSocket *socket)
     const auto it = m_pending.find(socket);
     if (it == m_pending.end())
         return;
-    it->append(socket->readAll());
-    const qsizetype end = it->indexOf(headEnd);
+    it->received.append(socket->readAll());
+    it->lastActivity = ++m_activity;
+    const qsizetype end = it->received.indexOf(headEnd);
     if (end < 0) {
-        if (it->size() > maxHeadSize)
+        if (it->received.size() > maxHeadSize)
             respond(socket, {431, "Request Header Fields Too Large", "Request too large.\n", {}});
         return;
     }
-    const QByteArray head = it->left(end);
+    const QByteArray head = it->received.left(end);
     QueryItems accepted;
     const Answer answer = answerFor(head, &accepted);
     respond(socket, answer);
@@ -171,8 +209,9 @@ LoopbackRedirectListener::Answer LoopbackRedirectListener::answerFor(const QByte
     const QueryItems items = queryItems(target);
     const bool stateMatches = hasItem(items, QLatin1String("state"))
         && constantTimeEquals(firstValue(items, QLatin1String("state")).toUtf8(), m_expectedState.toUtf8());
-    const bool finished = !firstValue(items, QLatin1String("code")).isEmpty() || hasItem(items, QLatin1String("error"));
-    if (!stateMatches || !finished)
+    // Only the sign-in's own redirect knows the state, so it is the one
+    // valid callback even without a code: the sign-in then ends at once.
+    if (!stateMatches)
         return {400, "Bad Request", "This is not the answer this sign-in is waiting for.\n", {}};
 
     *accepted = items;

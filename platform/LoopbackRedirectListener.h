@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
+
 class QTcpSocket;
 
 namespace platform {
@@ -16,15 +18,23 @@ namespace platform {
 // Receives the one redirect that ends an OAuth sign-in in the system browser
 // (the loopback redirect of installed applications). It listens on 127.0.0.1
 // at a free port and counts only a GET of "/" whose `state` equals the
-// expected one and that carries a `code` or an `error`; anything else is
+// expected one (with a `code`, an `error` or neither); anything else is
 // answered with an error status and the wait goes on. The first such request
 // gets a page telling the user to close the tab, and the listener closes.
-// Nothing of the requests is logged.
+// It holds at most `maxConnections` unanswered connections and closes one
+// that has not sent its whole request head in time. Nothing of the requests
+// is logged.
 class LoopbackRedirectListener : public QObject
 {
     Q_OBJECT
 public:
     using QueryItems = QList<QPair<QString, QString>>;
+
+    // Unanswered connections held at once; a newer one drops the one that
+    // has been quiet longest.
+    static constexpr int maxConnections = 16;
+    // A connection must send its whole request head within this time.
+    static constexpr std::chrono::milliseconds defaultHeadTimeout{5000};
 
     explicit LoopbackRedirectListener(QString expectedState, QObject *parent = nullptr);
     ~LoopbackRedirectListener() override;
@@ -36,6 +46,9 @@ public:
     // "http://127.0.0.1:<port>/"
     QUrl redirectUri() const;
     QString errorString() const;
+
+    void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
+    int unansweredConnections() const { return int(m_pending.size()); }
 
     // Stops listening and drops every connection that has not been answered.
     void close();
@@ -51,15 +64,25 @@ Q_SIGNALS:
 
 private:
     struct Answer;
+    // An unanswered connection: what it sent so far, and when it last sent
+    // anything (a count of events, not a time).
+    struct Pending {
+        QByteArray received;
+        quint64 lastActivity = 0;
+    };
 
     void acceptConnections();
+    QTcpSocket *quietestConnection() const;
+    void drop(QTcpSocket *socket);
     void readRequest(QTcpSocket *socket);
     Answer answerFor(const QByteArray &head, QueryItems *accepted) const;
     void respond(QTcpSocket *socket, const Answer &answer);
 
     QString m_expectedState;
+    std::chrono::milliseconds m_headTimeout = defaultHeadTimeout;
     QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_pending; // unanswered connections and what they sent so far
+    QHash<QTcpSocket *, Pending> m_pending; // unanswered connections
+    quint64 m_activity = 0;
 };
 
 } // namespace platform

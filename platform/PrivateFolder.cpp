@@ -1,9 +1,47 @@
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+
+#include <sys/stat.h>
 
 namespace platform {
+
+namespace {
+
+constexpr mode_t ownerOnly = 0700;
+
+// Gives an existing folder exactly the owner's rights: it is ours, and one
+// found with wider rights (made by hand, or under a loose umask) must not
+// keep showing the timetable and the account to others.
+bool makePrivate(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & 07777) == ownerOnly || ::chmod(native.constData(), ownerOnly) == 0;
+}
+
+// Creates `path` and its missing parents for the owner alone, whatever the
+// umask (mkpath would give the parents its rights); parents that exist keep
+// theirs.
+bool makePrivatePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (info.isRoot() || !makePrivatePath(info.absolutePath()))
+        return false;
+    // The umask may narrow the mode given to mkdir, never widen it; the
+    // chmod then sets it exactly.
+    const bool created = ::mkdir(QFile::encodeName(path).constData(), ownerOnly) == 0;
+    return created ? makePrivate(path) : QFileInfo(path).isDir();
+}
+
+} // namespace
 
 std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, const QString &name)
 {
@@ -11,15 +49,20 @@ std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, cons
     if (root.isEmpty() || name.isEmpty())
         return std::nullopt;
     const QString path = QDir(root).filePath(name);
-    if (QFileInfo(path).isDir())
-        return path;
-    if (!QDir().mkpath(root))
-        return std::nullopt;
-    // Created private from the start: it holds the timetable and the account.
-    const auto privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QDir().mkdir(path, privateMode) && !QFileInfo(path).isDir())
+    if (!makePrivatePath(path) || !makePrivate(path))
         return std::nullopt;
     return path;
+}
+
+std::unique_ptr<QLockFile> lockPrivately(const QString &lockPath, std::chrono::milliseconds timeout)
+{
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    if (!lock->tryLock(int(timeout.count())))
+        return nullptr;
+    // QLockFile creates the file with the umask's rights; it names this
+    // process and host, which are the owner's business alone.
+    QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return lock;
 }
 
 } // namespace platform

@@ -3,12 +3,22 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <optional>
+
+class QLockFile;
 
 namespace platform {
 
-// `<base>/<name>/`, created with mode 0700 when missing. Absent when the base
-// location is unknown or the folder cannot be created.
+// `<base>/<name>/`, private to the user: created with mode 0700 when missing
+// (so are its missing parents), and set to 0700 when it exists with other
+// rights. Absent when the base location is unknown or the folder cannot be
+// created or made private.
 std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, const QString &name);
+
+// Takes the lock file `lockPath` beside a private file, readable and writable
+// by the owner alone; nullptr when it is not had within `timeout`.
+std::unique_ptr<QLockFile> lockPrivately(const QString &lockPath, std::chrono::milliseconds timeout);
 
 } // namespace platform

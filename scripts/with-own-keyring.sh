@@ -6,7 +6,7 @@ set -eu
 keyring_home=$1
 shift
 mkdir -p "$keyring_home/.local/share/keyrings"
-printf demo | HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" \
+printf pw | HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" \
   gnome-keyring-daemon --unlock --components=secrets --foreground >/dev/null 2>&1 &
 keyring=$!
 trap 'kill "$keyring" 2>/dev/null || true' EXIT

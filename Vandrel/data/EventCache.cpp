@@ -2,12 +2,13 @@
 
 #include "Vandrel/data/Error.h"
 #include "Vandrel/data/SharedDefaults.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QStringList>
 #include <QtDebug>
 
 #include <cstdio>
@@ -41,6 +42,37 @@ std::optional<QDateTime> modificationDate()
 }
 
 namespace {
+
+// An instant in the file's date form: the UTC day and the second within it.
+struct UtcMoment {
+    QDate day;
+    qint64 secondOfDay = 0;
+};
+
+// Absent when the form cannot hold the instant: no instant at all, or a year
+// that is not four digits. Writing such a date would fail the whole file.
+std::optional<UtcMoment> utcMoment(const QDateTime &instant)
+{
+    if (!instant.isValid())
+        return std::nullopt;
+    const qint64 seconds = instant.toSecsSinceEpoch();
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const QDate day = QDate::fromJulianDay(2440588 + days);
+    if (day.year() < 1 || day.year() > 9999)
+        return std::nullopt;
+    return UtcMoment{day, seconds - days * 86400};
+}
+
+// "start", "end" or "start, end": the dates of `item` that cannot be written.
+QString unwritableDates(const CalendarEvent &item)
+{
+    QStringList fields;
+    if (!utcMoment(item.start))
+        fields.append(QStringLiteral("start"));
+    if (!utcMoment(item.end))
+        fields.append(QStringLiteral("end"));
+    return fields.join(QStringLiteral(", "));
+}
 
 // Writes the cache's JSON straight into bytes. Building QJsonObjects first
 // costs several times more, and a 5,000-item window is saved after every
@@ -175,17 +207,14 @@ private:
         m_out += '"';
     }
 
-    // Whole seconds in UTC, as formatInternetDateTime writes them.
+    // Whole seconds in UTC, as formatInternetDateTime writes them. Only
+    // items whose dates have that form reach the writer.
     void date(const QDateTime &instant)
     {
-        const qint64 seconds = instant.toSecsSinceEpoch();
-        const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-        const qint64 ofDay = seconds - days * 86400;
-        const QDate day = QDate::fromJulianDay(2440588 + days);
-        if (!instant.isValid() || day.year() < 0 || day.year() > 9999) {
-            string(formatInternetDateTime(instant));
-            return;
-        }
+        const std::optional<UtcMoment> moment = utcMoment(instant);
+        Q_ASSERT(moment);
+        const QDate day = moment->day;
+        const qint64 ofDay = moment->secondOfDay;
         char text[64];
         std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
                       day.day(), int(ofDay / 3600), int(ofDay / 60 % 60), int(ofDay % 60));
@@ -201,10 +230,19 @@ private:
 QByteArray encode(const QList<CalendarEvent> &items)
 {
     CacheWriter writer(items.size() * 320 + 2);
+    QStringList leftOut;
     writer.begin('[');
-    for (const CalendarEvent &item : items)
+    for (const CalendarEvent &item : items) {
+        // One item the file cannot hold must not cost every reader the rest.
+        if (const QString dates = unwritableDates(item); !dates.isEmpty()) {
+            leftOut.append(QStringLiteral("%1 (%2)").arg(item.id, dates));
+            continue;
+        }
         writer.event(item);
+    }
     writer.end(']');
+    if (!leftOut.isEmpty())
+        qWarning().noquote() << "EventStore: not saved, dates that cannot be written: " + leftOut.join(QStringLiteral(", "));
     return writer.take();
 }
 
@@ -245,11 +283,13 @@ LoadResult loadWithProblem()
     const std::optional<QString> path = fileURL();
     if (!path)
         return {{}, LoadProblem::Missing};
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, file.exists() ? LoadProblem::Unreadable : LoadProblem::Missing};
+    const platform::FileContent content = platform::readRegularFile(*path);
+    if (content.status == platform::FileContent::Status::Missing)
+        return {{}, LoadProblem::Missing};
+    if (content.status != platform::FileContent::Status::Read)
+        return {{}, LoadProblem::Unreadable};
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(content.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray())
         return {{}, LoadProblem::Unreadable};
     try {

@@ -40,7 +40,9 @@ struct LoadResult {
 };
 LoadResult loadWithProblem();
 
-// The bytes `save` writes: compact JSON with "/" escaped as "\/".
+// The bytes `save` writes: compact JSON with "/" escaped as "\/". An item
+// whose start or end has no internet date-time form (no instant, or a year
+// outside 1-9999) is left out, and one warning names every such item.
 QByteArray encode(const QList<CalendarEvent> &items);
 
 } // namespace vandrel::EventStore

@@ -21,10 +21,12 @@ platform::BrowserOpener &defaultOpener()
     return opener;
 }
 
-void removeSharedKey(QLatin1String key)
+// False when the key may still be stored: the settings were there but could
+// not be written. Settings that cannot be opened hold no key anyone can read.
+bool removeSharedKey(QLatin1String key)
 {
-    if (auto defaults = sharedDefaults())
-        defaults->remove(key);
+    auto defaults = sharedDefaults();
+    return !defaults || defaults->remove(key);
 }
 
 // Owns the token by value and is awaited by nobody, so the revocation goes on
@@ -139,15 +141,24 @@ QCoro::Task<> GoogleAuth::signIn()
 
 void GoogleAuth::signOut(bool everywhere)
 {
-    if (everywhere) {
-        const GoogleToken::KeychainRead stored = GoogleToken::readKeychain();
-        if (stored.kind == GoogleToken::KeychainRead::Kind::Found)
-            startRevocation(stored.token);
+    const GoogleToken::KeychainRead stored =
+        everywhere ? GoogleToken::readKeychain() : GoogleToken::KeychainRead{};
+    // The token first: while it stays in the keyring the next start is
+    // signed in again, so nothing else may change, here or at Google.
+    const qint32 status = GoogleToken::deleteKeychain();
+    if (status != platform::SecretStore::Ok)
+        throw AuthError::keychainLocked(status);
+    if (stored.kind == GoogleToken::KeychainRead::Kind::Found)
+        startRevocation(stored.token);
+
+    QStringList keptKeys;
+    for (const QLatin1String key : {SharedKey::grantedScopes, SharedKey::googleAccountEmail}) {
+        if (!removeSharedKey(key))
+            keptKeys.append(key);
     }
-    GoogleToken::deleteKeychain();
-    removeSharedKey(SharedKey::grantedScopes);
-    removeSharedKey(SharedKey::googleAccountEmail);
     setSignedIn(false);
+    if (!keptKeys.isEmpty())
+        throw SignOutIncomplete(keptKeys);
 }
 
 } // namespace vandrel

@@ -45,7 +45,11 @@ public:
     QCoro::Task<> signIn();
 
     // Forgets the sign-in on this computer; `everywhere` also asks Google to
-    // revoke the token, in the background. Never fails.
+    // revoke the token, in the background. The token is deleted first: when
+    // that fails it throws AuthError::keychainLocked and changes nothing
+    // else. When the token is gone but a shared key could not be removed,
+    // the student is signed out (isSignedIn false) and it throws
+    // SignOutIncomplete naming the keys.
     void signOut(bool everywhere);
 
 public Q_SLOTS:

@@ -77,29 +77,68 @@ QNetworkReply *startRequest(const QNetworkRequest &request, const QByteArray &me
     return networkAccess().sendCustomRequest(request, method, body);
 }
 
+thread_local QPointer<QNetworkAccessManager> threadManager;
+
+// Aborts the replies of `manager` still running; whether there were any.
+bool abortRunning(QNetworkAccessManager &manager)
+{
+    const auto replies = manager.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    bool aborted = false;
+    for (const QPointer<QNetworkReply> reply : replies) {
+        // An abort resumes the waiting coroutine, which may delete others.
+        if (reply && reply->isRunning()) {
+            reply->abort();
+            aborted = true;
+        }
+    }
+    return aborted;
+}
+
+// Ends every request still waiting on `manager` (each fails as cancelled, so
+// its coroutine runs to its end and frees what it holds) and deletes its
+// replies, whose deleteLater no event loop will run any more.
+void releaseReplies(QNetworkAccessManager *manager)
+{
+    // An aborted request's caller may start another; a few rounds end those too.
+    for (int round = 0; round < 3 && abortRunning(*manager); ++round) {
+    }
+    qDeleteAll(manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly));
+}
+
+// Before the application object takes its children down, while everything
+// a resumed request may touch is still there.
+void releaseMainThreadManager()
+{
+    if (QNetworkAccessManager *manager = threadManager.data()) {
+        releaseReplies(manager);
+        delete manager;
+    }
+}
+
 } // namespace
 
 QNetworkAccessManager &networkAccess()
 {
-    thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager;
+    if (!threadManager) {
+        auto *manager = new QNetworkAccessManager;
+        threadManager = manager;
         QCoreApplication *app = QCoreApplication::instance();
-        if (app && app->thread() == QThread::currentThread())
+        if (app && app->thread() == QThread::currentThread()) {
             manager->setParent(app);
-        else
-            QObject::connect(QThread::currentThread(), &QThread::finished, manager.data(), &QObject::deleteLater);
+            qAddPostRoutine(releaseMainThreadManager);
+        } else {
+            QObject::connect(QThread::currentThread(), &QThread::finished, manager, [manager] {
+                releaseReplies(manager);
+                manager->deleteLater();
+            });
+        }
     }
-    return *manager;
+    return *threadManager;
 }
 
 void abortPendingRequests()
 {
-    const auto replies = networkAccess().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (const QPointer<QNetworkReply> reply : replies) {
-        if (reply && reply->isRunning())
-            reply->abort();
-    }
+    abortRunning(networkAccess());
 }
 
 QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, QByteArray method, QByteArray body)

@@ -29,7 +29,9 @@ QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, QByteArray method, QBy
 // with a cancelled NetworkError.
 void abortPendingRequests();
 
-// The thread's one long-lived network access manager.
+// The thread's one long-lived network access manager. When the application
+// object (or the thread) ends, requests still waiting are aborted, failing as
+// cancelled, and their replies released before the manager goes.
 QNetworkAccessManager &networkAccess();
 
 } // namespace vandrel

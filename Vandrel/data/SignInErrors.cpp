@@ -21,4 +21,9 @@ QString SignInFailed::describe() const
     return QStringLiteral("signInFailed(%1: %2)").arg(what, m_text);
 }
 
+QString SignOutIncomplete::describe() const
+{
+    return QStringLiteral("signOutIncomplete(%1)").arg(m_keys.join(QStringLiteral(", ")));
+}
+
 } // namespace vandrel

@@ -3,6 +3,7 @@
 #include "Vandrel/data/Error.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vandrel {
 
@@ -40,6 +41,21 @@ public:
 private:
     Kind m_kind;
     QString m_text;
+};
+
+// A sign-out that deleted the token (so the student is signed out) but left
+// shared settings keys behind that it could not remove.
+class SignOutIncomplete : public Error
+{
+public:
+    explicit SignOutIncomplete(QStringList keys) : m_keys(std::move(keys)) {}
+    QStringList keys() const { return m_keys; }
+
+    // "signOutIncomplete(grantedScopes, googleAccountEmail)"
+    QString describe() const override;
+
+private:
+    QStringList m_keys;
 };
 
 } // namespace vandrel

@@ -42,8 +42,11 @@ const std::array<QRegularExpression, 10> &keywordWordPatterns()
 {
     static const std::array<QRegularExpression, 10> patterns = [] {
         std::array<QRegularExpression, 10> list;
+        // "\b" before a keyword, with a combining mark counted as part of the
+        // word it ends (as ICU counts it): "E\u0301exam" is one word, like "\u00c9exam".
         for (size_t i = 0; i < list.size(); ++i)
-            list[i] = QRegularExpression(QStringLiteral("\\b") + assessmentKeywords()[i], unicode);
+            list[i] = QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}_])") + assessmentKeywords()[i],
+                                         unicode);
         return list;
     }();
     return patterns;
@@ -194,7 +197,8 @@ QString CalendarEvent::taskLabel() const
 {
     if (const auto found = assessment())
         return found->kind + u':';
-    const QString upper = title.toUpper();
+    // Composed first, so that a title and its decomposed form label alike.
+    const QString upper = title.normalized(QString::NormalizationForm_C).toUpper();
     const auto &patterns = keywordWordPatterns();
     for (size_t i = 0; i < patterns.size(); ++i) {
         if (patterns[i].match(upper).hasMatch())

@@ -97,6 +97,17 @@ private slots:
         QTest::newRow("month 13") << ("{\"isAllDay\":false,\"start\":\"2026-13-15T09:00:00Z\"," + base + "}") << "start";
         QTest::newRow("space separator") << ("{\"isAllDay\":false,\"start\":\"2026-01-15 09:00:00Z\"," + base + "}") << "start";
         QTest::newRow("non-ASCII digit") << ("{\"isAllDay\":false,\"start\":\"2026-01-1٥T09:00:00Z\"," + base + "}") << "start";
+        // A year that is not four ASCII digits fails the record; it must not
+        // be read as some year before the common era.
+        QTest::newRow("year of letters") << ("{\"isAllDay\":false,\"start\":\"XXXX-01-05T09:00:00Z\"," + base + "}") << "start";
+        QTest::newRow("letter O in the year") << ("{\"isAllDay\":false,\"start\":\"2O26-01-15T09:00:00Z\"," + base + "}") << "start";
+        QTest::newRow("full-width year") << ("{\"isAllDay\":false,\"start\":\"２０２６-01-15T09:00:00Z\"," + base + "}") << "start";
+        QTest::newRow("signed year") << ("{\"isAllDay\":false,\"start\":\"-026-01-15T09:00:00Z\"," + base + "}") << "start";
+        QTest::newRow("year zero") << ("{\"isAllDay\":false,\"start\":\"0000-01-15T09:00:00Z\"," + base + "}") << "start";
+        QTest::newRow("year of letters in the end")
+            << QByteArray("{\"isAllDay\":false,\"id\":\"a\",\"title\":\"t\",\"start\":\"2026-01-15T09:00:00Z\","
+                          "\"end\":\"XXXX-01-15T10:00:00Z\"}")
+            << "end";
     }
 
     void rejectsMalformedRecords()

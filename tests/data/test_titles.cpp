@@ -159,6 +159,35 @@ private slots:
         QCOMPARE(e.taskLabel(), label);
     }
 
+    // A title labels alike in its composed and decomposed forms: an
+    // accent written as a combining mark is part of its word.
+    void labelsUnderCanonicalEquivalence_data()
+    {
+        QTest::addColumn<QString>("composed");
+        QTest::addColumn<QString>("decomposed");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("accented letter before the keyword")
+            << QStringLiteral("\u00c9exam review") << QStringLiteral("E\u0301exam review") << "TASK:";
+        QTest::newRow("accented word before the keyword")
+            << QStringLiteral("Caf\u00e9 exam") << QStringLiteral("Cafe\u0301 exam") << "EXAM:";
+        QTest::newRow("two marks before the keyword")
+            << QStringLiteral("\u1ec7quiz") << QStringLiteral("e\u0323\u0302quiz") << "TASK:";
+        QTest::newRow("a mark on the keyword's last letter")
+            << QStringLiteral("Exa\u1e3f review") << QStringLiteral("Exam\u0301 review") << "TASK:";
+        QTest::newRow("a mark with no composed form")
+            << QStringLiteral("x\u0301test") << QStringLiteral("x\u0301test") << "TASK:";
+    }
+
+    void labelsUnderCanonicalEquivalence()
+    {
+        QFETCH(QString, composed);
+        QFETCH(QString, decomposed);
+        QCOMPARE(composed.normalized(QString::NormalizationForm_C), composed);
+        QCOMPARE(decomposed.normalized(QString::NormalizationForm_C), composed);
+        QTEST(titled(composed).taskLabel(), "label");
+        QTEST(titled(decomposed).taskLabel(), "label");
+    }
+
     void titleInClass_data()
     {
         QTest::addColumn<QString>("task");

@@ -282,6 +282,9 @@ private Q_SLOTS:
                                                                        time, none)
                                                                << true;
         QTest::newRow("no zone") << with(QStringLiteral("2025-05-01T09:00:00"), none, time, none) << false;
+        QTest::newRow("year of letters") << with(QStringLiteral("XXXX-05-01T09:00:00Z"), none, time, none) << false;
+        QTest::newRow("end in a year of letters") << with(time, none, QStringLiteral("XXXX-05-01T10:00:00Z"), none)
+                                                  << false;
         QTest::newRow("start empty") << with(none, none, time, none) << false;
         QTest::newRow("end empty") << with(time, none, none, none) << false;
         QTest::newRow("date longer than a day") << with(none, QStringLiteral("2025-05-01T00:00"), none, day) << true;
@@ -355,6 +358,8 @@ private Q_SLOTS:
         QTest::newRow("a bare day") << QStringLiteral("2025-05-01") << QDateTime();
         QTest::newRow("dot without digits") << QStringLiteral("2025-05-01T14:30:00.Z") << QDateTime();
         QTest::newRow("no zone") << QStringLiteral("2025-05-01T14:30:00") << QDateTime();
+        QTest::newRow("year of letters") << QStringLiteral("XXXX-05-01T14:30:00.000Z") << QDateTime();
+        QTest::newRow("full-width year") << QStringLiteral("２０２５-05-01T14:30:00.000Z") << QDateTime();
     }
 
     void parseTaskDue()
@@ -384,6 +389,8 @@ private Q_SLOTS:
         QTest::newRow("14:30 UTC, half an hour") << QStringLiteral("2025-05-01T14:30:00.000Z") << true << false
                                                  << utc("2025-05-01T14:30:00Z") << qint64(1800);
         QTest::newRow("unreadable") << QStringLiteral("soon") << false << false << QDateTime() << qint64(0);
+        QTest::newRow("year of letters") << QStringLiteral("XXXX-05-01T14:30:00.000Z") << false << false << QDateTime()
+                                         << qint64(0);
     }
 
     void taskDates()

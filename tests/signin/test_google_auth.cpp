@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -312,7 +313,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
 
         QTest::newRow("wrong state") << QStringLiteral("/") << QStringLiteral("forged") << true << 400;
-        QTest::newRow("no code, no error") << QStringLiteral("/") << QString() << false << 400;
         QTest::newRow("another path") << QStringLiteral("/elsewhere") << QString() << true << 404;
     }
 
@@ -377,24 +377,51 @@ private Q_SLOTS:
         }
     }
 
-    void errorInsteadOfCode()
+    // A callback with the right state is the one that counts, code or not:
+    // without a code the sign-in ends at once instead of at its time-out.
+    void callbackWithoutACode_data()
     {
+        QTest::addColumn<QString>("authMode");
+        QTest::addColumn<bool>("emptiesCode");
+        QTest::newRow("error instead of a code") << QStringLiteral("deny") << false;
+        QTest::newRow("neither code nor error") << QStringLiteral("nocode") << false;
+        QTest::newRow("empty code") << QStringLiteral("grant") << true;
+    }
+
+    void callbackWithoutACode()
+    {
+        QFETCH(QString, authMode);
+        QFETCH(bool, emptiesCode);
         fakegoogle::Options options = m_fake->options();
-        options.authMode = QStringLiteral("deny");
+        options.authMode = authMode;
         m_fake->setOptions(options);
         QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
 
         auto task = startSignIn();
-        const BrowserVisit visit = QCoro::waitFor(followSignInRedirect(m_opened.last()));
-        QCOMPARE(queryValue(visit.redirect, QStringLiteral("error")), QStringLiteral("access_denied"));
+        teststand::RedirectRewrite emptyCode;
+        if (emptiesCode) {
+            emptyCode = [](const QUrl &redirect) {
+                QUrlQuery query(redirect);
+                query.removeAllQueryItems(QStringLiteral("code"));
+                query.addQueryItem(QStringLiteral("code"), QString());
+                QUrl url = redirect;
+                url.setQuery(query);
+                return url;
+            };
+        }
+        const BrowserVisit visit = QCoro::waitFor(followSignInRedirect(m_opened.last(), emptyCode));
+        if (authMode == QLatin1String("deny"))
+            QCOMPARE(queryValue(visit.redirect, QStringLiteral("error")), QStringLiteral("access_denied"));
+        QCOMPARE(queryValue(visit.redirect, QStringLiteral("code")), QString());
         QCOMPARE(visit.callbackStatus, 200);
+        QVERIFY(refusesConnections(listenerPort(m_opened.last())));
         const std::exception_ptr error = QCoro::waitFor(std::move(task)).error;
 
         const auto auth = errorAs<AuthError>(error);
         QVERIFY2(auth && auth->kind() == AuthError::Kind::NoCode, qPrintable(describe(error)));
+        QCOMPARE(userMessage(*auth), QStringLiteral("Google didn't complete the sign-in. Please try again."));
         QVERIFY(requestsTo("/token").isEmpty());
         verifyNothingStored(signedInChanges);
-        QVERIFY(refusesConnections(listenerPort(m_opened.last())));
     }
 
     void tokenResponseWithoutRefreshToken()
@@ -618,6 +645,99 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(requestsTo("/revoke").size(), 0);
         GoogleToken::setSecretStore(m_store.get());
+    }
+
+    // A sign-out whose token stays in the keyring did not happen: it says so
+    // and changes nothing, here or at Google.
+    void signOutThatCannotDeleteTheToken_data()
+    {
+        QTest::addColumn<bool>("everywhere");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("locked keyring") << false << false;
+        QTest::newRow("locked keyring, everywhere") << true << false;
+        QTest::newRow("delete refused, everywhere") << true << true;
+    }
+
+    void signOutThatCannotDeleteTheToken()
+    {
+        QFETCH(bool, everywhere);
+        QFETCH(bool, readable);
+        class UndeletableStore : public platform::MemorySecretStore
+        {
+        public:
+            bool readable = true;
+            platform::SecretRead read(const QString &service, const QString &account) override
+            {
+                return readable ? MemorySecretStore::read(service, account) : platform::SecretRead::failed(9);
+            }
+            qint32 remove(const QString &, const QString &) override { return 9; }
+        };
+        UndeletableStore store;
+        const QString token = m_fake->mintRefreshToken();
+        store.write(QString::fromUtf8(build::appId), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        store.readable = readable;
+        GoogleToken::setSecretStore(&store);
+        auto defaults = sharedDefaults();
+        QVERIFY(defaults);
+        defaults->setValue(SharedKey::grantedScopes, GoogleToken::scopeString());
+        defaults->setValue(SharedKey::googleAccountEmail, QStringLiteral("student@example.com"));
+        m_auth = makeAuth();
+        QVERIFY(m_auth->isSignedIn());
+        QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
+
+        std::optional<AuthError> failure;
+        try {
+            m_auth->signOut(everywhere);
+        } catch (const AuthError &error) {
+            failure = error;
+        }
+        QVERIFY2(failure && failure->kind() == AuthError::Kind::KeychainLocked && failure->keychainStatus() == 9,
+                 failure ? qPrintable(failure->describe()) : "signed out");
+        QVERIFY(m_auth->isSignedIn());
+        QCOMPARE(signedInChanges.count(), 0);
+        store.readable = true;
+        QCOMPARE(GoogleToken::readKeychain().token, token);
+        QCOMPARE(sharedString(SharedKey::grantedScopes), std::optional(GoogleToken::scopeString()));
+        QCOMPARE(sharedString(SharedKey::googleAccountEmail), std::optional(QStringLiteral("student@example.com")));
+        QTest::qWait(200);
+        QCOMPARE(requestsTo("/revoke").size(), 0);
+        GoogleToken::setSecretStore(m_store.get());
+    }
+
+    // Once the token is gone the student is signed out; a shared key that
+    // could not be removed is reported, not passed over.
+    void signOutThatCannotRemoveTheKeys()
+    {
+        const QString token = m_fake->mintRefreshToken();
+        storeToken(token);
+        auto defaults = sharedDefaults();
+        QVERIFY(defaults);
+        defaults->setValue(SharedKey::grantedScopes, GoogleToken::scopeString());
+        defaults->setValue(SharedKey::googleAccountEmail, QStringLiteral("student@example.com"));
+        m_auth = makeAuth();
+        QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
+
+        // Another process holds the settings for longer than a writer waits.
+        QLockFile held(defaults->filePath() + QStringLiteral(".lock"));
+        QVERIFY(held.tryLock());
+        platform::JsonSettings::setLockTimeout(std::chrono::milliseconds(20));
+        std::optional<SignOutIncomplete> failure;
+        try {
+            m_auth->signOut(true);
+        } catch (const SignOutIncomplete &error) {
+            failure = error;
+        }
+        platform::JsonSettings::setLockTimeout(platform::JsonSettings::defaultLockTimeout);
+        held.unlock();
+
+        QVERIFY(failure);
+        QCOMPARE(failure->keys(), (QStringList{SharedKey::grantedScopes, SharedKey::googleAccountEmail}));
+        QCOMPARE(failure->describe(), QStringLiteral("signOutIncomplete(grantedScopes, googleAccountEmail)"));
+        QVERIFY(!m_auth->isSignedIn());
+        QCOMPARE(signedInChanges.count(), 1);
+        QCOMPARE(stored().kind, GoogleToken::KeychainRead::Kind::Missing);
+        QCOMPARE(sharedString(SharedKey::googleAccountEmail), std::optional(QStringLiteral("student@example.com")));
+        QTRY_COMPARE(requestsTo("/revoke").size(), 1);
     }
 };
 

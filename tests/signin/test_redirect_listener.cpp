@@ -6,6 +6,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using platform::LoopbackRedirectListener;
 
 namespace {
@@ -43,6 +47,21 @@ int statusOf(const QByteArray &answer)
 {
     const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
     return statusLine.size() >= 2 ? statusLine[1].toInt() : 0;
+}
+
+std::unique_ptr<QTcpSocket> connectTo(quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    QSignalSpy connected(socket.get(), &QTcpSocket::connected);
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!connected.wait(3000))
+        return nullptr;
+    return socket;
+}
+
+bool isOpen(const QTcpSocket &socket)
+{
+    return socket.state() == QAbstractSocket::ConnectedState;
 }
 
 bool refusesConnections(quint16 port)
@@ -86,8 +105,6 @@ private Q_SLOTS:
             << get("/?state=expected-state_124&code=abc") << 400;
         QTest::newRow("no state") << get("/?code=abc") << 400;
         QTest::newRow("empty state") << get("/?state=&code=abc") << 400;
-        QTest::newRow("neither code nor error") << get("/?state=expected-state_123&scope=x") << 400;
-        QTest::newRow("empty code") << get("/?state=expected-state_123&code=") << 400;
         QTest::newRow("another path") << get("/callback?state=expected-state_123&code=abc") << 404;
         QTest::newRow("a path below the root") << get("//?state=expected-state_123&code=abc") << 404;
         QTest::newRow("favicon") << get("/favicon.ico") << 404;
@@ -131,6 +148,12 @@ private Q_SLOTS:
             << QStringList{"error=access_denied", "state=expected-state_123"};
         QTest::newRow("two codes") << QByteArray("/?state=expected-state_123&code=first&code=second")
                                    << QStringList{"state=expected-state_123", "code=first", "code=second"};
+        // The right state makes it the one valid callback even without a
+        // code: the sign-in then ends at once rather than at its time-out.
+        QTest::newRow("neither code nor error") << QByteArray("/?state=expected-state_123&scope=x")
+                                                << QStringList{"state=expected-state_123", "scope=x"};
+        QTest::newRow("empty code") << QByteArray("/?state=expected-state_123&code=")
+                                    << QStringList{"state=expected-state_123", "code="};
     }
 
     void acceptedCallback()
@@ -175,6 +198,86 @@ private Q_SLOTS:
         listener.close();
         QVERIFY(closed.wait(3000));
         QVERIFY(!listener.isListening());
+    }
+
+    // At most sixteen unanswered connections are held; each one beyond them
+    // takes the place of the one that has been quiet longest.
+    void connectionsBeyondTheLimitDropTheQuietest()
+    {
+        LoopbackRedirectListener listener(state);
+        QVERIFY(listener.listen());
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < LoopbackRedirectListener::maxConnections; ++i) {
+            sockets.push_back(connectTo(listener.port()));
+            QVERIFY(sockets.back());
+            QTRY_COMPARE(listener.unansweredConnections(), i + 1);
+        }
+        // The first one speaks, so the second is now the quietest.
+        sockets[0]->write("GET /?state=");
+        QVERIFY(sockets[0]->waitForBytesWritten(3000));
+        QTest::qWait(50);
+
+        QSignalSpy secondClosed(sockets[1].get(), &QTcpSocket::disconnected);
+        sockets.push_back(connectTo(listener.port()));
+        QVERIFY(sockets.back());
+        QVERIFY(secondClosed.wait(3000));
+        QTest::qWait(50);
+        QCOMPARE(listener.unansweredConnections(), LoopbackRedirectListener::maxConnections);
+        QVERIFY(isOpen(*sockets[0]));
+        for (size_t i = 2; i < sockets.size(); ++i)
+            QVERIFY2(isOpen(*sockets[i]), qPrintable(QString::number(i)));
+    }
+
+    // Many idle connections cannot shut the browser's redirect out.
+    void floodOfIdleConnections()
+    {
+        LoopbackRedirectListener listener(state);
+        QSignalSpy received(&listener, &LoopbackRedirectListener::callbackReceived);
+        QVERIFY(listener.listen());
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 100; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, listener.port());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(std::count_if(sockets.begin(), sockets.end(),
+                                                    [](const auto &socket) { return isOpen(*socket); })),
+                                  LoopbackRedirectListener::maxConnections, 10000);
+        QCOMPARE(listener.unansweredConnections(), LoopbackRedirectListener::maxConnections);
+
+        QCOMPARE(statusOf(sendRaw(listener.port(), get("/?state=expected-state_123&code=genuine"))), 200);
+        QCOMPARE(received.count(), 1);
+    }
+
+    // A connection that does not finish its request head in time is closed;
+    // the listener goes on waiting for the real redirect.
+    void slowRequestHeadIsClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("half a request line") << QByteArray("GET /?state=expected-state_123&co");
+        QTest::newRow("head without its blank line")
+            << QByteArray("GET /?state=expected-state_123&code=abc HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+
+    void slowRequestHeadIsClosed()
+    {
+        QFETCH(QByteArray, sent);
+        LoopbackRedirectListener listener(state);
+        QSignalSpy received(&listener, &LoopbackRedirectListener::callbackReceived);
+        listener.setHeadTimeout(std::chrono::milliseconds(200));
+        QVERIFY(listener.listen());
+        const auto socket = connectTo(listener.port());
+        QVERIFY(socket);
+        QTRY_COMPARE(listener.unansweredConnections(), 1);
+        QSignalSpy closed(socket.get(), &QTcpSocket::disconnected);
+        socket->write(sent);
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(listener.unansweredConnections(), 0);
+        QCOMPARE(received.count(), 0);
+
+        QVERIFY(listener.isListening());
+        QCOMPARE(statusOf(sendRaw(listener.port(), get("/?state=expected-state_123&code=genuine"))), 200);
+        QCOMPARE(received.count(), 1);
     }
 
     void queryItems_data()

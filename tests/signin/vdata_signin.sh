@@ -1,35 +1,33 @@
 #!/bin/sh
 # The probe's sign-in against the stand-in program, as a person would run it:
 # a followed sign-in succeeds; a forged callback is refused while the
-# listener waits, and nothing reaches the token endpoint; a sign-out
+# listener waits, and nothing reaches the token endpoint; a callback
+# without a code ends the sign-in at once; a sign-out
 # everywhere revokes the stored token.
 set -eu
 vdata=$1
 fakegoogle=$2
-work=$(mktemp -d)
-fake_pid=
 waiting_pid=
 cleanup() {
   [ -n "$waiting_pid" ] && kill "$waiting_pid" 2>/dev/null || true
-  [ -n "$fake_pid" ] && kill "$fake_pid" 2>/dev/null || true
-  rm -rf "$work"
+  stop_fakegoogle
 }
 trap cleanup EXIT
-export XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config"
-fail() { echo "$*" >&2; exit 1; }
-
-"$fakegoogle" --client-id vandrel-desktop.apps.googleusercontent.com --ignore-stdin > "$work/fake.out" &
-fake_pid=$!
-for _ in $(seq 50); do grep -q '^listening ' "$work/fake.out" && break; sleep 0.1; done
-base=$(sed -n 's/^listening //p' "$work/fake.out")
-[ -n "$base" ] || fail "the stand-in did not start"
-export VANDREL_GOOGLE_BASE="$base"
-log() { curl -s "$base/_fake/log"; }
+. "$(dirname "$0")/start_fakegoogle.sh"
 
 out=$(timeout 30 "$vdata" --memory-keychain '' signin --browser=follow) || fail "signin --browser=follow failed: $out"
 [ "$out" = "signed in: yes" ] || fail "signin --browser=follow printed: $out"
 log | grep -q '"path":"/o/oauth2/v2/auth"' || fail "no authorization request in the log"
 log | grep -q '"path":"/token"' || fail "no /token request in the log"
+
+# A consent page that sends the browser back with the right state and no
+# code ends the sign-in at once, well before its time-out.
+curl -s -X POST -d '{"authMode":"nocode"}' "$base/_fake/options" > /dev/null
+status=0
+out=$(timeout 20 "$vdata" --memory-keychain '' signin --browser=follow) || status=$?
+[ "$status" = 1 ] || fail "signin without a code exited $status: $out"
+[ "$out" = "noCode" ] || fail "signin without a code printed: $out"
+curl -s -X POST -d '{"authMode":"grant"}' "$base/_fake/options" > /dev/null
 
 curl -s -X DELETE "$base/_fake/log" > /dev/null
 timeout 20 "$vdata" --memory-keychain '' signin --browser=none > "$work/none.out" 2>&1 &

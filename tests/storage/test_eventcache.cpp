@@ -1,3 +1,4 @@
+#include "common/FifoUnblocker.h"
 #include "common/SampleItems.h"
 
 #include "Vandrel/data/BuildConfig.h"
@@ -202,6 +203,61 @@ private slots:
         QCOMPARE(readFile(cachePath()), bytes); // no reader repairs it
         QVERIFY(EventStore::save({lecture()}));
         QCOMPARE(EventStore::load().size(), 1);
+    }
+
+    // An item whose dates have no internet date-time form is left out with
+    // one line naming it; the rest of the timetable is saved and loads back.
+    void unwritableDatesAreLeftOut_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("unwritable");
+        QTest::addColumn<QString>("line");
+
+        const auto item = [](const char *id, const QDateTime &start, const QDateTime &end) {
+            return CalendarEvent(QString::fromLatin1(id), QStringLiteral("t"), std::nullopt, start, end, false);
+        };
+        const QDateTime good(QDate(2025, 1, 15), QTime(9, 0), Qt::UTC);
+        const QDateTime beforeTheEra(QDate(-1, 1, 5), QTime(9, 0), Qt::UTC);
+        const QDateTime fiveDigitYear(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+        const QString prefix = QStringLiteral("EventStore: not saved, dates that cannot be written: ");
+        QTest::newRow("a year before the era") << QList{item("bad", beforeTheEra, good)} << prefix + "bad (start)";
+        QTest::newRow("a five-digit year") << QList{item("bad", good, fiveDigitYear)} << prefix + "bad (end)";
+        QTest::newRow("no instant") << QList{item("bad", QDateTime(), QDateTime())} << prefix + "bad (start, end)";
+        QTest::newRow("two items, one line")
+            << QList{item("b1", beforeTheEra, good), item("b2", good, fiveDigitYear)}
+            << prefix + "b1 (start), b2 (end)";
+    }
+
+    void unwritableDatesAreLeftOut()
+    {
+        QFETCH(QList<CalendarEvent>, unwritable);
+        QFETCH(QString, line);
+        QList<CalendarEvent> items = {lecture()};
+        items.append(unwritable);
+        items.append(fullTask());
+
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(EventStore::save(items));
+        QCOMPARE(EventStore::load(), (QList<CalendarEvent>{lecture(), fullTask()}));
+    }
+
+    // Something other than a regular file in place of the cache loads as no
+    // items at once: a FIFO must not keep every reader waiting for a writer.
+    void nonRegularFileLoadsEmpty_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("folder") << false;
+    }
+
+    void nonRegularFileLoadsEmpty()
+    {
+        QFETCH(bool, fifo);
+        QVERIFY(EventStore::fileURL());
+        QVERIFY(fifo ? ::mkfifo(QFile::encodeName(cachePath()).constData(), 0600) == 0 : QDir().mkdir(cachePath()));
+        const teststand::FifoUnblocker unblocker(fifo ? cachePath() : QString());
+        QVERIFY(EventStore::load().isEmpty());
+        QVERIFY(!unblocker.readerWasStuck());
     }
 
     void withoutASharedFolder()

@@ -1,3 +1,4 @@
+#include "common/FifoUnblocker.h"
 #include "platform/JsonSettings.h"
 #include "platform/PrivateFolder.h"
 
@@ -5,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
-#include <QThread>
+#include <unistd.h>
+
+#include <chrono>
 
 using platform::JsonSettings;
 
@@ -19,6 +24,17 @@ static int posixMode(const QString &path)
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
+
+// Sets the process's umask for one scope.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
 
 class TestSettings : public QObject
 {
@@ -58,6 +74,74 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
         QVERIFY(!platform::privateFolder(QStandardPaths::GenericDataLocation, QStringLiteral("group")));
+    }
+
+    // The folder is ours: one found with wider rights is narrowed to the owner.
+    void existingFolderIsMadePrivate_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("readable by all") << 0755;
+        QTest::newRow("open to all") << 0777;
+        QTest::newRow("group may enter") << 0710;
+        QTest::newRow("owner cannot write") << 0500;
+        QTest::newRow("already private") << 0700;
+    }
+
+    void existingFolderIsMadePrivate()
+    {
+        QFETCH(int, mode);
+        QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), mode_t(mode)) == 0);
+        QCOMPARE(platform::privateFolder(QStandardPaths::GenericDataLocation, QStringLiteral("group")), m_folder);
+        QCOMPARE(posixMode(m_folder), 0700);
+    }
+
+    // Missing parents are created for the owner alone, whatever the umask;
+    // parents that existed keep their rights.
+    void missingParentsArePrivate_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 022") << 022;
+    }
+
+    void missingParentsArePrivate()
+    {
+        QFETCH(int, mask);
+        const QString existing = QDir(m_home.path()).filePath(QStringLiteral("existing"));
+        QDir(existing).removeRecursively();
+        QVERIFY(QDir().mkdir(existing));
+        QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0755) == 0);
+        const QString data = existing + QStringLiteral("/a/b");
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        {
+            const ScopedUmask scopedMask{mode_t(mask)};
+            QCOMPARE(platform::privateFolder(QStandardPaths::GenericDataLocation, QStringLiteral("group")),
+                     data + QStringLiteral("/group"));
+        }
+        QCOMPARE(posixMode(existing), 0755);
+        QCOMPARE(posixMode(existing + QStringLiteral("/a")), 0700);
+        QCOMPARE(posixMode(data), 0700);
+        QCOMPARE(posixMode(data + QStringLiteral("/group")), 0700);
+    }
+
+    // The lock beside the settings is as private as the settings themselves.
+    void lockFileIsPrivate_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 022") << 022;
+    }
+
+    void lockFileIsPrivate()
+    {
+        QFETCH(int, mask);
+        const QString path = filePath() + QStringLiteral(".lock");
+        const ScopedUmask scopedMask{mode_t(mask)};
+        const std::unique_ptr<QLockFile> lock = platform::lockPrivately(path, std::chrono::milliseconds(1000));
+        QVERIFY(lock);
+        QCOMPARE(posixMode(path), 0600);
+        // Held: a second lock waits and gives up.
+        QVERIFY(!platform::lockPrivately(path, std::chrono::milliseconds(10)));
     }
 
     void openNeedsTheFolder()
@@ -163,6 +247,31 @@ private slots:
         QFile file(filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
+    }
+
+    // Something other than a regular file in place of the settings cannot be
+    // opened, and opening it must not wait for a writer that never comes.
+    void nonRegularFileCannotBeOpened_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("folder") << false;
+    }
+
+    void nonRegularFileCannotBeOpened()
+    {
+        QFETCH(bool, fifo);
+        const JsonSettings openedBefore = store();
+        const QByteArray path = QFile::encodeName(filePath());
+        QVERIFY(fifo ? ::mkfifo(path.constData(), 0600) == 0 : QDir().mkdir(filePath()));
+        const teststand::FifoUnblocker unblocker(fifo ? filePath() : QString());
+        QVERIFY(!JsonSettings::open(m_folder, QStringLiteral("settings.json")));
+        QVERIFY(openedBefore.values().isEmpty());
+        JsonSettings writer = openedBefore;
+        QVERIFY(!writer.setValue(QStringLiteral("a"), true));
+        QVERIFY(!unblocker.readerWasStuck());
+        QVERIFY(!QFileInfo(filePath()).isFile()); // left as it was
+        QVERIFY(fifo ? QFile::remove(filePath()) : QDir().rmdir(filePath()));
     }
 
     // Each write reads, changes and replaces the whole file; without the lock

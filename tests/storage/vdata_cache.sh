@@ -35,4 +35,12 @@ localCalendarAccess\tabsent
 localCalendarRoot\tabsent
 zExtra\tNumber\t1')
 [ "$("$vdata" defaults)" = "$expected" ] || { echo "vdata defaults printed:" >&2; "$vdata" defaults >&2; exit 1; }
+
+# A FIFO in place of the cache loads as nothing, at once.
+rm "$file"
+mkfifo "$file"
+status=0
+out=$(timeout 5 "$vdata" cache-load) || status=$?
+[ "$status" = 0 ] || { echo "cache-load of a FIFO exited $status" >&2; exit 1; }
+[ -z "$out" ] || { echo "cache-load of a FIFO printed: $out" >&2; exit 1; }
 echo ok

@@ -1,9 +1,8 @@
 #!/bin/sh
-# Runs a test against a real Secret Service: a session bus of its own, a
+# Runs a test (a program and its arguments) against a real Secret Service: a session bus of its own, a
 # fresh home and a GNOME Keyring unlocked with a throw-away password. Headless
 # and as root is fine.
 set -eu
-test_binary=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/run"
@@ -11,4 +10,4 @@ chmod 700 "$home/run"
 
 env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
     XDG_RUNTIME_DIR="$home/run" dbus-run-session -- \
-    sh "$(dirname "$0")/../../scripts/with-own-keyring.sh" "$home" "$test_binary"
+    sh "$(dirname "$0")/../../scripts/with-own-keyring.sh" "$home" "$@"

@@ -3,9 +3,11 @@
 // its redirect); "none" prints "listening <port>" and waits for a callback
 // from elsewhere. Prints "signed in: yes" or the error's textual form.
 // vdata signout [--everywhere]: forgets the sign-in; with --everywhere it
-// waits until the revocation has been sent.
+// waits until the revocation has been sent. A sign-out that failed prints
+// the error's textual form and exits 1.
 #include "Command.h"
 
+#include "Vandrel/data/Error.h"
 #include "Vandrel/data/GoogleAuth.h"
 #include "Vandrel/data/HttpExchange.h"
 #include "common/BrowserStandIn.h"
@@ -18,6 +20,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -78,12 +81,21 @@ int runSignOut(const QStringList &args)
     if (args.size() > 1 || (args.size() == 1 && args[0] != QLatin1String("--everywhere")))
         return vdata::badInput(QStringLiteral("signout takes only --everywhere"));
     vandrel::GoogleAuth auth;
-    auth.signOut(!args.isEmpty());
+    std::optional<QString> failure;
+    try {
+        auth.signOut(!args.isEmpty());
+    } catch (const vandrel::Error &error) {
+        failure = error.describe();
+    }
 
     // The revocation runs on its own; a probe that exits at once would drop it.
     const QDeadlineTimer deadline(std::chrono::seconds(20));
     while (requestsRunning() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (failure) {
+        vdata::printLine(*failure);
+        return vdata::Failed;
+    }
     vdata::printLine(QStringLiteral("signed in: %1").arg(auth.isSignedIn() ? QLatin1String("yes") : QLatin1String("no")));
     return vdata::Ok;
 }
