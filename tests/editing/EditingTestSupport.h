@@ -19,3 +19,43 @@ vandrel::CalendarEvent allDayItem(const QString &id, const QString &title, const
                                   int days);
 
 } // namespace editingtest
+
+#include "fakegoogle/FakeGoogle.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace editingtest {
+
+// JSON written with single quotes, for readability.
+QJsonObject object(const char *text);
+
+// The stand-in in this process, with the client pointed at it, the shared
+// folders in a temporary home and a refresh token in an in-memory keyring.
+class StandIn
+{
+public:
+    StandIn();
+    ~StandIn();
+
+    // Loads a primary calendar holding `events` and the task lists; signs in.
+    bool load(const QJsonArray &events, const QJsonArray &taskLists = {});
+    // Forgets the stored refresh token.
+    void signOut();
+
+    fakegoogle::FakeGoogle &fake() { return *m_fake; }
+    // The logged requests of one method to the Calendar and Tasks APIs.
+    QList<fakegoogle::LoggedRequest> requests(const QByteArray &method) const;
+    QJsonObject event(const QString &id) const { return m_fake->event(QStringLiteral("primary"), id); }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
+    platform::MemorySecretStore m_store;
+};
+
+} // namespace editingtest
