@@ -106,13 +106,16 @@ void CourseStore::seedFromCache()
     QList<Course> derived = deriveCourses(m_readCache());
     if (derived.isEmpty())
         return;
-    setCourses(std::move(derived));
-    save();
+    write(std::move(derived));
 }
 
 void CourseStore::save()
 {
-    QList<Course> sorted = m_courses;
+    write(m_courses);
+}
+
+void CourseStore::write(QList<Course> sorted)
+{
     std::stable_sort(sorted.begin(), sorted.end(), [](const Course &a, const Course &b) { return a.code < b.code; });
     setCourses(std::move(sorted));
     const QByteArray data = encodeCourses(m_courses);
@@ -130,16 +133,14 @@ void CourseStore::upsert(const Course &course)
         *same = course;
     else
         courses.append(course);
-    setCourses(std::move(courses));
-    save();
+    write(std::move(courses));
 }
 
 void CourseStore::remove(const Course &course)
 {
     QList<Course> courses = m_courses;
     courses.removeIf([&](const Course &c) { return c.id == course.id; });
-    setCourses(std::move(courses));
-    save();
+    write(std::move(courses));
 }
 
 void CourseStore::setCourses(QList<Course> courses)

@@ -80,6 +80,8 @@ Q_SIGNALS:
 
 private:
     void setCourses(QList<Course> courses);
+    // Sorts by code, publishes and writes the same bytes to both stores.
+    void write(QList<Course> courses);
     void watch(const QString &file);
     void fileTouched();
 
