@@ -1,0 +1,175 @@
+#include "Vandrel/editing/CourseStore.h"
+
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "platform/PrivateFolder.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vandrel {
+
+namespace {
+
+const QString keyValueFileName = QStringLiteral("keyvalue.json");
+
+std::optional<QString> appDataFolder()
+{
+    return platform::privateFolder(QStandardPaths::GenericDataLocation, QString::fromLatin1(build::appId));
+}
+
+std::optional<platform::JsonSettings> openKeyValueFile()
+{
+    const auto folder = appDataFolder();
+    if (!folder)
+        return std::nullopt;
+    return platform::JsonSettings::open(*folder, keyValueFileName);
+}
+
+} // namespace
+
+std::optional<QByteArray> SettingsKeyValueStore::data(const QString &key) const
+{
+    const auto settings = m_open();
+    if (!settings)
+        return std::nullopt;
+    const QJsonValue value = settings->value(key);
+    if (value.isUndefined())
+        return std::nullopt;
+    return value.toString().toUtf8();
+}
+
+bool SettingsKeyValueStore::setData(const QString &key, const QByteArray &data)
+{
+    auto settings = m_open();
+    return settings && settings->setValue(key, QString::fromUtf8(data));
+}
+
+CourseStore::CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::function<QList<CalendarEvent>()> readCache,
+                         const QString &watchedFile, QObject *parent)
+    : QObject(parent), m_cloud(cloud), m_local(local), m_readCache(std::move(readCache))
+{
+    load();
+    if (!m_stored)
+        seedFromCache();
+    if (!watchedFile.isEmpty())
+        watch(watchedFile);
+}
+
+CourseStore &CourseStore::shared()
+{
+    static SettingsKeyValueStore cloud(openKeyValueFile);
+    static SettingsKeyValueStore local(standardDefaults);
+    static CourseStore store(cloud, local, EventStore::load, keyValueFilePath().value_or(QString()));
+    return store;
+}
+
+std::optional<QString> CourseStore::keyValueFilePath()
+{
+    const auto folder = appDataFolder();
+    if (!folder)
+        return std::nullopt;
+    return *folder + u'/' + keyValueFileName;
+}
+
+void CourseStore::load()
+{
+    const std::optional<QByteArray> cloud = m_cloud.data(storageKey);
+    const std::optional<QByteArray> local = m_local.data(storageKey);
+    m_cloudSeen = cloud;
+    if (!cloud && !local)
+        return;
+    // Either store's copy serves when the other's cannot be read.
+    for (const auto &candidate : {cloud, local}) {
+        if (!candidate)
+            continue;
+        if (auto courses = decodeCourses(*candidate)) {
+            setCourses(std::move(*courses));
+            m_stored = true;
+            if (local != candidate)
+                m_local.setData(storageKey, *candidate);
+            return;
+        }
+    }
+    qWarning("CourseStore: courses.v1 unreadable");
+}
+
+void CourseStore::seedFromCache()
+{
+    // A stored list, even an unreadable one, is never replaced by a proposal.
+    if (m_stored || m_cloud.data(storageKey) || m_local.data(storageKey))
+        return;
+    QList<Course> derived = deriveCourses(m_readCache());
+    if (derived.isEmpty())
+        return;
+    write(std::move(derived));
+}
+
+void CourseStore::save()
+{
+    write(m_courses);
+}
+
+void CourseStore::write(QList<Course> sorted)
+{
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Course &a, const Course &b) { return a.code < b.code; });
+    setCourses(std::move(sorted));
+    const QByteArray data = encodeCourses(m_courses);
+    m_cloud.setData(storageKey, data);
+    m_local.setData(storageKey, data);
+    m_cloudSeen = data;
+    m_stored = true;
+}
+
+void CourseStore::upsert(const Course &course)
+{
+    QList<Course> courses = m_courses;
+    const auto same = std::find_if(courses.begin(), courses.end(), [&](const Course &c) { return c.id == course.id; });
+    if (same != courses.end())
+        *same = course;
+    else
+        courses.append(course);
+    write(std::move(courses));
+}
+
+void CourseStore::remove(const Course &course)
+{
+    QList<Course> courses = m_courses;
+    courses.removeIf([&](const Course &c) { return c.id == course.id; });
+    write(std::move(courses));
+}
+
+void CourseStore::setCourses(QList<Course> courses)
+{
+    if (courses == m_courses)
+        return;
+    m_courses = std::move(courses);
+    Q_EMIT coursesChanged();
+}
+
+void CourseStore::watch(const QString &file)
+{
+    m_watchedFile = file;
+    // The folder tells of the file's creation and of its atomic replacement,
+    // after which the file's own watch is gone and is armed again.
+    m_watcher.addPath(QFileInfo(file).absolutePath());
+    if (QFileInfo::exists(file))
+        m_watcher.addPath(file);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CourseStore::fileTouched);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CourseStore::fileTouched);
+}
+
+void CourseStore::fileTouched()
+{
+    if (QFileInfo::exists(m_watchedFile) && !m_watcher.files().contains(m_watchedFile))
+        m_watcher.addPath(m_watchedFile);
+    if (m_cloud.data(storageKey) == m_cloudSeen)
+        return; // our own write, or a change of another key
+    QTimer::singleShot(0, this, &CourseStore::load);
+}
+
+} // namespace vandrel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+#include "Vandrel/editing/Course.h"
+#include "platform/JsonSettings.h"
+
+#include <QByteArray>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace vandrel {
+
+// A store of data values by key.
+class KeyValueStore
+{
+public:
+    virtual ~KeyValueStore() = default;
+    // The value under `key`; absent when there is none. A value of another
+    // kind than data is present but reads as empty data.
+    virtual std::optional<QByteArray> data(const QString &key) const = 0;
+    virtual bool setData(const QString &key, const QByteArray &data) = 0;
+};
+
+// A key-value store kept in a settings file (the text of a value stored as a
+// JSON string), opened afresh for each access.
+class SettingsKeyValueStore : public KeyValueStore
+{
+public:
+    explicit SettingsKeyValueStore(std::function<std::optional<platform::JsonSettings>()> open)
+        : m_open(std::move(open))
+    {
+    }
+    std::optional<QByteArray> data(const QString &key) const override;
+    bool setData(const QString &key, const QByteArray &data) override;
+
+private:
+    std::function<std::optional<platform::JsonSettings>()> m_open;
+};
+
+// The student's course list, held in memory and written, as the same bytes,
+// to two stores: the "cloud" key-value file of the application, which wins
+// when both hold a list, and the application's standard settings. While
+// neither store holds a list, the cached classes propose one.
+class CourseStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString storageKey = QStringLiteral("courses.v1");
+
+    // Loads, and seeds while nothing is stored. `readCache` gives the cached
+    // items; `watchedFile` is the cloud store's file, whose changes made by
+    // others are loaded (none: nothing is watched).
+    CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::function<QList<CalendarEvent>()> readCache,
+                const QString &watchedFile = QString(), QObject *parent = nullptr);
+
+    // The application's one store: `keyvalue.json` in its data folder and
+    // its standard settings, seeded from the shared cache.
+    static CourseStore &shared();
+    // The cloud store's file of `shared()`; absent without a data folder.
+    static std::optional<QString> keyValueFilePath();
+
+    const QList<Course> &courses() const { return m_courses; }
+    bool stored() const { return m_stored; }
+
+    void load();
+    void seedFromCache();
+    void save();
+    // Replaces the course with the same id at its place, or appends it; saves.
+    void upsert(const Course &course);
+    // Removes every course with that id; saves, also when none was there.
+    void remove(const Course &course);
+
+Q_SIGNALS:
+    void coursesChanged();
+
+private:
+    void setCourses(QList<Course> courses);
+    // Sorts by code, publishes and writes the same bytes to both stores.
+    void write(QList<Course> courses);
+    void watch(const QString &file);
+    void fileTouched();
+
+    KeyValueStore &m_cloud;
+    KeyValueStore &m_local;
+    std::function<QList<CalendarEvent>()> m_readCache;
+    QList<Course> m_courses;
+    bool m_stored = false;
+    // What the cloud store held after our last read or write, to tell our
+    // own changes of its file from other processes'.
+    std::optional<QByteArray> m_cloudSeen;
+    QFileSystemWatcher m_watcher;
+    QString m_watchedFile;
+};
+
+} // namespace vandrel

@@ -1,0 +1,173 @@
+#include "Vandrel/editing/EditorSave.h"
+
+#include "Vandrel/data/CalendarService.h"
+#include "Vandrel/data/EventRequests.h"
+#include "Vandrel/data/GoogleErrors.h"
+#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/editing/EditorState.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+namespace vandrel {
+
+namespace {
+
+using CalendarService::ColourState;
+
+std::optional<QString> unlessEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// The colour of an edit: sent only when a choice was made that differs from
+// what the item had.
+ColourState editedColour(const EditorState &state)
+{
+    const ColourChoice choice = state.colourChoice();
+    if (!choice || *choice == state.originalColour())
+        return ColourState::leaveOut();
+    return *choice ? ColourState::set(**choice) : ColourState::clear();
+}
+
+// Identifier and request, once the token is there.
+QCoro::Task<QString> send(SaveRequest request)
+{
+    // A bad identifier fails here, before anything is sent.
+    const QUrl url = request.create ? QUrl() : CalendarService::eventURL(request.eventId);
+    const QString token = co_await GoogleToken::accessToken();
+    if (request.create)
+        co_return co_await CalendarService::createEvent(request.body, token);
+    co_await CalendarService::send(QByteArrayLiteral("PATCH"), url, request.body, token);
+    co_return request.eventId;
+}
+
+struct Sent {
+    QString id;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Sent> sendCaught(SaveRequest request)
+{
+    try {
+        // Awaited apart from the braces: GCC 12 mishandles a co_await inside them.
+        QString id = co_await send(std::move(request));
+        co_return Sent{std::move(id), nullptr};
+    } catch (...) {
+        co_return Sent{QString(), std::current_exception()};
+    }
+}
+
+QCoro::Task<> awaitOnSaved(OnSaved onSaved, QString id)
+{
+    if (!onSaved)
+        co_return;
+    try {
+        co_await onSaved(id);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Save: the refresh after saving failed:" << describe(error);
+    }
+}
+
+} // namespace
+
+SaveRequest saveRequest(const EditorState &state)
+{
+    const QTimeZone zone = state.zone();
+    QString summary = state.effectiveTitle();
+    if (state.isEditing() && state.original()->completed == true && !startsWithCheckMark(summary))
+        summary = QStringLiteral("\u2713 ") + summary;
+
+    const QDate first = state.firstOccurrenceDay();
+    QDateTime start, end;
+    if (state.allDay()) {
+        start = atLocalTime(first, 0, 0, 0, zone);
+        end = atLocalTime(first.addDays(state.allDaySpan()), 0, 0, 0, zone);
+        if (!end.isValid())
+            end = start;
+    } else {
+        start = state.combine(first, state.startTime());
+        end = state.combine(first, state.endTime());
+    }
+    const QString location = state.location().trimmed();
+    const QString notes = state.notes().trimmed();
+
+    SaveRequest request;
+    if (!state.isEditing()) {
+        const std::optional<QString> colour = state.effectiveColour();
+        request.body = CalendarService::eventBody(summary, unlessEmpty(location), unlessEmpty(notes), state.allDay(),
+                                                  start, end, state.isCoursework(),
+                                                  colour ? ColourState::set(*colour) : ColourState::leaveOut());
+        if (state.isRepeating())
+            request.body.insert(QStringLiteral("recurrence"), QJsonArray{state.recurrenceRule()});
+        return request;
+    }
+
+    // Untouched fields are not sent, so HTML notes shown as plain text stay
+    // as they are on Google.
+    const CalendarEvent &item = *state.original();
+    const std::optional<QString> changedLocation =
+        state.location() != item.location.value_or(QString()) ? std::optional<QString>(location) : std::nullopt;
+    const std::optional<QString> changedNotes =
+        state.notes() != state.originalNotes() ? std::optional<QString>(notes) : std::nullopt;
+    request.create = false;
+    request.eventId = item.id;
+    request.body = CalendarService::eventBody(summary, changedLocation, changedNotes, state.allDay(), start, end,
+                                              state.isCoursework(), editedColour(state));
+    return request;
+}
+
+SaveFailure saveFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AuthError &auth) {
+        if (auth.kind() == AuthError::Kind::Http && auth.status() == 403)
+            return {QStringLiteral("The app needs permission to change your calendar. Sign out and sign in again, "
+                                   "allowing changes to your calendar, then try once more."),
+                    std::nullopt};
+        if (auth.kind() == AuthError::Kind::NotSignedIn)
+            return {QStringLiteral("Not signed in to Google."), std::nullopt};
+    } catch (...) {
+    }
+    QString printed;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &failure) {
+        printed = describe(failure);
+    } catch (...) {
+        printed = QStringLiteral("unknown error");
+    }
+    return {QStringLiteral("Couldn't save to Google Calendar. ") + userMessage(error),
+            QStringLiteral("Save failed: ") + printed};
+}
+
+QCoro::Task<> saveEditor(QPointer<EditorState> state, OnSaved onSaved)
+{
+    if (!state || !state->canSave())
+        co_return;
+    state->setSaving(true);
+    state->setError(std::nullopt);
+    const Sent sent = co_await sendCaught(saveRequest(*state));
+
+    if (sent.failure) {
+        const SaveFailure failure = saveFailure(sent.failure);
+        if (failure.logLine)
+            qWarning().noquote() << *failure.logLine;
+        if (state) {
+            state->setError(failure.sentence);
+            state->setSaving(false);
+        }
+        co_return;
+    }
+    co_await awaitOnSaved(std::move(onSaved), sent.id);
+    if (state) {
+        Q_EMIT state->dismissRequested();
+        state->setSaving(false);
+    }
+}
+
+} // namespace vandrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Vandrel/data/Error.h"
+#include "Vandrel/data/EventModel.h"
+#include "Vandrel/editing/CourseworkKind.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// Turns a Google Task into coursework: a free event in the primary calendar,
+// then the task deleted. Callers refresh and word the outcome themselves.
+namespace vandrel::TaskMover {
+
+class MoveError : public Error
+{
+public:
+    enum class Kind { taskNotDeleted, notATask };
+
+    // The event `newId` exists, but the Google Task could not be deleted.
+    static MoveError taskNotDeleted(QString newId) { return MoveError(Kind::taskNotDeleted, std::move(newId)); }
+    // The item lacks the Google Tasks identifiers.
+    static MoveError notATask() { return MoveError(Kind::notATask, {}); }
+
+    Kind kind() const { return m_kind; }
+    QString newId() const { return m_newId; }
+    QString describe() const override;
+
+private:
+    MoveError(Kind kind, QString newId) : m_kind(kind), m_newId(std::move(newId)) {}
+    Kind m_kind;
+    QString m_newId;
+};
+
+// The first coursework kind whose upper-cased label begins a word of the
+// title; `other` is never found.
+std::optional<CourseworkKind> kind(const QString &title);
+
+// The insert that makes coursework of `task`, in the system zone.
+QJsonObject conversionBody(const CalendarEvent &task);
+
+// Converts `task` and returns the new event's identifier. Throws notATask
+// before anything is sent, the token's or the insert's error unchanged, and
+// taskNotDeleted when only the deletion failed.
+QCoro::Task<QString> move(CalendarEvent task);
+
+} // namespace vandrel::TaskMover

@@ -1,0 +1,99 @@
+#include "EditingTestSupport.h"
+
+#include "Vandrel/data/LocalTime.h"
+
+namespace editingtest {
+
+QDateTime at(const QTimeZone &zone, int y, int mo, int d, int h, int mi)
+{
+    return vandrel::atLocalTime(QDate(y, mo, d), h, mi, 0, zone);
+}
+
+QString clock(const QDateTime &instant, const QTimeZone &zone)
+{
+    return instant.toTimeZone(zone).toString(QStringLiteral("HH:mm"));
+}
+
+vandrel::CalendarEvent timedClass(const QString &id, const QString &title, const QDateTime &start, int minutes)
+{
+    vandrel::CalendarEvent item(id, title, std::nullopt, start.toUTC(), start.toUTC().addSecs(minutes * 60), false);
+    item.calendarName = QStringLiteral("Classes");
+    return item;
+}
+
+vandrel::CalendarEvent allDayItem(const QString &id, const QString &title, const QTimeZone &zone, QDate first,
+                                  int days)
+{
+    return vandrel::CalendarEvent(id, title, std::nullopt, vandrel::atLocalTime(first, 0, 0, 0, zone).toUTC(),
+                                  vandrel::atLocalTime(first.addDays(days), 0, 0, 0, zone).toUTC(), true);
+}
+
+} // namespace editingtest
+
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/TokenStore.h"
+
+#include <QJsonDocument>
+
+namespace editingtest {
+
+QJsonObject object(const char *text)
+{
+    const QByteArray json = QByteArray(text).replace('\'', '"');
+    QJsonParseError error;
+    const QJsonObject parsed = QJsonDocument::fromJson(json, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad test JSON: %s", text);
+    return parsed;
+}
+
+StandIn::StandIn() : m_fake(std::make_unique<fakegoogle::FakeGoogle>())
+{
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    m_fake->start();
+    qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+    vandrel::GoogleToken::setSecretStore(&m_store);
+}
+
+StandIn::~StandIn()
+{
+    vandrel::GoogleToken::setSecretStore(nullptr);
+    qunsetenv("VANDREL_GOOGLE_BASE");
+}
+
+bool StandIn::load(const QJsonArray &events, const QJsonArray &taskLists)
+{
+    const QJsonObject scenario{
+        {QStringLiteral("clientId"), QString::fromUtf8(vandrel::build::googleClientId)},
+        {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("calendars"),
+         QJsonArray{QJsonObject{{QStringLiteral("primary"), true}, {QStringLiteral("events"), events}}}},
+        {QStringLiteral("taskLists"), taskLists},
+    };
+    QString error;
+    if (!m_fake->loadScenario(scenario, &error)) {
+        qWarning("scenario: %s", qPrintable(error));
+        return false;
+    }
+    m_store.write(QString::fromUtf8(vandrel::build::appId), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount),
+                  m_fake->mintRefreshToken());
+    return true;
+}
+
+void StandIn::signOut()
+{
+    m_store.remove(QString::fromUtf8(vandrel::build::appId), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount));
+}
+
+QList<fakegoogle::LoggedRequest> StandIn::requests(const QByteArray &method) const
+{
+    QList<fakegoogle::LoggedRequest> found;
+    for (const auto &request : m_fake->requests()) {
+        if (request.method == method && request.rawPath != "/token")
+            found.append(request);
+    }
+    return found;
+}
+
+} // namespace editingtest

@@ -1,0 +1,308 @@
+// The course list: its stored form, the courses the cached classes suggest,
+// and the store over its two key-value stores.
+#include "EditingTestSupport.h"
+
+#include "Vandrel/editing/Course.h"
+#include "Vandrel/editing/CourseStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vandrel;
+using editingtest::at;
+using editingtest::timedClass;
+
+Q_DECLARE_METATYPE(QList<vandrel::CalendarEvent>)
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+const QString key = CourseStore::storageKey;
+
+class MemoryStore : public KeyValueStore
+{
+public:
+    std::optional<QByteArray> data(const QString &k) const override
+    {
+        return values.contains(k) ? std::optional<QByteArray>(values.value(k)) : std::nullopt;
+    }
+    bool setData(const QString &k, const QByteArray &d) override
+    {
+        values.insert(k, d);
+        ++writes;
+        return true;
+    }
+    QHash<QString, QByteArray> values;
+    int writes = 0;
+};
+
+const QUuid idA = QUuid::fromString(QStringLiteral("11111111-1111-1111-1111-111111111111"));
+const QUuid idB = QUuid::fromString(QStringLiteral("22222222-2222-2222-2222-222222222222"));
+
+QByteArray listOf(const QList<Course> &courses)
+{
+    return encodeCourses(courses);
+}
+
+QStringList labels(const QList<Course> &courses)
+{
+    QStringList result;
+    for (const Course &course : courses)
+        result.append(course.label());
+    return result;
+}
+
+CalendarEvent classAt(const QString &title, int day = 20)
+{
+    return timedClass(title, title, at(berlin, 2025, 3, day, 10));
+}
+
+} // namespace
+
+class TestCourseStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    MemoryStore m_cloud, m_local;
+    QList<CalendarEvent> m_cache;
+
+    std::unique_ptr<CourseStore> open()
+    {
+        return std::make_unique<CourseStore>(m_cloud, m_local, [this] { return m_cache; });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_cloud = MemoryStore();
+        m_local = MemoryStore();
+        m_cache.clear();
+    }
+
+    // --- the stored form ---
+
+    void storedForm()
+    {
+        const QList<Course> courses{{idA, "MUSC141", "Ethnomusicology"}, {idB, "HIST200", ""}};
+        const QByteArray data = encodeCourses(courses);
+        QVERIFY(!data.contains('\n'));
+        QCOMPARE(decodeCourses(data), courses);
+        QCOMPARE(labels(courses), QStringList({"MUSC141 (Ethnomusicology)", "HIST200"}));
+        // Lower-case identifiers read too.
+        QCOMPARE(decodeCourses(R"([{"id":"11111111-1111-1111-1111-111111111111","code":"A1","name":""}])")->first().id,
+                 idA);
+    }
+
+    void undecodable_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("not JSON") << QByteArray("[{");
+        QTest::newRow("an object") << QByteArray("{}");
+        QTest::newRow("no name") << QByteArray(R"([{"id":"11111111-1111-1111-1111-111111111111","code":"A1"}])");
+        QTest::newRow("a number for a code")
+            << QByteArray(R"([{"id":"11111111-1111-1111-1111-111111111111","code":1,"name":""}])");
+        QTest::newRow("not a UUID") << QByteArray(R"([{"id":"x","code":"A1","name":""}])");
+        QTest::newRow("one bad course fails the list")
+            << QByteArray(R"([{"id":"11111111-1111-1111-1111-111111111111","code":"A1","name":""},{"id":"x"}])");
+    }
+
+    void undecodable()
+    {
+        QFETCH(QByteArray, data);
+        QCOMPARE(decodeCourses(data), std::nullopt);
+    }
+
+    // --- courses found in the timetable ---
+
+    void derive_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("items");
+        QTest::addColumn<QStringList>("expected");
+
+        CalendarEvent allDay = classAt("ART300 Field trip");
+        allDay.isAllDay = true;
+        CalendarEvent task = classAt("BIO100 Essay");
+        task.googleTask = true;
+        CalendarEvent coursework = classAt("CHEM110 Quiz");
+        coursework.calendarName.reset();
+        coursework.isFree = true;
+        CalendarEvent local = classAt("DANC120 Rehearsal");
+        local.appleCalendar = true;
+        CalendarEvent freeOtherCalendar = classAt("ECON101 Lecture");
+        freeOtherCalendar.isFree = true; // free but not in the primary calendar: a class
+
+        QTest::newRow("nothing") << QList<CalendarEvent>{} << QStringList{};
+        QTest::newRow("no codes") << QList<CalendarEvent>{classAt("Choir")} << QStringList{};
+        QTest::newRow("the most frequent name")
+            << QList<CalendarEvent>{classAt("Ethnomusicology (MUSC-424)"), classAt("Ethnomusicology (MUSC-424)"),
+                                    classAt("Ethnomusicology (MUSC-424)"), classAt("MUSC424 Ethnomusicology Lab")}
+            << QStringList{"MUSC424 (Ethnomusicology)"};
+        QTest::newRow("code only, unless another title names it")
+            << QList<CalendarEvent>{classAt("HIST200"), classAt("PHYS101"), classAt("PHYS 101 - Mechanics")}
+            << QStringList{"HIST200", "PHYS101 (Mechanics)"};
+        QTest::newRow("two codes share the name")
+            << QList<CalendarEvent>{classAt("MUSC141 MUSC541 Jazz Theory")}
+            << QStringList{"MUSC141 (Jazz Theory)", "MUSC541 (Jazz Theory)"};
+        QTest::newRow("ignored items") << QList<CalendarEvent>{allDay, task, coursework, local, freeOtherCalendar}
+                                       << QStringList{"ECON101 (Lecture)"};
+        QTest::newRow("ordered by code, ties by name")
+            << QList<CalendarEvent>{classAt("ZOO100 Zoology"), classAt("ANT200 Lab"), classAt("ANT200 Anthropology")}
+            << QStringList{"ANT200 (Anthropology)", "ZOO100 (Zoology)"};
+    }
+
+    void derive()
+    {
+        QFETCH(QList<CalendarEvent>, items);
+        QFETCH(QStringList, expected);
+        QCOMPARE(labels(deriveCourses(items)), expected);
+    }
+
+    void nameFromTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name"); // empty: none
+        QTest::newRow("code in brackets") << "Ethnomusicology (MUSC-424)" << "Ethnomusicology";
+        QTest::newRow("dash after the code") << "MUSC141 - Jazz Theory" << "Jazz Theory";
+        QTest::newRow("en dash and middle dot") << "MUSC141 \u2013 Jazz \u00b7" << "Jazz";
+        QTest::newRow("runs of white space") << "MUSC141   Jazz\tTheory" << "Jazz Theory";
+        QTest::newRow("only the code") << "MUSC 141" << "";
+        QTest::newRow("only punctuation left") << "MUSC141 :-" << "";
+    }
+
+    void nameFromTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(courseNameFromTitle(title).value_or(QString()), name);
+    }
+
+    // --- the store ---
+
+    void firstRunSeedsFromTheCache()
+    {
+        m_cache = {classAt("MUSC141 Ethnomusicology"), classAt("MUSC141 Ethnomusicology", 21)};
+        const auto store = open();
+        QCOMPARE(labels(store->courses()), QStringList{"MUSC141 (Ethnomusicology)"});
+        QVERIFY(store->stored());
+        QCOMPARE(m_cloud.values.value(key), m_local.values.value(key));
+        QCOMPARE(labels(*decodeCourses(m_cloud.values.value(key))), QStringList{"MUSC141 (Ethnomusicology)"});
+    }
+
+    void nothingToSeedWritesNothing()
+    {
+        const auto store = open();
+        QVERIFY(store->courses().isEmpty());
+        QVERIFY(!store->stored());
+        QCOMPARE(m_cloud.writes + m_local.writes, 0);
+        // Later, after a refresh filled the cache, the seed runs again.
+        m_cache = {classAt("HIST200 Lecture")};
+        store->seedFromCache();
+        QCOMPARE(labels(store->courses()), QStringList{"HIST200 (Lecture)"});
+    }
+
+    void upsertSortsAndReplaces()
+    {
+        m_cloud.values.insert(key, listOf({{idA, "MUSC141", ""}}));
+        const auto store = open();
+        QSignalSpy changed(store.get(), &CourseStore::coursesChanged);
+        const Course art{QUuid::createUuid(), "ART100", "Drawing"};
+        store->upsert(art);
+        QCOMPARE(labels(store->courses()), QStringList({"ART100 (Drawing)", "MUSC141"}));
+        store->upsert(Course{idA, "AAA001", "Renamed"});
+        QCOMPARE(labels(store->courses()), QStringList({"AAA001 (Renamed)", "ART100 (Drawing)"}));
+        QCOMPARE(m_cloud.values.value(key), encodeCourses(store->courses()));
+        QCOMPARE(m_local.values.value(key), m_cloud.values.value(key));
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void removingTheLastCourseKeepsAnEmptyList()
+    {
+        m_cache = {classAt("HIST200 Lecture")};
+        m_cloud.values.insert(key, listOf({{idA, "MUSC141", ""}}));
+        {
+            const auto store = open();
+            store->remove(Course{idA, "MUSC141", ""});
+            QVERIFY(store->courses().isEmpty());
+        }
+        QCOMPARE(m_cloud.values.value(key), QByteArray("[]"));
+        QCOMPARE(m_local.values.value(key), QByteArray("[]"));
+        const auto nextRun = open();
+        QVERIFY(nextRun->courses().isEmpty());
+        QVERIFY(nextRun->stored());
+    }
+
+    void theCloudListWins()
+    {
+        m_cloud.values.insert(key, listOf({{idA, "MUSC141", ""}}));
+        m_local.values.insert(key, listOf({{idB, "HIST200", ""}}));
+        const auto store = open();
+        QCOMPARE(labels(store->courses()), QStringList{"MUSC141"});
+        QCOMPARE(m_local.values.value(key), m_cloud.values.value(key));
+    }
+
+    void anUnreadableStoreFallsBackToTheOther_data()
+    {
+        QTest::addColumn<bool>("cloudBad");
+        QTest::newRow("cloud unreadable") << true;
+        QTest::newRow("local unreadable") << false;
+    }
+
+    void anUnreadableStoreFallsBackToTheOther()
+    {
+        QFETCH(bool, cloudBad);
+        (cloudBad ? m_cloud : m_local).values.insert(key, "garbage");
+        (cloudBad ? m_local : m_cloud).values.insert(key, listOf({{idA, "MUSC141", ""}}));
+        const auto store = open();
+        QCOMPARE(labels(store->courses()), QStringList{"MUSC141"});
+        QVERIFY(store->stored());
+    }
+
+    void neitherReadableIsNeverSeededOver()
+    {
+        m_cache = {classAt("HIST200 Lecture")};
+        m_cloud.values.insert(key, "garbage");
+        m_local.values.insert(key, "{}");
+        QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
+        const auto store = open();
+        QVERIFY(store->courses().isEmpty());
+        QVERIFY(!store->stored());
+        store->seedFromCache();
+        QCOMPARE(m_cloud.values.value(key), QByteArray("garbage"));
+        QCOMPARE(m_local.values.value(key), QByteArray("{}"));
+    }
+
+    void anExternalChangeOfTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("keyvalue.json");
+        SettingsKeyValueStore cloud([&dir] { return platform::JsonSettings::open(dir.path(), "keyvalue.json"); });
+        cloud.setData(key, listOf({{idA, "MUSC141", ""}}));
+        CourseStore store(cloud, m_local, [] { return QList<CalendarEvent>(); }, file);
+        QCOMPARE(labels(store.courses()), QStringList{"MUSC141"});
+        QSignalSpy changed(&store, &CourseStore::coursesChanged);
+
+        // Our own save is not loaded back.
+        store.upsert(Course{idB, "HIST200", ""});
+        QCOMPARE(changed.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(changed.count(), 1);
+
+        // Another process writes the file (replacing it): loaded.
+        auto other = platform::JsonSettings::open(dir.path(), "keyvalue.json");
+        other->setValue(key, QString::fromUtf8(listOf({{idA, "ART100", ""}})));
+        QTRY_COMPARE(labels(store.courses()), QStringList{"ART100"});
+
+        // Then it writes something that does not decode: the list stays (the
+        // standard settings' copy serves).
+        other->setValue(key, QStringLiteral("[{"));
+        QTest::qWait(300);
+        QCOMPARE(labels(store.courses()), QStringList{"ART100"});
+        QVERIFY(QFile::exists(file));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCourseStore)
+#include "test_course_store.moc"
