@@ -76,14 +76,14 @@ bool StandIn::load(const QJsonArray &events, const QJsonArray &taskLists)
         qWarning("scenario: %s", qPrintable(error));
         return false;
     }
-    m_store.write(QString::fromUtf8(vandrel::build::appId), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount),
+    m_store.write(vandrel::GoogleToken::keychainService(), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount),
                   m_fake->mintRefreshToken());
     return true;
 }
 
 void StandIn::signOut()
 {
-    m_store.remove(QString::fromUtf8(vandrel::build::appId), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount));
+    m_store.remove(vandrel::GoogleToken::keychainService(), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount));
 }
 
 QList<fakegoogle::LoggedRequest> StandIn::requests(const QByteArray &method) const
