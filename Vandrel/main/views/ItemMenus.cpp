@@ -98,7 +98,7 @@ QAction *twoLineAction(const MenuEntry &entry, QMenu *menu)
     auto *widgetAction = new QWidgetAction(menu);
     auto *box = new QWidget(menu);
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin) + 24, 4, 12, 4);
+    layout->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin) + 28, 4, 12, 4);
     layout->setSpacing(0);
     layout->addWidget(new QLabel(entry.text, box));
     auto *help = new QLabel(entry.help, box);
