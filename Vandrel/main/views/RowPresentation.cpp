@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 
@@ -14,25 +15,25 @@ bool isSpace(QChar c)
     return c.isSpace() || c == QChar(0x202f);
 }
 
+QTime wallTime(const QDateTime &instant)
+{
+    return instant.toTimeZone(systemZone()).time();
+}
+
 bool inMorning(const QDateTime &instant)
 {
-    return instant.toLocalTime().time().hour() < 12;
+    return wallTime(instant).hour() < 12;
 }
 
 } // namespace
 
-QString shortTimeText(const QDateTime &instant, const QLocale &locale)
-{
-    return locale.toString(instant.toLocalTime().time(), QLocale::ShortFormat);
-}
-
-QString shortTimeWithoutMarker(const QDateTime &instant, const QLocale &locale)
+QString shortTimeWithoutMarker(const QDateTime &instant)
 {
     // The marker cannot be left out of the format: without it Qt writes the
     // hour on the 24-hour clock. So it is taken out of the text.
-    const QTime time = instant.toLocalTime().time();
-    QString text = locale.toString(time, QLocale::ShortFormat);
-    const QString marker = time.hour() < 12 ? locale.amText() : locale.pmText();
+    const QLocale locale;
+    QString text = shortTime(instant);
+    const QString marker = inMorning(instant) ? locale.amText() : locale.pmText();
     const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
     if (at < 0)
         return text;
@@ -47,16 +48,15 @@ QString shortTimeWithoutMarker(const QDateTime &instant, const QLocale &locale)
     return text.left(from) + (between ? QStringLiteral(" ") : QString()) + text.mid(to);
 }
 
-std::optional<QString> rowTimeText(const CalendarEvent &event, const QLocale &locale)
+std::optional<QString> rowTimeText(const CalendarEvent &event)
 {
     if (event.isAllDay)
         return std::nullopt;
     if (event.isTask())
-        return shortTimeText(event.start, locale);
-    const QString start = inMorning(event.start) == inMorning(event.end)
-        ? shortTimeWithoutMarker(event.start, locale)
-        : shortTimeText(event.start, locale);
-    return start + QStringLiteral(" – ") + shortTimeText(event.end, locale);
+        return shortTime(event.start);
+    const QString start = inMorning(event.start) == inMorning(event.end) ? shortTimeWithoutMarker(event.start)
+                                                                           : shortTime(event.start);
+    return start + QStringLiteral(" – ") + shortTime(event.end);
 }
 
 bool hasVisibleNotes(const std::optional<QString> &notes)
@@ -71,8 +71,7 @@ bool hasVisibleNotes(const std::optional<QString> &notes)
 }
 
 RowPresentation rowPresentation(const CalendarEvent &event, const QList<CalendarEvent> &topicTasks,
-                                const QDateTime &now, RowState state, const ViewColours &colours,
-                                const QLocale &locale)
+                                const QDateTime &now, RowState state, const ViewColours &colours)
 {
     RowPresentation p;
     const bool taskLike = event.isTask();
@@ -131,7 +130,7 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
         }
     }
 
-    p.timeText = rowTimeText(event, locale);
+    p.timeText = rowTimeText(event);
     p.timeColour = pick(content, taskLike ? colours.orange : colours.secondary);
     if (p.timeText && !p.past) {
         const Countdown countdown = vandrel::countdown(event, now);

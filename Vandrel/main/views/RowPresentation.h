@@ -16,12 +16,10 @@ namespace vandrel::views {
 // The time column's text: none for an all-day item; the start alone for a
 // task-like item; otherwise start " – " end, with one day-period marker when
 // both lie in the same half of the day and two when they do not.
-std::optional<QString> rowTimeText(const CalendarEvent &event, const QLocale &locale = QLocale());
+std::optional<QString> rowTimeText(const CalendarEvent &event);
 
-// The locale's short time ("9:00 AM", "09:00"), and the same without its
-// day-period marker ("9:00").
-QString shortTimeText(const QDateTime &instant, const QLocale &locale = QLocale());
-QString shortTimeWithoutMarker(const QDateTime &instant, const QLocale &locale = QLocale());
+// The locale's short time without its day-period marker ("9:00").
+QString shortTimeWithoutMarker(const QDateTime &instant);
 
 // Notes that still say something once markup and non-breaking spaces are gone.
 bool hasVisibleNotes(const std::optional<QString> &notes);
@@ -98,7 +96,6 @@ struct RowState {
 };
 
 RowPresentation rowPresentation(const CalendarEvent &event, const QList<CalendarEvent> &topicTasks,
-                                const QDateTime &now, RowState state, const ViewColours &colours,
-                                const QLocale &locale = QLocale());
+                                const QDateTime &now, RowState state, const ViewColours &colours);
 
 } // namespace vandrel::views

@@ -66,7 +66,9 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(CalendarEvent, item);
         QFETCH(QString, expected);
-        auto text = rowTimeText(item, locale);
+        QLocale::setDefault(locale);
+        auto text = rowTimeText(item);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(text.has_value(), !expected.isEmpty());
         if (text)
             QCOMPARE(text->replace(QChar(0x202f), u' '), expected);
