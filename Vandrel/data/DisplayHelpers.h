@@ -69,6 +69,13 @@ QString shortTime(const QDateTime &instant);
 // the widget's compact times use it.
 QString narrowTime(const QDateTime &instant);
 
+// The abbreviated month and the day as the locale arranges them ("Mar 3",
+// "3 Mar"): the week view's title.
+QString monthDayText(const QDate &date);
+// The hour alone with a narrow day period where the locale has one ("9\u202Fa",
+// "09"): the week grid's hour labels.
+QString narrowHour(const QDateTime &instant);
+
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);
 
