@@ -51,38 +51,48 @@ void report(const QPointer<MainWindowModel> &model, const QString &logPrefix, co
 
 } // namespace
 
-QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item)
+namespace {
+
+QCoro::Task<> sendDelete(CalendarEvent item)
+{
+    const QString token = co_await GoogleToken::accessToken();
+    co_await CalendarService::deleteEvent(item.id, token);
+}
+
+QCoro::Task<> sendDone(CalendarEvent item)
+{
+    const QString token = co_await GoogleToken::accessToken();
+    co_await CalendarService::setEventDone(!item.completed.value_or(false), item.id, token);
+}
+
+// Awaits a change, then refreshes the window; or reports why it failed.
+QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> change, QString logPrefix,
+                                QString statusPrefix)
 {
     std::exception_ptr failure;
     try {
-        const QString token = co_await GoogleToken::accessToken();
-        co_await CalendarService::deleteEvent(item.id, token);
+        co_await std::move(change);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        report(model, QStringLiteral("Delete failed: "), QStringLiteral("Couldn't delete it. "), failure);
-        co_return;
-    }
-    if (model)
+    if (failure)
+        report(model, logPrefix, statusPrefix, failure);
+    else if (model)
         co_await model->refresh();
+}
+
+} // namespace
+
+QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item)
+{
+    return changeThenRefresh(std::move(model), sendDelete(std::move(item)), QStringLiteral("Delete failed: "),
+                             QStringLiteral("Couldn't delete it. "));
 }
 
 QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    std::exception_ptr failure;
-    try {
-        const QString token = co_await GoogleToken::accessToken();
-        co_await CalendarService::setEventDone(!item.completed.value_or(false), item.id, token);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        report(model, QStringLiteral("Close/reopen failed: "), QStringLiteral("Couldn't update it. "), failure);
-        co_return;
-    }
-    if (model)
-        co_await model->refresh();
+    return changeThenRefresh(std::move(model), sendDone(std::move(item)), QStringLiteral("Close/reopen failed: "),
+                             QStringLiteral("Couldn't update it. "));
 }
 
 views::CalendarItemActions makeItemActions(MainWindowModel &model)

@@ -260,11 +260,7 @@ QMenu *EventListView::menuAt(const QPoint &pos)
 
 void EventListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = menuAt(event->pos());
-    if (!menu)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    popUpMenu(menuAt(event->pos()), event->globalPos());
 }
 
 void EventListView::changeEvent(QEvent *event)

@@ -181,4 +181,12 @@ QMenu *makeDayMenu(const CalendarItemActions &actions, const QDateTime &day, QWi
     return menu;
 }
 
+void popUpMenu(QMenu *menu, const QPoint &globalPos)
+{
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
 } // namespace vandrel::views

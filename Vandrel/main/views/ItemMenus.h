@@ -49,4 +49,8 @@ QList<MenuEntry> dayMenuEntries();
 QMenu *makeItemMenu(const CalendarItemActions &actions, const CalendarEvent &event, QWidget *parent);
 QMenu *makeDayMenu(const CalendarItemActions &actions, const QDateTime &day, QWidget *parent);
 
+// Shows a menu made for one right click and lets it go when it closes;
+// nothing when there is no menu.
+void popUpMenu(QMenu *menu, const QPoint &globalPos);
+
 } // namespace vandrel::views

@@ -119,10 +119,7 @@ QMenu *MonthGrid::menuAt(const QPoint &pos)
 
 void MonthGrid::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (QMenu *menu = menuAt(event->pos())) {
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(event->globalPos());
-    }
+    popUpMenu(menuAt(event->pos()), event->globalPos());
 }
 
 namespace {

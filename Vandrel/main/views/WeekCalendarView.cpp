@@ -185,10 +185,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         const auto item = m_page->topItemAt(event->pos());
-        if (QMenu *menu = m_page->menuFor(item, item ? std::nullopt : m_page->headerDayAt(event->pos()), this)) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(event->globalPos());
-        }
+        popUpMenu(m_page->menuFor(item, item ? std::nullopt : m_page->headerDayAt(event->pos()), this), event->globalPos());
     }
 
 private:
@@ -263,10 +260,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         const auto item = m_page->gridItemAt(event->pos());
-        if (QMenu *menu = m_page->menuFor(item, item ? std::nullopt : m_page->gridDayAt(event->pos()), this)) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(event->globalPos());
-        }
+        popUpMenu(m_page->menuFor(item, item ? std::nullopt : m_page->gridDayAt(event->pos()), this), event->globalPos());
     }
 
 private:
