@@ -329,6 +329,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&content));
         QCOMPARE(content.page(), ContentView::Page::Views);
         QVERIFY(content.grab().save(screenshotPath(QStringLiteral("main-window-list.png"))));
+        auto *views = content.findChild<WindowViews *>();
+        QVERIFY(views);
+        for (const auto &[mode, name] : {std::pair{TimetableViewMode::Month, "main-window-month.png"},
+                                         std::pair{TimetableViewMode::Week, "main-window-week.png"}}) {
+            views->pickerButton(mode)->click();
+            QTest::qWait(300); // the page slides in
+            QVERIFY(content.grab().save(screenshotPath(QString::fromLatin1(name))));
+        }
+        saveViewMode(TimetableViewMode::List);
     }
 };
 
