@@ -16,7 +16,19 @@ namespace {
 
 const QDateTime benchNow = testing_support::local(2026, 11, 20, 9, 20).toUTC();
 
+// The window hands its upcoming items, already sorted, to the builder.
 void BM_BuildDayList(benchmark::State &state)
+{
+    const QList<CalendarEvent> upcoming = upcomingEvents(testing_support::sampleItems(int(state.range(0))), benchNow);
+    for (auto _ : state) {
+        DayList list = buildDayList(upcoming, benchNow);
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(BM_BuildDayList)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Picking and sorting the upcoming items first.
+void BM_UpcomingAndBuild(benchmark::State &state)
 {
     const QList<CalendarEvent> items = testing_support::sampleItems(int(state.range(0)));
     for (auto _ : state) {
@@ -24,7 +36,7 @@ void BM_BuildDayList(benchmark::State &state)
         benchmark::DoNotOptimize(list);
     }
 }
-BENCHMARK(BM_BuildDayList)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpcomingAndBuild)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 struct ShownList {
     EventListView view;
