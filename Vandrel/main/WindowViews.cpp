@@ -124,7 +124,10 @@ WindowViews::WindowViews(MainWindowModel &model, QWidget *parent)
     m_mode = TimetableViewMode(-1);
     followActions();
     followEvents();
+    // The selection the window starts with is shown, not scrolled to.
+    m_list->setScrollsToSelection(false);
     followSelection();
+    m_list->setScrollsToSelection(true);
     followMode();
 }
 
