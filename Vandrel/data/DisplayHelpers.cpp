@@ -240,6 +240,18 @@ QString itemTimeText(const CalendarEvent &item)
     return text;
 }
 
+QString monthDayText(const QDate &date)
+{
+    return formatWithSkeleton(u"MMMd", QDateTime(date, QTime(12, 0), Qt::UTC))
+        .value_or(QLocale().toString(date, QStringLiteral("MMM d")));
+}
+
+QString narrowHour(const QDateTime &instant)
+{
+    const char16_t *skeleton = isCLocale() ? u"HH" : u"jaaaaa";
+    return formatWithSkeleton(skeleton, wallClock(instant)).value_or(QLocale().toString(wallClock(instant).time(), u"H"));
+}
+
 QString dayHeading(const QDateTime &day, const QDateTime &now)
 {
     const QDate date = day.toLocalTime().date();

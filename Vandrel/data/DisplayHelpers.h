@@ -75,6 +75,12 @@ QString narrowTime(const QDateTime &instant);
 // for a Google Task, else "9:00 AM – 10:00 AM", with " · " and the place
 // when there is one.
 QString itemTimeText(const CalendarEvent &item);
+// The abbreviated month and the day as the locale arranges them ("Mar 3",
+// "3 Mar"): the week view's title.
+QString monthDayText(const QDate &date);
+// The hour alone with a narrow day period where the locale has one ("9\u202Fa",
+// "09"): the week grid's hour labels.
+QString narrowHour(const QDateTime &instant);
 
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);

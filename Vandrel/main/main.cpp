@@ -7,6 +7,7 @@
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/LaunchRequest.h"
 #include "Vandrel/main/MainStyles.h"
+#include "Vandrel/main/WindowViews.h"
 #include "platform/BrowserOpener.h"
 #include "platform/SingleInstance.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     }
 
     vandrel::GoogleAuth::setDefaultBrowserOpener(platform::desktopBrowserOpener());
+    vandrel::WindowViews::install();
     vandrel::MyApp application;
     QObject::connect(&server, &platform::SingleInstanceServer::messageReceived, &application,
                      &vandrel::MyApp::handleMessage);

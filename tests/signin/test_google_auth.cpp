@@ -674,7 +674,7 @@ private Q_SLOTS:
         };
         UndeletableStore store;
         const QString token = m_fake->mintRefreshToken();
-        store.write(QString::fromUtf8(build::appId), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
         store.readable = readable;
         GoogleToken::setSecretStore(&store);
         auto defaults = sharedDefaults();

@@ -1,0 +1,132 @@
+#include "Vandrel/main/ItemActions.h"
+
+#include "Vandrel/data/Error.h"
+#include "Vandrel/data/EventRequests.h"
+#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/main/MainWindowModel.h"
+
+#include <QDebug>
+#include <QUuid>
+
+namespace vandrel {
+
+ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, std::optional<bool> tasksScope)
+{
+    return {signedIn && eventsScope.value_or(true), tasksScope.value_or(true)};
+}
+
+QString deleteTitle(const std::optional<CalendarEvent> &item)
+{
+    if (!item)
+        return QStringLiteral("Delete?");
+    const QString name = item->isTask() ? taskText(*item) : item->title;
+    return QStringLiteral("Delete “") + name + QStringLiteral("”?");
+}
+
+QString deleteMessage()
+{
+    return QStringLiteral("This removes it from your Google Calendar. For a repeating class, only this one "
+                          "occurrence is deleted.");
+}
+
+namespace {
+
+// One console line and one status sentence for a failed change.
+void report(const QPointer<MainWindowModel> &model, const QString &logPrefix, const QString &statusPrefix,
+            const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << logPrefix + describe(error);
+    } catch (...) {
+        qWarning().noquote() << logPrefix + QStringLiteral("unknown error");
+    }
+    if (model)
+        model->setStatus(statusPrefix + userMessage(failure));
+}
+
+} // namespace
+
+namespace {
+
+QCoro::Task<> sendDelete(CalendarEvent item)
+{
+    const QString token = co_await GoogleToken::accessToken();
+    co_await CalendarService::deleteEvent(item.id, token);
+}
+
+QCoro::Task<> sendDone(CalendarEvent item)
+{
+    const QString token = co_await GoogleToken::accessToken();
+    co_await CalendarService::setEventDone(!item.completed.value_or(false), item.id, token);
+}
+
+// Awaits a change, then refreshes the window; or reports why it failed.
+QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> change, QString logPrefix,
+                                QString statusPrefix)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(change);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        report(model, logPrefix, statusPrefix, failure);
+    else if (model)
+        co_await model->refresh();
+}
+
+} // namespace
+
+QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item)
+{
+    return changeThenRefresh(std::move(model), sendDelete(std::move(item)), QStringLiteral("Delete failed: "),
+                             QStringLiteral("Couldn't delete it. "));
+}
+
+QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item)
+{
+    return changeThenRefresh(std::move(model), sendDone(std::move(item)), QStringLiteral("Close/reopen failed: "),
+                             QStringLiteral("Couldn't update it. "));
+}
+
+views::CalendarItemActions makeItemActions(MainWindowModel &model)
+{
+    const ItemActionFlags flags = itemActionFlags(model.isSignedIn(),
+                                                  GoogleToken::hasGrantedScope(GoogleToken::calendarEventsScope()),
+                                                  GoogleToken::hasGrantedScope(GoogleToken::tasksScope()));
+    QPointer<MainWindowModel> guarded(&model);
+    views::CalendarItemActions actions;
+    actions.canChange = flags.canChange;
+    actions.canMoveTasks = flags.canMoveTasks;
+    actions.newItem = [guarded](const QDateTime &day) {
+        if (guarded)
+            guarded->setNewItem(NewItemRequest{QUuid::createUuid(), day});
+    };
+    actions.edit = [guarded](const CalendarEvent &item) {
+        if (guarded)
+            guarded->setEditingEvent(item);
+    };
+    actions.remove = [guarded](const CalendarEvent &item) {
+        if (guarded)
+            guarded->setDeletingEvent(item);
+    };
+    actions.toggleDone = [guarded](const CalendarEvent &item) { QCoro::Task<> run = closeOrReopen(guarded, item); };
+    actions.details = [guarded](const CalendarEvent &item) {
+        if (!guarded)
+            return;
+        guarded->setSelectedID(item.id);
+        guarded->setDetailEvent(item);
+    };
+    // Converting a Google Task comes with the editor's saving; until then the
+    // entry is shown and does nothing.
+    actions.moveToCalendar = [](const CalendarEvent &) {};
+    return actions;
+}
+
+} // namespace vandrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+#include "Vandrel/main/views/ItemMenus.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+namespace vandrel {
+
+class MainWindowModel;
+
+// May the student change items, and convert Google Tasks? Nothing recorded
+// about a scope counts as granted; converting does not ask for a sign-in.
+struct ItemActionFlags {
+    bool canChange = false;
+    bool canMoveTasks = false;
+    friend bool operator==(const ItemActionFlags &, const ItemActionFlags &) = default;
+};
+ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, std::optional<bool> tasksScope);
+
+// "Delete “…”?" with the item's title (a task's display title), or "Delete?".
+QString deleteTitle(const std::optional<CalendarEvent> &item);
+QString deleteMessage();
+
+// The window's changes to one item. Each takes its own token, refreshes the
+// window when it succeeds, and reports a failure on the console and in the
+// window's status line. Nobody awaits them; a closed window is left alone.
+QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item);
+QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item);
+
+// The callbacks and flags the window hands to its views' menus.
+views::CalendarItemActions makeItemActions(MainWindowModel &model);
+
+} // namespace vandrel

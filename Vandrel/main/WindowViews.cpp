@@ -1,0 +1,257 @@
+#include "Vandrel/main/WindowViews.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/main/ContentView.h"
+#include "Vandrel/main/ItemActions.h"
+#include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/views/DayList.h"
+#include "Vandrel/main/views/EventListView.h"
+#include "Vandrel/main/views/MonthCalendarView.h"
+#include "Vandrel/main/views/RowPresentation.h"
+#include "Vandrel/main/views/WeekCalendarView.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+namespace {
+
+// Tells every window's views that the stored view mode changed.
+class ViewModeBroadcast : public QObject
+{
+    Q_OBJECT
+public:
+    static ViewModeBroadcast &instance()
+    {
+        static ViewModeBroadcast broadcast;
+        return broadcast;
+    }
+Q_SIGNALS:
+    void changed();
+};
+
+const QList<std::pair<TimetableViewMode, QString>> &pickerEntries()
+{
+    static const QList<std::pair<TimetableViewMode, QString>> entries = {
+        {TimetableViewMode::List, QStringLiteral("List")},
+        {TimetableViewMode::Month, QStringLiteral("Month")},
+        {TimetableViewMode::Week, QStringLiteral("Week")},
+    };
+    return entries;
+}
+
+// A stand-in sheet until the detail sheet and the editor are built: the
+// item's title and time, and a Close button.
+QDialog *placeholderSheet(const QString &heading, const std::optional<CalendarEvent> &item, QWidget *parent)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setWindowTitle(heading);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(item ? eventTitleText(*item).plain() : heading, dialog);
+    title->setFont(views::sectionHeaderFont());
+    title->setWordWrap(true);
+    layout->addWidget(title);
+    if (item) {
+        if (const auto time = views::rowTimeText(*item))
+            layout->addWidget(new QLabel(weekdayMonthDay(item->start.toTimeZone(systemZone()).date()) +
+                                             QStringLiteral(", ") + *time,
+                                         dialog));
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
+} // namespace
+
+void WindowViews::install()
+{
+    ContentView::setViewAreaFactory(
+        [](MainWindowModel &model, QWidget *parent) -> QWidget * { return new WindowViews(model, parent); });
+}
+
+WindowViews::WindowViews(MainWindowModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_picker(new QButtonGroup(this)), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(6);
+
+    auto *pickerBox = new QWidget(this);
+    pickerBox->setMaximumWidth(320);
+    pickerBox->setAccessibleName(QStringLiteral("View"));
+    auto *pickerLayout = new QHBoxLayout(pickerBox);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(0);
+    for (const auto &[mode, text] : pickerEntries()) {
+        auto *button = new QPushButton(text, pickerBox);
+        button->setCheckable(true);
+        m_picker->addButton(button, int(mode));
+        pickerLayout->addWidget(button);
+    }
+    auto *pickerRow = new QHBoxLayout;
+    pickerRow->addStretch(1);
+    pickerRow->addWidget(pickerBox, 3);
+    pickerRow->addStretch(1);
+    m_layout->addLayout(pickerRow);
+
+    m_list = new views::EventListView(this);
+    m_list->setClock([this] { return m_model.now(); });
+    m_layout->addWidget(m_list, 1);
+
+    connect(m_picker, &QButtonGroup::idClicked, this, [this](int id) {
+        m_model.setViewMode(TimetableViewMode(id));
+        Q_EMIT ViewModeBroadcast::instance().changed();
+    });
+    connect(&ViewModeBroadcast::instance(), &ViewModeBroadcast::changed, this, &WindowViews::followMode);
+    connect(&m_model, &MainWindowModel::viewModeChanged, this, &WindowViews::followMode);
+    connect(&m_model, &MainWindowModel::eventsChanged, this, &WindowViews::followEvents);
+    connect(&m_model, &MainWindowModel::eventsChanged, this, &WindowViews::followActions);
+    connect(&m_model, &MainWindowModel::signedInChanged, this, &WindowViews::followActions);
+    connect(&m_model, &MainWindowModel::selectionChanged, this, &WindowViews::followSelection);
+    connect(&m_model, &MainWindowModel::presentationChanged, this, &WindowViews::followPresentation);
+    connect(m_list, &views::EventListView::itemClicked, this, &WindowViews::showDetails);
+    connect(m_list, &views::EventListView::taskClicked, this,
+            [this](const CalendarEvent &task) { m_model.setDetailEvent(task); });
+
+    m_mode = TimetableViewMode(-1);
+    followActions();
+    followEvents();
+    // The selection the window starts with is shown, not scrolled to.
+    m_list->setScrollsToSelection(false);
+    followSelection();
+    m_list->setScrollsToSelection(true);
+    followMode();
+}
+
+QAbstractButton *WindowViews::pickerButton(TimetableViewMode mode) const
+{
+    return m_picker->button(int(mode));
+}
+
+void WindowViews::showDetails(const CalendarEvent &item)
+{
+    m_model.setSelectedID(item.id);
+    m_model.setDetailEvent(item);
+}
+
+void WindowViews::followMode()
+{
+    const TimetableViewMode mode = m_model.viewMode();
+    m_picker->button(int(mode))->setChecked(true);
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    // The month and week views start afresh each time they are chosen.
+    delete m_month;
+    delete m_week;
+    m_list->setVisible(mode == TimetableViewMode::List);
+    const auto clock = [this] { return m_model.now(); };
+    if (mode == TimetableViewMode::Month) {
+        m_month = new views::MonthCalendarView(clock, this);
+        connect(m_month, &views::MonthCalendarView::itemSelected, this, &WindowViews::showDetails);
+        m_layout->addWidget(m_month, 1);
+    } else if (mode == TimetableViewMode::Week) {
+        m_week = new views::WeekCalendarView(clock, this);
+        connect(m_week, &views::WeekCalendarView::itemSelected, this, &WindowViews::showDetails);
+        m_layout->addWidget(m_week, 1);
+    }
+    followActions();
+    followEvents();
+}
+
+void WindowViews::followEvents()
+{
+    const QDateTime now = m_model.now();
+    if (m_mode == TimetableViewMode::List)
+        m_list->setDayList(views::buildDayList(m_model.upcomingEvents(), now));
+    if (m_month)
+        m_month->setEvents(m_model.events());
+    if (m_week)
+        m_week->setEvents(m_model.events());
+}
+
+void WindowViews::followSelection()
+{
+    m_list->setSelectedID(m_model.selectedID());
+}
+
+void WindowViews::followActions()
+{
+    const views::CalendarItemActions actions = makeItemActions(m_model);
+    m_list->setActions(actions);
+    if (m_month)
+        m_month->setActions(actions);
+    if (m_week)
+        m_week->setActions(actions);
+}
+
+void WindowViews::followPresentation()
+{
+    // One sheet at a time: the confirmation first, then the editor, then details.
+    QString key;
+    std::function<QDialog *()> make;
+    if (const auto deleting = m_model.deletingEvent()) {
+        key = QStringLiteral("delete:") + deleting->id;
+        make = [this, item = *deleting] {
+            auto *box = new QMessageBox(QMessageBox::Warning, deleteTitle(item), deleteTitle(item),
+                                        QMessageBox::NoButton, window());
+            box->setInformativeText(deleteMessage());
+            QPushButton *remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+            box->addButton(QMessageBox::Cancel);
+            QPointer<MainWindowModel> model(&m_model);
+            connect(remove, &QPushButton::clicked, this, [model, item] { QCoro::Task<> run = deleteItem(model, item); });
+            connect(box, &QDialog::finished, this, [this] { m_model.setDeletingEvent(std::nullopt); });
+            return box;
+        };
+    } else if (const auto editing = m_model.editingEvent()) {
+        key = QStringLiteral("edit:") + editing->id;
+        make = [this, item = *editing] {
+            QDialog *d = placeholderSheet(QStringLiteral("Edit"), item, window());
+            connect(d, &QDialog::finished, this, [this] { m_model.setEditingEvent(std::nullopt); });
+            return d;
+        };
+    } else if (const auto request = m_model.newItem()) {
+        key = QStringLiteral("new:") + request->id.toString();
+        make = [this] {
+            QDialog *d = placeholderSheet(QStringLiteral("New Event or Coursework"), std::nullopt, window());
+            connect(d, &QDialog::finished, this, [this] { m_model.setNewItem(std::nullopt); });
+            return d;
+        };
+    } else if (const auto detail = m_model.detailEvent()) {
+        key = QStringLiteral("detail:") + detail->id;
+        make = [this, item = *detail] {
+            QDialog *d = placeholderSheet(QStringLiteral("Details"), item, window());
+            connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
+            return d;
+        };
+    }
+    if (m_sheet && key == m_sheetKey)
+        return;
+    if (m_sheet) {
+        // Closing it clears its own request; the one asked for now stays.
+        QDialog *old = m_sheet;
+        m_sheet = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    m_sheetKey = key;
+    if (!make)
+        return;
+    m_sheet = make();
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->setWindowModality(Qt::WindowModal);
+    m_sheet->open();
+}
+
+} // namespace vandrel
+
+#include "WindowViews.moc"

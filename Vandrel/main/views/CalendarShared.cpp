@@ -1,0 +1,180 @@
+#include "Vandrel/main/views/CalendarShared.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/TitleParsing.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+namespace vandrel::views {
+
+QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &events)
+{
+    const QTimeZone zone = systemZone();
+    const QDateTime dayStart = day.startOfDay(zone);
+    const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
+    QList<CalendarEvent> onDay;
+    for (const CalendarEvent &event : events) {
+        if (event.start < dayEnd && event.end > dayStart)
+            onDay.append(event);
+    }
+    const TopicTaskIndex topics(onDay);
+    QList<CalendarEvent> shown;
+    shown.reserve(onDay.size());
+    for (const CalendarEvent &event : onDay) {
+        if (!topics.isAttachedToClass(event))
+            shown.append(event);
+    }
+    sortStandard(shown);
+    return shown;
+}
+
+QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours)
+{
+    const QColor colour = colourFromHex(event.effectiveColourHex()).value_or(event.isTask() ? colours.orange
+                                                                                            : colours.accent);
+    return event.isPast(now) ? withOpacity(colour, 0.22) : colour;
+}
+
+QDate firstLoadedDay(const QDateTime &now)
+{
+    return startOfPreviousMonth(now).date();
+}
+
+QDate lastLoadedDay(const QDateTime &now)
+{
+    return LocalDays().dateOf(now).addDays(123);
+}
+
+bool isLoaded(QDate day, const QDateTime &now)
+{
+    return day >= firstLoadedDay(now) && day <= lastLoadedDay(now);
+}
+
+QDate startOfWeek(QDate day, const QLocale &locale)
+{
+    const int first = locale.firstDayOfWeek();
+    return day.addDays(-((day.dayOfWeek() - first + 7) % 7));
+}
+
+CalendarHeader::CalendarHeader(QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(this))
+    , m_today(new QPushButton(QStringLiteral("Today"), this))
+    , m_back(new QToolButton(this))
+    , m_forward(new QToolButton(this))
+{
+    m_title->setFont(textStyleFont(TextStyle::Title3, QFont::DemiBold));
+    QFont small = m_today->font();
+    small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : small.pointSizeF());
+    m_today->setFont(small);
+    for (auto [button, symbol, name] : {std::tuple{m_back, "chevron.left", "Back"},
+                                        std::tuple{m_forward, "chevron.right", "Forward"}}) {
+        button->setAutoRaise(true);
+        const QIcon icon = symbolIcon(QString::fromLatin1(symbol));
+        if (icon.isNull())
+            button->setArrowType(button == m_back ? Qt::LeftArrow : Qt::RightArrow);
+        else
+            button->setIcon(icon);
+        button->setAccessibleName(QString::fromLatin1(name));
+        button->setToolTip(QString::fromLatin1(name));
+    }
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_title);
+    layout->addStretch(1);
+    layout->addWidget(m_today);
+    layout->addWidget(m_back);
+    layout->addWidget(m_forward);
+    connect(m_back, &QToolButton::clicked, this, &CalendarHeader::backClicked);
+    connect(m_forward, &QToolButton::clicked, this, &CalendarHeader::forwardClicked);
+    connect(m_today, &QPushButton::clicked, this, &CalendarHeader::todayClicked);
+}
+
+void CalendarHeader::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void CalendarHeader::setCanGoBack(bool on)
+{
+    m_back->setEnabled(on);
+}
+
+void CalendarHeader::setCanGoForward(bool on)
+{
+    m_forward->setEnabled(on);
+}
+
+PageSlider::PageSlider(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+{
+    m_animation->setDuration(250);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toDouble();
+        update();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        m_old = m_new = {};
+        if (m_page)
+            m_page->show();
+        update();
+    });
+}
+
+bool PageSlider::isSliding() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void PageSlider::setPage(QWidget *page, bool forward, bool animated)
+{
+    m_animation->stop();
+    QWidget *old = m_page;
+    m_page = page;
+    page->setParent(this);
+    page->setGeometry(rect());
+    if (old && animated && isVisible() && width() > 0) {
+        m_old = old->grab();
+        page->show();
+        m_new = page->grab();
+        page->hide();
+        m_forward = forward;
+        m_progress = 0;
+        m_animation->start();
+    } else {
+        page->show();
+    }
+    if (old)
+        old->deleteLater();
+    update();
+}
+
+void PageSlider::resizeEvent(QResizeEvent *)
+{
+    if (m_page)
+        m_page->setGeometry(rect());
+}
+
+void PageSlider::paintEvent(QPaintEvent *)
+{
+    if (!isSliding())
+        return;
+    QPainter painter(this);
+    const int w = width();
+    const int shift = int(w * m_progress);
+    // Going forward the old page leaves to the left and the new one comes from the right.
+    const int direction = (layoutDirection() == Qt::LeftToRight) == m_forward ? -1 : 1;
+    painter.drawPixmap(direction * shift, 0, m_old);
+    painter.drawPixmap(direction * shift - direction * w, 0, m_new);
+}
+
+} // namespace vandrel::views

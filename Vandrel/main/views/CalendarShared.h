@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+#include "Vandrel/main/views/ViewStyles.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVariantAnimation;
+
+namespace vandrel::views {
+
+// The items a calendar view shows on one local day: those overlapping it,
+// less the timed tasks shown inside one of its classes, in the standard order.
+QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &events);
+
+// The fill of an item drawn as a block, chip or bar: its colour, else the
+// task colour or the accent; faint once it is past.
+QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours);
+
+// The days the fetch window holds: from the first day of the previous month
+// to today plus 123 days.
+QDate firstLoadedDay(const QDateTime &now);
+QDate lastLoadedDay(const QDateTime &now);
+bool isLoaded(QDate day, const QDateTime &now);
+
+// The first day of the week that holds `day`, in the locale's week.
+QDate startOfWeek(QDate day, const QLocale &locale = QLocale());
+
+// A title with "Today" and the back and forward chevrons.
+class CalendarHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalendarHeader(QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    void setCanGoBack(bool on);
+    void setCanGoForward(bool on);
+
+    QLabel *titleLabel() const { return m_title; }
+    QPushButton *todayButton() const { return m_today; }
+    QToolButton *backButton() const { return m_back; }
+    QToolButton *forwardButton() const { return m_forward; }
+
+signals:
+    void backClicked();
+    void forwardClicked();
+    void todayClicked();
+
+private:
+    QLabel *m_title;
+    QPushButton *m_today;
+    QToolButton *m_back;
+    QToolButton *m_forward;
+};
+
+// Holds one page and slides a new one in: from the trailing edge going
+// forward, from the leading edge going back.
+class PageSlider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageSlider(QWidget *parent = nullptr);
+
+    // Takes the page; the old one goes. Animated unless `animated` is false.
+    void setPage(QWidget *page, bool forward, bool animated = true);
+    QWidget *page() const { return m_page; }
+    bool isSliding() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_page = nullptr;
+    QPixmap m_old;
+    QPixmap m_new;
+    bool m_forward = true;
+    double m_progress = 1;
+    QVariantAnimation *m_animation;
+};
+
+} // namespace vandrel::views

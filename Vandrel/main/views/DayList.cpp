@@ -1,0 +1,102 @@
+#include "Vandrel/main/views/DayList.h"
+
+#include "Vandrel/data/TitleParsing.h"
+
+#include <algorithm>
+
+namespace vandrel::views {
+
+QString noEventsText()
+{
+    return QStringLiteral("No events");
+}
+
+QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &events, const QDateTime &now)
+{
+    const LocalDays days;
+    const QDateTime todayStart = days.dateOf(now).startOfDay(systemZone());
+    QList<CalendarEvent> upcoming;
+    for (const CalendarEvent &event : events) {
+        if (event.end > todayStart)
+            upcoming.append(event);
+    }
+    sortStandard(upcoming, days);
+    return upcoming;
+}
+
+QString dayRowID(const CalendarEvent &event, const QDateTime &dayStart, bool firstShownDay)
+{
+    if (firstShownDay || !event.spansMultipleDays())
+        return event.id;
+    return event.id + u'-' + QString::number(dayStart.toSecsSinceEpoch());
+}
+
+int DayList::rowOf(const QString &rowID) const
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == DayListRow::Kind::Item && rows[i].rowID == rowID)
+            return i;
+    }
+    return -1;
+}
+
+DayList buildDayList(const QList<CalendarEvent> &upcoming, const QDateTime &now)
+{
+    const LocalDays localDays;
+    const QTimeZone zone = systemZone();
+    const QDate today = localDays.dateOf(now);
+
+    DayList list;
+    list.items = upcoming;
+
+    // Each item's first shown day as an offset from today.
+    QList<qint64> firstDay(upcoming.size());
+    qint64 lastDay = dayListMinimumDays - 1;
+    for (qsizetype i = 0; i < upcoming.size(); ++i) {
+        firstDay[i] = std::max<qint64>(0, today.daysTo(localDays.dateOf(upcoming[i].start)));
+        lastDay = std::max(lastDay, firstDay[i]);
+    }
+
+    // Items per day, kept in the upcoming order by walking the items in order.
+    QList<QList<int>> perDay(lastDay + 1);
+    for (qsizetype i = 0; i < upcoming.size(); ++i) {
+        const CalendarEvent &event = upcoming[i];
+        perDay[firstDay[i]].append(int(i));
+        if (!event.spansMultipleDays())
+            continue;
+        for (qint64 d = firstDay[i] + 1; d <= lastDay; ++d) {
+            if (event.end <= today.addDays(d).startOfDay(zone))
+                break;
+            perDay[d].append(int(i));
+        }
+    }
+
+    list.days.reserve(lastDay + 1);
+    list.rows.reserve((lastDay + 1) * 2 + upcoming.size());
+    for (qint64 d = 0; d <= lastDay; ++d) {
+        const QDate day = today.addDays(d);
+        const QDateTime dayStart = day.startOfDay(zone);
+        list.days.append(day);
+        list.rows.append({DayListRow::Kind::Heading, day, dayStart, -1, {}, {}, {}});
+        const QList<int> &indices = perDay[d];
+        if (indices.isEmpty()) {
+            list.rows.append({DayListRow::Kind::Empty, day, dayStart, -1, {}, {}, noEventsText()});
+            continue;
+        }
+        QList<CalendarEvent> dayItems;
+        dayItems.reserve(indices.size());
+        for (int i : indices)
+            dayItems.append(upcoming[i]);
+        const TopicTaskIndex topics(dayItems);
+        for (int i : indices) {
+            const CalendarEvent &event = upcoming[i];
+            if (topics.isAttachedToClass(event))
+                continue;
+            list.rows.append({DayListRow::Kind::Item, day, dayStart, i, dayRowID(event, dayStart, firstDay[i] == d),
+                              topics.topicTasks(event), {}});
+        }
+    }
+    return list;
+}
+
+} // namespace vandrel::views

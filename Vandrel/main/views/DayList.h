@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace vandrel::views {
+
+// The items of the main window that end after the start of today, in the
+// standard order.
+QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &events, const QDateTime &now);
+
+// An item's row identifier on `day`: its id, or for the later days of a
+// multi-day item the id, "-" and the day's start in seconds since 1970.
+QString dayRowID(const CalendarEvent &event, const QDateTime &dayStart, bool firstShownDay);
+
+// One row of the day list.
+struct DayListRow {
+    enum class Kind { Heading, Item, Empty };
+    Kind kind = Kind::Heading;
+    QDate day;
+    QDateTime dayStart; // the day's local midnight
+    int item = -1;      // into DayList::items, for an item row
+    QString rowID;      // item rows only
+    QList<CalendarEvent> topicTasks;
+    QString text; // empty rows: "No events", or why nothing is shown
+};
+
+struct DayList {
+    QList<CalendarEvent> items; // the upcoming items the rows point into
+    QList<QDate> days;
+    QList<DayListRow> rows;
+
+    // The first row whose identifier is `rowID`, or -1.
+    int rowOf(const QString &rowID) const;
+};
+
+// Today and every later day up to the last day on which an upcoming item is
+// first shown, at least 124 days; each day's heading, then its item rows
+// (tasks shown inside a class left out) or one empty row. `upcoming` must be
+// what upcomingEvents() gives.
+DayList buildDayList(const QList<CalendarEvent> &upcoming, const QDateTime &now);
+
+inline constexpr int dayListMinimumDays = 124;
+
+QString noEventsText();
+
+} // namespace vandrel::views

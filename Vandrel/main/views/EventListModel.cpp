@@ -1,0 +1,72 @@
+#include "Vandrel/main/views/EventListModel.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/main/views/RowPresentation.h"
+
+namespace vandrel::views {
+
+EventListModel::EventListModel(QObject *parent) : QAbstractListModel(parent)
+{
+}
+
+void EventListModel::setList(DayList list)
+{
+    beginResetModel();
+    m_list = std::move(list);
+    endResetModel();
+}
+
+const CalendarEvent *EventListModel::eventAt(int row) const
+{
+    if (row < 0 || row >= m_list.rows.size())
+        return nullptr;
+    const DayListRow &r = m_list.rows[row];
+    return r.kind == DayListRow::Kind::Item ? &m_list.items[r.item] : nullptr;
+}
+
+int EventListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_list.rows.size());
+}
+
+QVariant EventListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_list.rows.size())
+        return {};
+    const DayListRow &row = m_list.rows[index.row()];
+    switch (role) {
+    case KindRole:
+        return int(row.kind);
+    case RowIDRole:
+        return row.rowID;
+    case EventIDRole:
+        return row.kind == DayListRow::Kind::Item ? m_list.items[row.item].id : QString();
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+        switch (row.kind) {
+        case DayListRow::Kind::Heading:
+            return dayHeading(row.dayStart, m_clock());
+        case DayListRow::Kind::Empty:
+            return row.text;
+        case DayListRow::Kind::Item: {
+            const CalendarEvent &event = m_list.items[row.item];
+            QString text = eventTitleText(event).plain();
+            if (role != Qt::DisplayRole) {
+                if (const auto time = rowTimeText(event))
+                    text += QStringLiteral(", ") + *time;
+                if (event.location && !event.location->isEmpty())
+                    text += QStringLiteral(", ") + *event.location;
+            }
+            return text;
+        }
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+} // namespace vandrel::views

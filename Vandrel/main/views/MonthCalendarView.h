@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Vandrel/main/views/ItemMenus.h"
+#include "Vandrel/main/views/MonthLayout.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace vandrel::views {
+
+class CalendarHeader;
+class EventListView;
+class PageSlider;
+
+// The grid of one month: day numbers, today, the selected day, the dots.
+class MonthGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MonthGrid(QDate month, Clock clock, QWidget *parent = nullptr);
+
+    void setEvents(const QList<CalendarEvent> &events);
+    void setSelectedDay(QDate day);
+    void setActions(const std::optional<CalendarItemActions> &actions) { m_actions = actions; }
+
+    QDate month() const { return m_month; }
+    const QList<std::optional<QDate>> &cells() const { return m_cells; }
+    // The day of the cell at `pos`, if any.
+    std::optional<QDate> dayAt(const QPoint &pos) const;
+    QMenu *menuAt(const QPoint &pos);
+
+signals:
+    void dayClicked(QDate day);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QDate m_month;
+    Clock m_clock;
+    QList<std::optional<QDate>> m_cells;
+    QList<QList<CalendarEvent>> m_items; // per cell
+    QDate m_selected;
+    std::optional<CalendarItemActions> m_actions;
+};
+
+// The month mode of the main window: a month's grid, and below it the
+// selected day's items as rows.
+class MonthCalendarView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MonthCalendarView(Clock clock = systemClock(), QWidget *parent = nullptr);
+
+    void setEvents(QList<CalendarEvent> events);
+    void setActions(std::optional<CalendarItemActions> actions);
+
+    QDate month() const { return m_month; }
+    QDate selectedDay() const { return m_selectedDay; }
+    bool movingForward() const { return m_movingForward; }
+
+    void showMonth(QDate firstDay);
+    void goToToday();
+    void selectDay(QDate day);
+
+    CalendarHeader *header() const { return m_header; }
+    MonthGrid *grid() const;
+    PageSlider *slider() const { return m_slider; }
+    EventListView *dayList() const { return m_list; }
+    QLabel *dayHeadingLabel() const { return m_heading; }
+
+signals:
+    // An item was opened: a row of the day list or a task inside one.
+    void itemSelected(const vandrel::CalendarEvent &event);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateHeader();
+    void updateDayList();
+    MonthGrid *makeGrid();
+
+    Clock m_clock;
+    QList<CalendarEvent> m_events;
+    std::optional<CalendarItemActions> m_actions;
+    QDate m_month;
+    QDate m_selectedDay;
+    bool m_movingForward = true;
+
+    CalendarHeader *m_header;
+    QWidget *m_weekdays;
+    PageSlider *m_slider;
+    QLabel *m_heading;
+    EventListView *m_list;
+};
+
+} // namespace vandrel::views

@@ -1,0 +1,187 @@
+#include "Vandrel/main/views/RowPresentation.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+
+namespace vandrel::views {
+
+namespace {
+
+bool isSpace(QChar c)
+{
+    return c.isSpace() || c == QChar(0x202f);
+}
+
+QTime wallTime(const QDateTime &instant)
+{
+    return instant.toTimeZone(systemZone()).time();
+}
+
+bool inMorning(const QDateTime &instant)
+{
+    return wallTime(instant).hour() < 12;
+}
+
+} // namespace
+
+QString shortTimeWithoutMarker(const QDateTime &instant)
+{
+    // The marker cannot be left out of the format: without it Qt writes the
+    // hour on the 24-hour clock. So it is taken out of the text.
+    const QLocale locale;
+    QString text = shortTime(instant);
+    const QString marker = inMorning(instant) ? locale.amText() : locale.pmText();
+    const qsizetype at = marker.isEmpty() ? -1 : text.indexOf(marker);
+    if (at < 0)
+        return text;
+    qsizetype from = at;
+    qsizetype to = at + marker.size();
+    while (from > 0 && isSpace(text[from - 1]))
+        --from;
+    while (to < text.size() && isSpace(text[to]))
+        ++to;
+    // Keep one space where the marker stood between two parts.
+    const bool between = from > 0 && to < text.size();
+    return text.left(from) + (between ? QStringLiteral(" ") : QString()) + text.mid(to);
+}
+
+std::optional<QString> rowTimeText(const CalendarEvent &event)
+{
+    if (event.isAllDay)
+        return std::nullopt;
+    if (event.isTask())
+        return shortTime(event.start);
+    const QString start = inMorning(event.start) == inMorning(event.end) ? shortTimeWithoutMarker(event.start)
+                                                                           : shortTime(event.start);
+    return start + QStringLiteral(" – ") + shortTime(event.end);
+}
+
+bool hasVisibleNotes(const std::optional<QString> &notes)
+{
+    if (!notes)
+        return false;
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = *notes;
+    text.replace(tag, QStringLiteral(" "));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return !text.trimmed().isEmpty();
+}
+
+RowPresentation rowPresentation(const CalendarEvent &event, const QList<CalendarEvent> &topicTasks,
+                                const QDateTime &now, RowState state, const ViewColours &colours)
+{
+    RowPresentation p;
+    const bool taskLike = event.isTask();
+    p.past = event.isPast(now);
+    const std::optional<QColor> own = colourFromHex(event.eventColour);
+    p.coloured = own.has_value();
+
+    const QColor content = p.past ? colours.secondary : textColourForHex(event.eventColour);
+    if (p.coloured) {
+        p.background = p.past ? withOpacity(*own, 0.22) : *own;
+        if (state.hover > 0)
+            p.hoverOverlay = withOpacity(Qt::white, 0.12 * state.hover);
+        if (state.selected)
+            p.selectedBorder = withOpacity(colours.primary, 0.35);
+    } else {
+        if (state.selected)
+            p.background = withOpacity(colours.primary, 0.14);
+        else if (state.hover > 0)
+            p.background = withOpacity(colours.primary, 0.08 * state.hover);
+        p.opacity = p.past ? 0.5 : 1.0;
+        if (event.appleCalendar.value_or(false)) {
+            p.mark = RowPresentation::Mark::Hidden;
+            p.leadingBar = colourFromHex(event.calendarColour).value_or(colours.accent);
+        } else {
+            p.mark = RowPresentation::Mark::Dot;
+            p.markColour = colourFromHex(event.effectiveColourHex())
+                               .value_or(taskLike ? colours.orange : colours.accent);
+        }
+    }
+    const auto pick = [&](const QColor &onCard, const QColor &plain) { return p.coloured ? onCard : plain; };
+
+    const TitleText title = eventTitleText(event);
+    p.kindLabel = title.kindLabel;
+    p.kindLabelColour = pick(content, colours.orange);
+    p.title = title.title;
+    p.titleColour = pick(content, colours.primary);
+    p.strikeThrough = p.past;
+
+    p.notesIcon = hasVisibleNotes(event.notes);
+    p.notesIconColour = pick(withOpacity(content, 0.75), colours.secondary);
+
+    if (!p.past) {
+        for (const CalendarEvent &task : topicTasks) {
+            TopicLine line;
+            line.taskID = task.id;
+            line.label = task.taskLabel();
+            line.labelColour = pick(content, colourFromHex(task.eventColour).value_or(colours.orange));
+            line.text = task.titleInClass(event);
+            line.textColour = pick(content, colours.primary);
+            line.notesIcon = hasVisibleNotes(task.notes);
+            p.topicLines.append(line);
+        }
+        if (event.location && !event.location->isEmpty()) {
+            p.location = *event.location;
+            p.locationColour = pick(withOpacity(content, 0.85), colours.secondary);
+        }
+    }
+
+    p.timeText = rowTimeText(event);
+    p.timeColour = pick(content, taskLike ? colours.orange : colours.secondary);
+    if (p.timeText && !p.past) {
+        const Countdown countdown = vandrel::countdown(event, now);
+        p.countdownText = countdown.text();
+        p.liveCountdown = countdown.live;
+    }
+    p.countdownColour = pick(content, colours.accent);
+    return p;
+}
+
+namespace {
+
+bool showsCountdown(const CalendarEvent &event, bool past, const QDateTime &now)
+{
+    return !event.isAllDay && !past && countdown(event, now).isShown();
+}
+
+} // namespace
+
+RowShape rowShape(const CalendarEvent &event, int topicTaskCount, const QDateTime &now)
+{
+    RowShape s;
+    const bool past = event.isPast(now);
+    s.coloured = colourFromHex(event.eventColour).has_value();
+    s.timeColumn = !event.isAllDay;
+    s.countdown = showsCountdown(event, past, now);
+    s.topicLines = past ? 0 : topicTaskCount;
+    s.location = !past && event.location && !event.location->isEmpty();
+    return s;
+}
+
+RowShape shapeOf(const RowPresentation &row)
+{
+    return {row.coloured, row.timeText.has_value(), !row.countdownText.isEmpty(), int(row.topicLines.size()),
+            !row.location.isEmpty()};
+}
+
+QDateTime rowNextChange(const CalendarEvent &event, const QDateTime &now)
+{
+    const bool past = event.isPast(now);
+    if (event.completed.value_or(false) || (past && event.end <= now))
+        return {};
+    QDateTime next;
+    if (showsCountdown(event, past, now))
+        next = countdown(event, now).nextChange;
+    // The countdown's start, and the moments the row turns past.
+    for (const QDateTime &moment : {event.start.addSecs(-7200), event.start, event.end}) {
+        if (moment > now && (!next.isValid() || moment < next))
+            next = moment;
+    }
+    return next;
+}
+
+} // namespace vandrel::views

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QIcon>
+#include <QPalette>
+
+#include <functional>
+
+namespace vandrel::views {
+
+// The current instant; views take one so tests can fix the time.
+using Clock = std::function<QDateTime()>;
+Clock systemClock();
+
+// The colours the views draw with, resolved against one palette; built again
+// when the palette changes, so light and dark follow the desktop.
+struct ViewColours {
+    QColor primary;
+    QColor secondary;
+    QColor accent;
+    QColor orange;
+    QColor green;
+    QColor red;
+
+    static ViewColours from(const QPalette &palette);
+};
+
+// `colour` with its alpha multiplied by `opacity`.
+QColor withOpacity(QColor colour, double opacity);
+
+// The fonts of the main window's views.
+QFont rowTitleFont();
+QFont rowDetailFont();
+QFont countdownFont();
+QFont sectionHeaderFont();
+QFont emptyDayFont();
+
+// An icon of the desktop's theme for a symbol of the interface ("pencil",
+// "trash", ...), or an empty icon when neither the theme nor its fallback
+// name has one.
+QIcon symbolIcon(const QString &symbol);
+QString themeIconName(const QString &symbol);
+
+} // namespace vandrel::views

@@ -1,0 +1,474 @@
+#include "Vandrel/main/views/WeekCalendarView.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/main/views/CalendarShared.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace vandrel::views {
+
+namespace {
+
+constexpr qreal headerTopPadding = 10;
+constexpr qreal headerBottomPadding = 6;
+constexpr qreal dayNumberFrame = 20;
+constexpr qreal chipPadX = 3;
+constexpr qreal chipPadY = 1;
+constexpr int chipLines = 4;
+
+QFont barFont()
+{
+    return scaledFont(9, QFont::Medium);
+}
+
+QFont blockTitleFont()
+{
+    return scaledFont(9, QFont::DemiBold);
+}
+
+QFont blockTimeFont()
+{
+    return scaledFont(8);
+}
+
+// The label's colour: faint once past, else what reads on its fill.
+QColor labelColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours)
+{
+    if (event.isPast(now))
+        return colours.secondary;
+    const auto hex = event.effectiveColourHex();
+    return colourFromHex(hex) ? textColourForHex(hex) : QColor(Qt::white);
+}
+
+// Text wrapped into at most `maxLines` lines of `width`, the last one cut.
+QStringList wrapped(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        if (lines.size() == maxLines - 1) {
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void drawLines(QPainter &p, const QStringList &lines, const QFont &font, QPointF topLeft)
+{
+    const QFontMetricsF m(font);
+    p.setFont(font);
+    for (const QString &line : lines) {
+        p.drawText(QPointF(topLeft.x(), topLeft.y() + m.ascent()), line);
+        topLeft.ry() += m.height();
+    }
+}
+
+} // namespace
+
+// Header row, period bars and the all-day row.
+class WeekTopArea : public QWidget
+{
+public:
+    explicit WeekTopArea(WeekPage *page) : QWidget(page), m_page(page) {}
+
+    QSize sizeHint() const override
+    {
+        qreal allDay = 0;
+        for (int c = 0; c < 7; ++c) {
+            const QList<QRectF> chips = m_page->chipRects(c);
+            qreal bottom = chips.isEmpty() ? 0 : chips.last().bottom() - m_page->allDayTop();
+            if (m_page->layout().allDay[c].more > 0)
+                bottom = m_page->plusRect(c).bottom() - m_page->allDayTop();
+            allDay = std::max(allDay, bottom);
+        }
+        const qreal label = QFontMetricsF(scaledFont(9)).height();
+        return QSize(400, int(std::ceil(m_page->allDayTop() + std::max(allDay, label) + 2)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ViewColours colours = ViewColours::from(palette());
+        const QDateTime now = m_page->m_clock();
+        const WeekLayout &layout = m_page->layout();
+        const qreal areaWidth = m_page->areaWidth();
+        const qreal column = weekColumnWidth(areaWidth);
+        const QDate today = LocalDays().dateOf(now);
+
+        const QFont dayName = textStyleFont(TextStyle::Caption2);
+        const QFont dayNumber = textStyleFont(TextStyle::Footnote);
+        QFont todayNumber = dayNumber;
+        todayNumber.setBold(true);
+        const QFontMetricsF nameMetrics(dayName);
+        for (int c = 0; c < 7; ++c) {
+            const QDate day = layout.days[c];
+            const qreal x = week::gutter + c * column;
+            p.setFont(dayName);
+            p.setPen(colours.secondary);
+            p.drawText(QRectF(x, headerTopPadding, column, nameMetrics.height()), Qt::AlignCenter,
+                       QLocale().dayName(day.dayOfWeek(), QLocale::ShortFormat));
+            const QRectF frame(x + column / 2 - dayNumberFrame / 2, headerTopPadding + nameMetrics.height(),
+                               dayNumberFrame, dayNumberFrame);
+            if (day == today) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(colours.red);
+                p.drawEllipse(frame);
+            }
+            p.setFont(day == today ? todayNumber : dayNumber);
+            p.setPen(day == today ? QColor(Qt::white) : colours.primary);
+            p.drawText(frame, Qt::AlignCenter, QString::number(day.day()));
+        }
+
+        const QFont bar = barFont();
+        const qreal barsTop = m_page->headerHeight();
+        for (const PeriodBar &b : layout.bars) {
+            const QRectF r = weekBarRect(b, areaWidth).translated(0, barsTop);
+            p.setPen(Qt::NoPen);
+            p.setBrush(itemFillColour(b.event, now, colours));
+            p.drawRoundedRect(r, 3, 3);
+            p.setPen(labelColour(b.event, now, colours));
+            p.setFont(bar);
+            p.drawText(r.adjusted(chipPadX, 0, -chipPadX, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(bar).elidedText(weekItemLabel(b.event), Qt::ElideRight, r.width() - 2 * chipPadX));
+        }
+
+        const qreal allDayTop = m_page->allDayTop();
+        p.setFont(scaledFont(9));
+        p.setPen(colours.secondary);
+        p.drawText(QRectF(0, allDayTop, 32, QFontMetricsF(scaledFont(9)).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("all day"));
+        for (int c = 0; c < 7; ++c) {
+            const AllDayCell &cell = layout.allDay[c];
+            const QList<QRectF> rects = m_page->chipRects(c);
+            for (int i = 0; i < cell.chips.size(); ++i) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(itemFillColour(cell.chips[i], now, colours));
+                p.drawRoundedRect(rects[i], 3, 3);
+                p.setPen(labelColour(cell.chips[i], now, colours));
+                drawLines(p, wrapped(weekItemLabel(cell.chips[i]), bar, rects[i].width() - 2 * chipPadX, chipLines), bar,
+                          rects[i].topLeft() + QPointF(chipPadX, chipPadY));
+            }
+            if (cell.more > 0) {
+                p.setFont(textStyleFont(TextStyle::Caption2));
+                p.setPen(colours.secondary);
+                p.drawText(m_page->plusRect(c), Qt::AlignCenter, QStringLiteral("+%1").arg(cell.more));
+            }
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            if (const auto item = m_page->topItemAt(event->position()))
+                emit m_page->itemSelected(*item);
+        }
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const auto item = m_page->topItemAt(event->pos());
+        popUpMenu(m_page->menuFor(item, item ? std::nullopt : m_page->headerDayAt(event->pos()), this), event->globalPos());
+    }
+
+private:
+    WeekPage *m_page;
+};
+
+// The hours, the blocks and the current-time line.
+class WeekGridArea : public QWidget
+{
+public:
+    explicit WeekGridArea(WeekPage *page) : QWidget(page), m_page(page) {}
+
+    QSize sizeHint() const override { return QSize(400, int(std::ceil(m_page->layout().gridHeight()))); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ViewColours colours = ViewColours::from(palette());
+        const QDateTime now = m_page->m_clock();
+        const WeekLayout &layout = m_page->layout();
+        const qreal top = m_page->gridTop();
+        const qreal column = weekColumnWidth(width());
+        const QFont label = textStyleFont(TextStyle::Caption2);
+        const QDate today = LocalDays().dateOf(now);
+
+        for (int h = layout.firstHour; h <= layout.lastHour; ++h) {
+            const qreal y = top + week::hourHeight * (h - layout.firstHour);
+            p.fillRect(QRectF(week::gutter, y, width() - week::gutter, 0.5), withOpacity(colours.secondary, 0.2));
+            if (h == layout.lastHour)
+                continue;
+            p.setFont(label);
+            p.setPen(colours.secondary);
+            const QDateTime hour = today.startOfDay(systemZone()).addSecs(qint64(h % 24) * 3600);
+            p.drawText(QRectF(0, y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter, narrowHour(hour));
+        }
+
+        const QFont title = blockTitleFont();
+        const QFont time = blockTimeFont();
+        for (const WeekSlot &slot : layout.blocks) {
+            const QRectF r = weekBlockRect(slot, width()).translated(0, top);
+            p.setPen(Qt::NoPen);
+            p.setBrush(itemFillColour(slot.event, now, colours));
+            p.drawRoundedRect(r, 4, 4);
+            p.save();
+            p.setClipRect(r);
+            const QColor text = labelColour(slot.event, now, colours);
+            p.setPen(text);
+            const QStringList lines = wrapped(weekItemLabel(slot.event), title, r.width() - 4,
+                                              weekBlockTitleLines(slot.height));
+            drawLines(p, lines, title, r.topLeft() + QPointF(2, 1));
+            if (weekBlockShowsTime(slot.height)) {
+                p.setPen(withOpacity(text, 0.85));
+                drawLines(p, {narrowTime(slot.event.start)}, time,
+                          r.topLeft() + QPointF(2, 1 + lines.size() * QFontMetricsF(title).height()));
+            }
+            p.restore();
+        }
+        if (layout.nowColumn)
+            p.fillRect(QRectF(week::gutter + *layout.nowColumn * column, top + layout.nowY, column, 2), colours.red);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            if (const auto item = m_page->gridItemAt(event->position()))
+                emit m_page->itemSelected(*item);
+        }
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const auto item = m_page->gridItemAt(event->pos());
+        popUpMenu(m_page->menuFor(item, item ? std::nullopt : m_page->gridDayAt(event->pos()), this), event->globalPos());
+    }
+
+private:
+    WeekPage *m_page;
+};
+
+WeekPage::WeekPage(QDate weekStart, Clock clock, QWidget *parent)
+    : QWidget(parent), m_weekStart(weekStart), m_clock(std::move(clock))
+{
+    m_layout = weekLayout({}, m_weekStart, m_clock());
+    m_top = new WeekTopArea(this);
+    m_grid = new WeekGridArea(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_grid);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_top);
+    layout->addWidget(m_scroll, 1);
+}
+
+void WeekPage::setEvents(const QList<CalendarEvent> &events)
+{
+    m_events = events;
+    relayout();
+}
+
+qreal WeekPage::areaWidth() const
+{
+    // The grid's width beside its scroll bar, known before the layout runs.
+    return width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
+void WeekPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_top->setFixedHeight(m_top->sizeHint().height());
+}
+
+void WeekPage::relayout()
+{
+    m_layout = weekLayout(m_events, m_weekStart, m_clock());
+    m_grid->setMinimumHeight(int(std::ceil(m_layout.gridHeight())));
+    m_top->setFixedHeight(m_top->sizeHint().height());
+    update();
+    m_top->update();
+    m_grid->update();
+}
+
+qreal WeekPage::headerHeight() const
+{
+    return headerTopPadding + QFontMetricsF(textStyleFont(TextStyle::Caption2)).height() + dayNumberFrame
+        + headerBottomPadding;
+}
+
+qreal WeekPage::allDayTop() const
+{
+    return headerHeight() + (m_layout.bars.isEmpty() ? 0 : m_layout.barAreaHeight() + 2);
+}
+
+QList<QRectF> WeekPage::chipRects(int column) const
+{
+    // The top area is as wide as the grid's viewport, so columns line up.
+    const qreal width = areaWidth();
+    const qreal col = weekColumnWidth(width);
+    const QFont font = barFont();
+    const qreal lineHeight = QFontMetricsF(font).height();
+    QList<QRectF> rects;
+    qreal y = allDayTop();
+    for (const CalendarEvent &chip : m_layout.allDay[column].chips) {
+        const qreal chipWidth = col - 2;
+        const int lines = int(wrapped(weekItemLabel(chip), font, chipWidth - 2 * chipPadX, chipLines).size());
+        const QRectF r(week::gutter + column * col + 1, y, chipWidth, std::max(1, lines) * lineHeight + 2 * chipPadY);
+        rects.append(r);
+        y = r.bottom() + 2;
+    }
+    return rects;
+}
+
+QRectF WeekPage::plusRect(int column) const
+{
+    const QList<QRectF> chips = chipRects(column);
+    const qreal col = weekColumnWidth(areaWidth());
+    const qreal top = chips.isEmpty() ? allDayTop() : chips.last().bottom() + 2;
+    return QRectF(week::gutter + column * col, top, col, QFontMetricsF(textStyleFont(TextStyle::Caption2)).height());
+}
+
+std::optional<CalendarEvent> WeekPage::topItemAt(const QPointF &pos) const
+{
+    const qreal width = areaWidth();
+    for (const PeriodBar &bar : m_layout.bars) {
+        if (weekBarRect(bar, width).translated(0, headerHeight()).contains(pos))
+            return bar.event;
+    }
+    for (int c = 0; c < 7; ++c) {
+        const QList<QRectF> rects = chipRects(c);
+        for (int i = 0; i < rects.size(); ++i) {
+            if (rects[i].contains(pos))
+                return m_layout.allDay[c].chips[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> WeekPage::headerDayAt(const QPointF &pos) const
+{
+    if (pos.y() > headerHeight() || pos.x() < week::gutter)
+        return std::nullopt;
+    const int c = int((pos.x() - week::gutter) / weekColumnWidth(areaWidth()));
+    return c >= 0 && c < 7 ? std::optional<QDate>(m_layout.days[c]) : std::nullopt;
+}
+
+std::optional<CalendarEvent> WeekPage::gridItemAt(const QPointF &pos) const
+{
+    // Later blocks are drawn above earlier ones, so they are hit first.
+    for (auto it = m_layout.blocks.crbegin(); it != m_layout.blocks.crend(); ++it) {
+        if (weekBlockRect(*it, m_grid->width()).translated(0, gridTop()).contains(pos))
+            return it->event;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> WeekPage::gridDayAt(const QPointF &pos) const
+{
+    const qreal y = pos.y() - gridTop();
+    if (pos.x() < week::gutter || y < 0 || y > week::hourHeight * (m_layout.lastHour - m_layout.firstHour))
+        return std::nullopt;
+    const int c = int((pos.x() - week::gutter) / weekColumnWidth(m_grid->width()));
+    return c >= 0 && c < 7 ? std::optional<QDate>(m_layout.days[c]) : std::nullopt;
+}
+
+QMenu *WeekPage::menuFor(const std::optional<CalendarEvent> &item, const std::optional<QDate> &day, QWidget *parent)
+{
+    if (!m_actions)
+        return nullptr;
+    if (item)
+        return makeItemMenu(*m_actions, *item, parent);
+    if (day && m_actions->canChange)
+        return makeDayMenu(*m_actions, day->startOfDay(systemZone()), parent);
+    return nullptr;
+}
+
+WeekCalendarView::WeekCalendarView(Clock clock, QWidget *parent)
+    : QWidget(parent)
+    , m_clock(std::move(clock))
+    , m_weekStart(startOfWeek(LocalDays().dateOf(m_clock())))
+    , m_header(new CalendarHeader(this))
+    , m_slider(new PageSlider(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_header);
+    layout->addWidget(m_slider, 1);
+    connect(m_header, &CalendarHeader::backClicked, this, [this] { showWeek(m_weekStart.addDays(-7)); });
+    connect(m_header, &CalendarHeader::forwardClicked, this, [this] { showWeek(m_weekStart.addDays(7)); });
+    connect(m_header, &CalendarHeader::todayClicked, this,
+            [this] { showWeek(startOfWeek(LocalDays().dateOf(m_clock()))); });
+    m_slider->setPage(makePage(), true, false);
+    updateHeader();
+}
+
+WeekPage *WeekCalendarView::page() const
+{
+    return qobject_cast<WeekPage *>(m_slider->page());
+}
+
+WeekPage *WeekCalendarView::makePage()
+{
+    auto *page = new WeekPage(m_weekStart, m_clock);
+    page->setEvents(m_events);
+    page->setActions(m_actions);
+    connect(page, &WeekPage::itemSelected, this, &WeekCalendarView::itemSelected);
+    return page;
+}
+
+void WeekCalendarView::setEvents(QList<CalendarEvent> events)
+{
+    m_events = std::move(events);
+    page()->setEvents(m_events);
+}
+
+void WeekCalendarView::setActions(std::optional<CalendarItemActions> actions)
+{
+    m_actions = std::move(actions);
+    page()->setActions(m_actions);
+}
+
+void WeekCalendarView::showWeek(QDate weekStart)
+{
+    if (weekStart == m_weekStart)
+        return;
+    m_movingForward = weekStart > m_weekStart;
+    m_weekStart = weekStart;
+    m_slider->setPage(makePage(), m_movingForward);
+    updateHeader();
+}
+
+void WeekCalendarView::updateHeader()
+{
+    const QDateTime now = m_clock();
+    m_header->setTitle(weekTitle(m_weekStart));
+    m_header->setCanGoBack(weekCanGoBack(m_weekStart, now));
+    m_header->setCanGoForward(weekCanGoForward(m_weekStart, now));
+}
+
+} // namespace vandrel::views

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Vandrel/main/views/ItemMenus.h"
+#include "Vandrel/main/views/WeekLayout.h"
+#include "Vandrel/main/views/ViewStyles.h"
+
+#include <QWidget>
+
+class QScrollArea;
+
+namespace vandrel::views {
+
+class CalendarHeader;
+class PageSlider;
+
+// One week: day headers, period bars and the all-day row above an hour grid
+// that scrolls. It paints its layout and routes clicks and menus.
+class WeekPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    WeekPage(QDate weekStart, Clock clock, QWidget *parent = nullptr);
+
+    void setEvents(const QList<CalendarEvent> &events);
+    void setActions(const std::optional<CalendarItemActions> &actions) { m_actions = actions; }
+
+    QDate weekStart() const { return m_weekStart; }
+    const WeekLayout &layout() const { return m_layout; }
+    QWidget *topArea() const { return m_top; }
+    QWidget *gridArea() const { return m_grid; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    // What lies at a point of the top area or the grid, for clicks and menus.
+    std::optional<CalendarEvent> topItemAt(const QPointF &pos) const;
+    std::optional<QDate> headerDayAt(const QPointF &pos) const;
+    std::optional<CalendarEvent> gridItemAt(const QPointF &pos) const;
+    std::optional<QDate> gridDayAt(const QPointF &pos) const;
+    QMenu *menuFor(const std::optional<CalendarEvent> &item, const std::optional<QDate> &day, QWidget *parent);
+
+    // Geometry shared by painting and hit tests.
+    qreal headerHeight() const;
+    qreal allDayTop() const;
+    QList<QRectF> chipRects(int column) const;
+    QRectF plusRect(int column) const;
+    qreal gridTop() const { return week::gridPadding; }
+    qreal areaWidth() const;
+
+signals:
+    void itemSelected(const vandrel::CalendarEvent &event);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class WeekTopArea;
+    friend class WeekGridArea;
+    void relayout();
+
+    QDate m_weekStart;
+    Clock m_clock;
+    QList<CalendarEvent> m_events;
+    std::optional<CalendarItemActions> m_actions;
+    WeekLayout m_layout;
+    QWidget *m_top;
+    QWidget *m_grid;
+    QScrollArea *m_scroll;
+};
+
+// The week mode of the main window: the week's title, back, forward and
+// Today inside the fetch window, and the week page sliding between weeks.
+class WeekCalendarView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WeekCalendarView(Clock clock = systemClock(), QWidget *parent = nullptr);
+
+    void setEvents(QList<CalendarEvent> events);
+    void setActions(std::optional<CalendarItemActions> actions);
+
+    QDate weekStart() const { return m_weekStart; }
+    bool movingForward() const { return m_movingForward; }
+    void showWeek(QDate weekStart);
+
+    CalendarHeader *header() const { return m_header; }
+    WeekPage *page() const;
+    PageSlider *slider() const { return m_slider; }
+
+signals:
+    void itemSelected(const vandrel::CalendarEvent &event);
+
+private:
+    void updateHeader();
+    WeekPage *makePage();
+
+    Clock m_clock;
+    QList<CalendarEvent> m_events;
+    std::optional<CalendarItemActions> m_actions;
+    QDate m_weekStart;
+    bool m_movingForward = true;
+    CalendarHeader *m_header;
+    PageSlider *m_slider;
+};
+
+} // namespace vandrel::views

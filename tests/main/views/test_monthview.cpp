@@ -1,0 +1,318 @@
+#include "ViewFixtures.h"
+
+#include "Vandrel/main/views/CalendarShared.h"
+#include "Vandrel/main/views/EventListView.h"
+#include "Vandrel/main/views/MonthCalendarView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vandrel;
+using namespace vandrel::views;
+using namespace view_fixtures;
+
+Q_DECLARE_METATYPE(vandrel::CalendarEvent)
+
+namespace {
+
+const QLocale us(QLocale::English, QLocale::UnitedStates);
+const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+
+QStringList idsOf(const QList<CalendarEvent> &items)
+{
+    QStringList ids;
+    for (const CalendarEvent &e : items)
+        ids << e.id;
+    return ids;
+}
+
+} // namespace
+
+class TestMonthView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(us);
+        QApplication::setPalette(lightPalette());
+    }
+
+    void gridBlanks_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<int>("blanks");
+        QTest::addColumn<QString>("firstSymbol");
+        // March 2026 starts on a Sunday, February 2026 too, June 2026 on a Monday.
+        QTest::newRow("en_US, starts on its first weekday") << us << QDate(2026, 3, 1) << 0 << "S";
+        QTest::newRow("en_GB, starts on a Sunday") << gb << QDate(2026, 3, 1) << 6 << "M";
+        QTest::newRow("en_GB, starts on its first weekday") << gb << QDate(2026, 6, 1) << 0 << "M";
+        QTest::newRow("en_US, starts on a Monday") << us << QDate(2026, 6, 1) << 1 << "S";
+        QTest::newRow("en_US, starts on a Saturday") << us << QDate(2026, 8, 1) << 6 << "S";
+    }
+
+    void gridBlanks()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QDate, month);
+        QFETCH(int, blanks);
+        QFETCH(QString, firstSymbol);
+        const auto cells = monthGridDays(month, locale);
+        QCOMPARE(cells.size(), blanks + month.daysInMonth());
+        for (int i = 0; i < blanks; ++i)
+            QVERIFY(!cells[i]);
+        QCOMPARE(cells[blanks], std::optional<QDate>(month));
+        QCOMPARE(cells.last(), std::optional<QDate>(month.addDays(month.daysInMonth() - 1)));
+        // Each day sits under its own weekday letter.
+        const QStringList symbols = weekdaySymbols(locale);
+        QCOMPARE(symbols.size(), 7);
+        QCOMPARE(symbols.first(), firstSymbol);
+        QCOMPARE(symbols[blanks % 7], locale.standaloneDayName(month.dayOfWeek(), QLocale::NarrowFormat));
+    }
+
+    void twentyEightDaysFillFourRows()
+    {
+        const auto cells = monthGridDays(QDate(2026, 2, 1), us);
+        QCOMPARE(cells.size(), 28);
+        QCOMPARE(monthCellRect(27, 700).bottom(), monthCellRect(21, 700).bottom());
+        QVERIFY(monthCellRect(27, 700).bottom() < monthGridHeight);
+        QVERIFY(monthCellRect(41, 700).bottom() <= monthGridHeight); // six rows fit the area
+    }
+
+    // Today 15 March: the window runs from 1 February to 16 July.
+    void navigationLimits_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("previous month") << QDate(2026, 2, 1) << false << true;
+        QTest::newRow("current month") << QDate(2026, 3, 1) << true << true;
+        QTest::newRow("June: July 1 is loaded") << QDate(2026, 6, 1) << true << true;
+        QTest::newRow("July: August 1 is not") << QDate(2026, 7, 1) << true << false;
+    }
+
+    void navigationLimits()
+    {
+        QFETCH(QDate, month);
+        QFETCH(bool, back);
+        QFETCH(bool, forward);
+        const QDateTime now = at(2026, 3, 15, 12);
+        QCOMPARE(monthCanGoBack(month, now), back);
+        QCOMPARE(monthCanGoForward(month, now), forward);
+    }
+
+    void selectionAfterMonthChange_data()
+    {
+        QTest::addColumn<QDate>("selected");
+        QTest::addColumn<QDate>("newMonth");
+        QTest::addColumn<QDate>("expected");
+        const QDate today(2026, 3, 15);
+        QTest::newRow("selection in the new month stays") << QDate(2026, 4, 9) << QDate(2026, 4, 1) << QDate(2026, 4, 9);
+        QTest::newRow("back to today's month selects today") << QDate(2026, 4, 9) << QDate(2026, 3, 1) << today;
+        QTest::newRow("neither: the first day") << QDate(2026, 3, 20) << QDate(2026, 5, 1) << QDate(2026, 5, 1);
+    }
+
+    void selectionAfterMonthChange()
+    {
+        QFETCH(QDate, selected);
+        QFETCH(QDate, newMonth);
+        QFETCH(QDate, expected);
+        QCOMPARE(views::selectionAfterMonthChange(selected, newMonth, QDate(2026, 3, 15)), expected);
+    }
+
+    void dots_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("none") << 0 << 0 << false;
+        QTest::newRow("four") << 4 << 4 << false;
+        QTest::newRow("five") << 5 << 4 << true;
+    }
+
+    void dots()
+    {
+        QFETCH(int, count);
+        QFETCH(int, dots);
+        QFETCH(bool, more);
+        const ViewColours c = ViewColours::from(lightPalette());
+        QList<CalendarEvent> items;
+        for (int i = 0; i < count; ++i) {
+            CalendarEvent e = timed(QString::number(i), QStringLiteral("x"), at(2026, 3, 10, 8 + i), 30);
+            if (i == 0)
+                e.eventColour = QStringLiteral("#e67c73");
+            if (i == 1) {
+                e.calendarName.reset();
+                e.isFree = true; // a task: orange
+            }
+            items << e;
+        }
+        const DayDots d = dayDots(items, c);
+        QCOMPARE(d.colours.size(), dots);
+        QCOMPARE(d.more, more);
+        if (count >= 4)
+            QCOMPARE(d.colours, (QList<QColor>{QColor(0xe6, 0x7c, 0x73), c.orange, c.accent, c.accent}));
+    }
+
+    void dayItems_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("events");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QStringList>("ids");
+
+        const QList<CalendarEvent> twoDays{allDay(QStringLiteral("two"), QStringLiteral("Trip"), QDate(2026, 3, 10), 2)};
+        QTest::newRow("two-day all-day, day 1") << twoDays << QDate(2026, 3, 10) << QStringList{QStringLiteral("two")};
+        QTest::newRow("two-day all-day, day 2") << twoDays << QDate(2026, 3, 11) << QStringList{QStringLiteral("two")};
+        QTest::newRow("two-day all-day, day 3") << twoDays << QDate(2026, 3, 12) << QStringList{};
+
+        const QList<CalendarEvent> late{timed(QStringLiteral("late"), QStringLiteral("Party"), at(2026, 3, 10, 23, 30), 60)};
+        QTest::newRow("23:30 to 00:30, first day") << late << QDate(2026, 3, 10) << QStringList{QStringLiteral("late")};
+        QTest::newRow("23:30 to 00:30, second day") << late << QDate(2026, 3, 11) << QStringList{QStringLiteral("late")};
+
+        const CalendarEvent cls = timed(QStringLiteral("cls"), QStringLiteral("CS101 Lecture"), at(2026, 3, 10, 10), 60);
+        const CalendarEvent quiz = coursework(QStringLiteral("quiz"), QStringLiteral("CS101 Quiz"), cls.start);
+        QTest::newRow("a task inside its class is left out") << QList<CalendarEvent>{quiz, cls} << QDate(2026, 3, 10)
+                                                             << QStringList{QStringLiteral("cls")};
+        CalendarEvent localCls = cls;
+        localCls.appleCalendar = true;
+        QTest::newRow("a local class hosts no task") << QList<CalendarEvent>{quiz, localCls} << QDate(2026, 3, 10)
+                                                     << QStringList{QStringLiteral("quiz"), QStringLiteral("cls")};
+        QTest::newRow("sorted in the standard order")
+            << QList<CalendarEvent>{timed(QStringLiteral("b"), QStringLiteral("B"), at(2026, 3, 10, 14), 60),
+                                    timed(QStringLiteral("a"), QStringLiteral("A"), at(2026, 3, 10, 9), 60)}
+            << QDate(2026, 3, 10) << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    }
+
+    void dayItems()
+    {
+        QFETCH(QList<CalendarEvent>, events);
+        QFETCH(QDate, day);
+        QFETCH(QStringList, ids);
+        QCOMPARE(idsOf(calendarDayItems(day, events)), ids);
+    }
+
+    void fillOfAPastItemIsFaint()
+    {
+        const ViewColours c = ViewColours::from(lightPalette());
+        const CalendarEvent task = coursework(QStringLiteral("t"), QStringLiteral("Essay"), at(2026, 3, 10, 9));
+        QCOMPARE(itemFillColour(task, at(2026, 3, 10, 8), c), c.orange);
+        QCOMPARE(itemFillColour(task, at(2026, 3, 10, 10), c), withOpacity(c.orange, 0.22));
+        const CalendarEvent cls = timed(QStringLiteral("c"), QStringLiteral("Lab"), at(2026, 3, 10, 9), 60);
+        QCOMPARE(itemFillColour(cls, at(2026, 3, 10, 11), c), withOpacity(c.accent, 0.22));
+    }
+
+    void viewNavigation()
+    {
+        QDateTime clock = at(2026, 3, 15, 12);
+        MonthCalendarView view([&] { return clock; });
+        view.resize(700, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.month(), QDate(2026, 3, 1));
+        QCOMPARE(view.selectedDay(), QDate(2026, 3, 15));
+        QCOMPARE(view.header()->titleLabel()->text(), QStringLiteral("March 2026"));
+
+        // Today on the month shown: no slide, today selected.
+        view.selectDay(QDate(2026, 3, 3));
+        view.header()->todayButton()->click();
+        QVERIFY(!view.slider()->isSliding());
+        QCOMPARE(view.selectedDay(), QDate(2026, 3, 15));
+
+        view.header()->backButton()->click();
+        QCOMPARE(view.month(), QDate(2026, 2, 1));
+        QVERIFY(!view.movingForward());
+        QVERIFY(view.slider()->isSliding());
+        QCOMPARE(view.selectedDay(), QDate(2026, 2, 1));
+        QVERIFY(!view.header()->backButton()->isEnabled());
+
+        for (int i = 0; i < 5; ++i)
+            view.header()->forwardButton()->click();
+        QCOMPARE(view.month(), QDate(2026, 7, 1));
+        QVERIFY(!view.header()->forwardButton()->isEnabled());
+        // A day past the window lists "Not loaded"; a loaded empty day "No events".
+        view.selectDay(QDate(2026, 7, 20));
+        QCOMPARE(view.dayList()->listModel().rowAt(0).text, QStringLiteral("Not loaded"));
+        view.selectDay(QDate(2026, 7, 2));
+        QCOMPARE(view.dayList()->listModel().rowAt(0).text, QStringLiteral("No events"));
+
+        view.header()->todayButton()->click();
+        QCOMPARE(view.month(), QDate(2026, 3, 1));
+        QCOMPARE(view.selectedDay(), QDate(2026, 3, 15));
+    }
+
+    void menusFollowTheActions()
+    {
+        QDateTime clock = at(2026, 3, 15, 12);
+        MonthCalendarView view([&] { return clock; });
+        view.resize(700, 700);
+        view.setEvents({timed(QStringLiteral("c"), QStringLiteral("Lab"), at(2026, 3, 15, 14), 60)});
+        const QPoint cell = monthCellRect(int(monthGridDays(QDate(2026, 3, 1)).indexOf(QDate(2026, 3, 15))),
+                                          view.grid()->width())
+                                .center()
+                                .toPoint();
+        QVERIFY(!std::unique_ptr<QMenu>(view.grid()->menuAt(cell)));
+        CalendarItemActions actions;
+        view.setActions(actions);
+        QVERIFY(!std::unique_ptr<QMenu>(view.grid()->menuAt(cell)));
+        actions.canChange = true;
+        view.setActions(actions);
+        QVERIFY(std::unique_ptr<QMenu>(view.grid()->menuAt(cell)));
+    }
+
+    void clickingARowSelectsTheItem()
+    {
+        QDateTime clock = at(2026, 3, 15, 12);
+        MonthCalendarView view([&] { return clock; });
+        view.resize(700, 700);
+        view.setEvents({timed(QStringLiteral("c"), QStringLiteral("Lab"), at(2026, 3, 15, 14), 60)});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy selected(&view, &MonthCalendarView::itemSelected);
+        EventListView *list = view.dayList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->listModel().index(0)).center());
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().first().value<CalendarEvent>().id, QStringLiteral("c"));
+    }
+
+    void screenshot()
+    {
+        QDateTime clock = at(2026, 3, 10, 9, 20);
+        QList<CalendarEvent> events;
+        for (int d = 1; d <= 31; d += 3) {
+            for (int k = 0; k < d % 6; ++k) {
+                CalendarEvent e = timed(QStringLiteral("e%1-%2").arg(d).arg(k), QStringLiteral("MATH 2410A Lecture"),
+                                        at(2026, 3, d, 8 + 2 * k), 60);
+                if (k == 1)
+                    e.eventColour = QStringLiteral("#33b679");
+                if (k == 2) {
+                    e.calendarName.reset();
+                    e.isFree = true;
+                }
+                events << e;
+            }
+        }
+        CalendarEvent cls = timed(QStringLiteral("cls"), QStringLiteral("CS101 Lecture"), at(2026, 3, 10, 10), 90);
+        cls.eventColour = QStringLiteral("#5484ed");
+        cls.location = QStringLiteral("Hall 1");
+        events << cls << coursework(QStringLiteral("q"), QStringLiteral("CS101 Quiz: Unit 3"), cls.start)
+               << timed(QStringLiteral("past"), QStringLiteral("BIO 12 Lab"), at(2026, 3, 10, 7), 90)
+               << allDay(QStringLiteral("trip"), QStringLiteral("Field trip"), QDate(2026, 3, 10), 2);
+        MonthCalendarView view([&] { return clock; });
+        view.setPalette(lightPalette());
+        view.setEvents(events);
+        view.resize(640, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.grab().save(screenshotPath(QStringLiteral("month-view.png"))));
+    }
+};
+
+QTEST_MAIN(TestMonthView)
+#include "test_monthview.moc"

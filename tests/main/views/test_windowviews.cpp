@@ -1,0 +1,352 @@
+// The views inside a main window: the item actions against the Google
+// stand-in, the view picker across windows, and a screenshot of the window.
+#include "ViewFixtures.h"
+
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/main/ContentView.h"
+#include "Vandrel/main/ItemActions.h"
+#include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/WindowViews.h"
+#include "common/NetTestSupport.h"
+#include "fakegoogle/FakeGoogle.h"
+#include "main/TestHome.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vandrel;
+using namespace view_fixtures;
+
+Q_DECLARE_METATYPE(vandrel::CalendarEvent)
+Q_DECLARE_METATYPE(std::optional<bool>)
+
+namespace {
+
+QStringList messages;
+
+void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages.append(message);
+}
+
+nettest::Outcome<std::monostate> run(QCoro::Task<> task)
+{
+    return QCoro::waitFor(nettest::captured(std::move(task)));
+}
+
+QCoro::Task<QList<CalendarEvent>> noLocalItems()
+{
+    co_return QList<CalendarEvent>{};
+}
+
+QJsonObject scenario()
+{
+    const auto event = [](const char *id, const char *title, int days, const char *time) {
+        return QJsonObject{{"id", id}, {"summary", title},
+                           {"start", QJsonObject{{"daysFromToday", days}, {"time", time}}},
+                           {"durationMinutes", 60}};
+    };
+    return QJsonObject{
+        {"account", "alex@example.edu"},
+        {"clientId", QString::fromLatin1(build::googleClientId)},
+        {"refreshTokens", QJsonArray{QJsonObject{{"token", "rt-views"},
+                                                 {"scopes", QJsonArray::fromStringList(fakegoogle::allScopes())}}}},
+        {"calendars", QJsonArray{QJsonObject{
+                          {"primary", true},
+                          {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
+                                                event("essay", "Essay draft", 2, "14:00")}}}}},
+        {"taskLists", QJsonArray{}},
+    };
+}
+
+} // namespace
+
+class TestWindowViews : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
+    std::unique_ptr<platform::MemorySecretStore> m_store;
+    QDateTime m_now;
+
+    std::unique_ptr<MainWindowModel> makeModel()
+    {
+        MainWindowModel::Services services;
+        services.now = [this] { return m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc(); };
+        services.reloadTimelines = [] {};
+        services.readLocalItems = [] { return noLocalItems(); };
+        services.watchLocalCalendars = false;
+        auto model = std::make_unique<MainWindowModel>(std::move(services));
+        QCoreApplication::processEvents();
+        return model;
+    }
+
+    int requestsTo(const QByteArray &method, const QString &pathEnd) const
+    {
+        int n = 0;
+        for (const auto &r : m_fake->requests()) {
+            if (r.method == method && QString::fromUtf8(r.rawPath).endsWith(pathEnd))
+                ++n;
+        }
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useTestHome(m_home);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QApplication::setPalette(lightPalette());
+        qInstallMessageHandler(rememberMessage);
+    }
+
+    void init()
+    {
+        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
+        QVERIFY(m_fake->start());
+        QString error;
+        QVERIFY2(m_fake->loadScenario(scenario(), &error), qPrintable(error));
+        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        GoogleToken::setSecretStore(nullptr);
+        m_store = std::make_unique<platform::MemorySecretStore>();
+        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
+                       QStringLiteral("rt-views"));
+        GoogleToken::setSecretStore(m_store.get());
+        if (auto defaults = sharedDefaults()) {
+            for (const QLatin1String key : SharedKey::all)
+                defaults->remove(key);
+            defaults->setValue(SharedKey::hasLaunchedBefore, true);
+        }
+        m_now = QDateTime();
+        messages.clear();
+    }
+
+    void cleanup()
+    {
+        GoogleToken::setSecretStore(nullptr);
+        m_store.reset();
+        m_fake.reset();
+    }
+
+    void flags_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<std::optional<bool>>("events");
+        QTest::addColumn<std::optional<bool>>("tasks");
+        QTest::addColumn<bool>("canChange");
+        QTest::addColumn<bool>("canMoveTasks");
+        const std::optional<bool> absent;
+        QTest::newRow("signed in, nothing recorded") << true << absent << absent << true << true;
+        QTest::newRow("signed out, nothing recorded") << false << absent << absent << false << true;
+        QTest::newRow("calendar scope refused") << true << std::optional<bool>(false) << std::optional<bool>(true)
+                                                << false << true;
+        QTest::newRow("tasks scope refused") << true << std::optional<bool>(true) << std::optional<bool>(false) << true
+                                             << false;
+    }
+
+    void flags()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(std::optional<bool>, events);
+        QFETCH(std::optional<bool>, tasks);
+        QFETCH(bool, canChange);
+        QFETCH(bool, canMoveTasks);
+        QCOMPARE(itemActionFlags(signedIn, events, tasks), (ItemActionFlags{canChange, canMoveTasks}));
+    }
+
+    void deleteTitle_data()
+    {
+        QTest::addColumn<std::optional<CalendarEvent>>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none") << std::optional<CalendarEvent>() << "Delete?";
+        QTest::newRow("another calendar's event")
+            << std::optional<CalendarEvent>(timed("c", "  Choir: rehearsal ", at(2026, 3, 10, 9), 60, QStringLiteral("Choir")))
+            << "Delete “  Choir: rehearsal ”?";
+        QTest::newRow("coursework that is an assessment")
+            << std::optional<CalendarEvent>(coursework("q", "CS101 Quiz: Unit 3", at(2026, 3, 10, 9)))
+            << "Delete “CS101 Unit 3”?";
+    }
+
+    void deleteTitle()
+    {
+        QFETCH(std::optional<CalendarEvent>, item);
+        QFETCH(QString, title);
+        QCOMPARE(vandrel::deleteTitle(item), title);
+    }
+
+    // A deletion Google answers with 410 (already gone) counts as done and refreshes.
+    void deleteGoneStillRefreshes()
+    {
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const CalendarEvent lecture = model->events().first();
+        m_fake->failRoute("DELETE", QStringLiteral("/calendar/v3/calendars/primary/events/") + lecture.id, 410,
+                          R"({"error":{"code":410,"message":"Resource has been deleted"}})");
+        m_fake->clearRequests();
+        model->setStatus(QStringLiteral("before"));
+        QVERIFY(!run(deleteItem(model.get(), lecture)).error);
+        QCOMPARE(requestsTo("DELETE", QStringLiteral("/events/") + lecture.id), 1);
+        QVERIFY(requestsTo("GET", QStringLiteral("/events")) >= 1);
+        QVERIFY2(model->status().startsWith(QLatin1String("Updated ")), qPrintable(model->status()));
+    }
+
+    void deleteFailureIsReported()
+    {
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const CalendarEvent lecture = model->events().first();
+        m_fake->failRoute("DELETE", QStringLiteral("/calendar/v3/calendars/primary/events/") + lecture.id, 500,
+                          R"({"error":{"code":500}})");
+        m_fake->clearRequests();
+        messages.clear();
+        QVERIFY(!run(deleteItem(model.get(), lecture)).error);
+        QVERIFY2(model->status().startsWith(QLatin1String("Couldn't delete it. ")), qPrintable(model->status()));
+        QCOMPARE(requestsTo("GET", QStringLiteral("/events")), 0); // no refresh
+        QVERIFY(std::any_of(messages.cbegin(), messages.cend(),
+                            [](const QString &m) { return m.startsWith(QLatin1String("Delete failed: ")); }));
+        QCOMPARE(model->events().size(), 2); // the lists keep what they showed
+    }
+
+    // Closing puts the check mark on the event; reopening takes it off.
+    void closeThenReopen()
+    {
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto find = [&](const QString &id) {
+            for (const CalendarEvent &e : model->events()) {
+                if (e.id == id)
+                    return e;
+            }
+            return CalendarEvent();
+        };
+        CalendarEvent essay = find(QStringLiteral("essay"));
+        QVERIFY(!essay.completed.value_or(false));
+        QVERIFY(!run(closeOrReopen(model.get(), essay)).error);
+        essay = find(QStringLiteral("essay"));
+        QVERIFY2(essay.completed.value_or(false), qPrintable(model->status()));
+        QVERIFY(!run(closeOrReopen(model.get(), essay)).error);
+        QVERIFY(!find(QStringLiteral("essay")).completed.value_or(false));
+        QVERIFY(model->status().startsWith(QLatin1String("Updated ")));
+    }
+
+    void closeFailureIsReported()
+    {
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        m_fake->failRoute("POST", QStringLiteral("/token"), 500, R"({"error":"server"})");
+        QVERIFY(!run(closeOrReopen(model.get(), model->events().first())).error);
+        QVERIFY2(model->status().startsWith(QLatin1String("Couldn't update it. ")), qPrintable(model->status()));
+    }
+
+    // Choosing "Week" in one window shows the week in every window.
+    void pickerSwitchesEveryWindow()
+    {
+        saveViewMode(TimetableViewMode::List);
+        auto first = makeModel();
+        auto second = makeModel();
+        WindowViews a(*first);
+        WindowViews b(*second);
+        QVERIFY(a.mode() == TimetableViewMode::List);
+        a.pickerButton(TimetableViewMode::Week)->click();
+        QVERIFY(a.mode() == TimetableViewMode::Week);
+        QVERIFY(b.mode() == TimetableViewMode::Week);
+        QVERIFY(b.weekView());
+        QVERIFY(b.pickerButton(TimetableViewMode::Week)->isChecked());
+
+        // Away and back: the week view starts again.
+        const QDate currentWeek = a.weekView()->weekStart();
+        a.weekView()->showWeek(currentWeek.addDays(7));
+        a.pickerButton(TimetableViewMode::Month)->click();
+        QVERIFY(!a.weekView());
+        QVERIFY(a.monthView() && b.monthView());
+        a.pickerButton(TimetableViewMode::Week)->click();
+        QVERIFY(a.weekView());
+        QCOMPARE(a.weekView()->weekStart(), currentWeek);
+    }
+
+    void unknownStoredModeShowsTheList()
+    {
+        standardDefaults()->setValue(timetableViewModeKey, QStringLiteral("bogus"));
+        auto model = makeModel();
+        WindowViews views(*model);
+        QVERIFY(views.mode() == TimetableViewMode::List);
+        QVERIFY(views.pickerButton(TimetableViewMode::List)->isChecked());
+        QVERIFY(views.dayList()->isVisibleTo(&views));
+    }
+
+    // The list's clicks and the window's sheets.
+    void clickOpensDetailsAndTheSheetFollows()
+    {
+        saveViewMode(TimetableViewMode::List);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        WindowViews views(*model);
+        views.resize(600, 500);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        const int row = views.dayList()->listModel().list().rowOf(QStringLiteral("lecture"));
+        QVERIFY(row >= 0);
+        views.dayList()->scrollToRowID(QStringLiteral("lecture"), false);
+        QTest::mouseClick(views.dayList()->viewport(), Qt::LeftButton, {},
+                          views.dayList()->visualRect(views.dayList()->listModel().index(row)).center());
+        QCOMPARE(model->selectedID(), std::optional<QString>(QStringLiteral("lecture")));
+        QCOMPARE(model->detailEvent()->id, QStringLiteral("lecture"));
+        QVERIFY(views.openSheet());
+        // A delete request replaces the sheet with the confirmation.
+        model->setDeletingEvent(model->events().first());
+        QVERIFY(views.openSheet());
+        QCOMPARE(views.openSheet()->windowTitle(), vandrel::deleteTitle(model->events().first()));
+        views.openSheet()->reject();
+        QTRY_VERIFY(!model->deletingEvent());
+    }
+
+    void screenshot()
+    {
+        saveViewMode(TimetableViewMode::List);
+        m_now = at(2026, 11, 20, 9, 20);
+        CalendarEvent cls = timed("cls", "CS101 Lecture", at(2026, 11, 20, 10), 90, std::nullopt);
+        cls.eventColour = QStringLiteral("#5484ed");
+        cls.location = QStringLiteral("Hall 1");
+        CalendarEvent past = timed("past", "BIO 12 Lab", at(2026, 11, 20, 7, 30), 90, QStringLiteral("Biology"));
+        past.location = QStringLiteral("Lab 2");
+        QVERIFY(EventStore::save({past, cls, coursework("quiz", "CS101 Quiz: Unit 3", cls.start),
+                                  timed("choir", "Choir", at(2026, 11, 21, 18), 60, QStringLiteral("Choir")),
+                                  allDay("trip", "Field trip", QDate(2026, 11, 23), 1, QStringLiteral("Trips"))}));
+        auto model = makeModel();
+        QVERIFY(!run(model->reloadFromCache()).error);
+        ContentView content(*model);
+        content.resize(760, 640);
+        content.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&content));
+        QCOMPARE(content.page(), ContentView::Page::Views);
+        QVERIFY(content.grab().save(screenshotPath(QStringLiteral("main-window-list.png"))));
+        auto *views = content.findChild<WindowViews *>();
+        QVERIFY(views);
+        for (const auto &[mode, name] : {std::pair{TimetableViewMode::Month, "main-window-month.png"},
+                                         std::pair{TimetableViewMode::Week, "main-window-week.png"}}) {
+            views->pickerButton(mode)->click();
+            QTest::qWait(300); // the page slides in
+            QVERIFY(content.grab().save(screenshotPath(QString::fromLatin1(name))));
+        }
+        saveViewMode(TimetableViewMode::List);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    WindowViews::install();
+    TestWindowViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_windowviews.moc"
