@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,46 +102,101 @@ LocalCalendar calendarAt(const QFileInfo &folder, const QString &id, const QStri
     return calendar;
 }
 
-struct IcsEntry {
-    QByteArray name;
-    bool isLink = false;
+// What tells one version of a file from another: a file replaced within
+// the same second by one of the same size still has another inode or ctime.
+struct FileKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+
+    friend bool operator==(const FileKey &, const FileKey &) = default;
 };
 
-// readdir gives each entry's type without a stat call per file, which
-// matters for calendars of thousands of files.
-QList<IcsEntry> icsEntries(DIR *dir)
+FileKey keyOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_size,
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+// One .ics file of a calendar as listed: a regular file, or a link that
+// resolves inside the root.
+struct IcsEntry {
+    QString path;     // as listed, for the log
+    QString resolved; // the file it is, once per calendar
+    QString fallbackUid;
+    bool isLink = false;
+    FileKey key;
+};
+
+// readdir gives each entry's type without a stat call per link-free folder
+// on most file systems; the stat that tells changes is one call per file.
+QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder,
+                           const RootConfinement &confinement)
 {
     QList<IcsEntry> entries;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.') || !name.endsWith(".ics"))
             continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info;
-            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QString decoded = QFile::decodeName(name);
+        IcsEntry ics;
+        ics.path = folder + QLatin1Char('/') + decoded;
+        ics.fallbackUid = QFileInfo(decoded).completeBaseName();
+        if (S_ISLNK(info.st_mode)) {
+            const QFileInfo link(ics.path);
+            // A link out of the root is never read and not worth a line.
+            if (!confinement.admits(link))
                 continue;
-            type = S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+            ics.isLink = true;
+            ics.resolved = link.canonicalFilePath();
+            if (::stat(QFile::encodeName(ics.resolved).constData(), &info) != 0)
+                continue;
+        } else if (S_ISREG(info.st_mode)) {
+            ics.resolved = canonicalFolder + QLatin1Char('/') + decoded;
+        } else {
+            continue;
         }
-        if (type == DT_REG || type == DT_LNK)
-            entries.append({name, type == DT_LNK});
+        ics.key = keyOf(info);
+        entries.append(ics);
     }
+    ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
-              [](const IcsEntry &a, const IcsEntry &b) { return a.name < b.name; });
+              [](const IcsEntry &a, const IcsEntry &b) { return a.path < b.path; });
+    // A file reached by several names is read once, under its first name.
+    QSet<QString> seen;
+    entries.removeIf([&seen](const IcsEntry &entry) {
+        if (seen.contains(entry.resolved))
+            return true;
+        seen.insert(entry.resolved);
+        return false;
+    });
     return entries;
 }
 
-// The whole content of a regular file, or why it could not be read.
-std::variant<QByteArray, QString> readAll(int fd)
+// The whole content of a regular file of at most `limit` bytes, or why it
+// could not be read.
+std::variant<QByteArray, QString> readAll(int fd, struct stat *info)
 {
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd, info) != 0)
         return QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info->st_mode))
         return QStringLiteral("skipped, not a regular file");
+    const QString tooLarge = QStringLiteral("skipped, larger than %1 MiB")
+                                 .arg(LocalCalendarFolder::maxFileBytes / (1024 * 1024));
+    if (info->st_size > LocalCalendarFolder::maxFileBytes)
+        return tooLarge;
     QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[16384];
+    bytes.reserve(qsizetype(info->st_size));
+    char buffer[65536];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0)
@@ -149,66 +206,79 @@ std::variant<QByteArray, QString> readAll(int fd)
                 continue;
             return QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
         }
+        if (bytes.size() + got > LocalCalendarFolder::maxFileBytes)
+            return tooLarge;
         bytes.append(buffer, got);
     }
 }
 
+// One file to parse, and what came of it.
+struct ParseJob {
+    IcsEntry entry;
+    FileKey key;
+    ICalendarFile parsed;
+};
+
 // Opens an entry without following a link that could have appeared since
-// the listing; a link is opened by its resolved path once that is known to
-// lie inside the root. Non-blocking, so that a FIFO met there (or swapped in
-// since the listing) cannot hold the caller in open(); readAll refuses it.
-int openEntry(int dirFd, const QString &folder, const IcsEntry &entry,
-              const RootConfinement &confinement)
+// the listing; a link is opened by its resolved path, known to lie inside
+// the root. Non-blocking, so that a FIFO met there (or swapped in since the
+// listing) cannot hold the reader in open(); readAll refuses it.
+void parse(ParseJob &job, const ICalendarReader &reader)
 {
-    if (!entry.isLink)
-        return ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const QFileInfo link(folder + QLatin1Char('/') + QFile::decodeName(entry.name));
-    if (!confinement.admits(link)) {
-        errno = 0;
-        return -1;
+    job.key = job.entry.key;
+    const QByteArray path = QFile::encodeName(job.entry.isLink ? job.entry.resolved : job.entry.path);
+    const int fd = ::open(path.constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (job.entry.isLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        job.parsed.problem = QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
     }
-    return ::open(QFile::encodeName(link.canonicalFilePath()).constData(),
-                  O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    std::variant<QByteArray, QString> content = readAll(fd, &info);
+    ::close(fd);
+    if (const QString *problem = std::get_if<QString>(&content)) {
+        job.parsed.problem = *problem;
+        return;
+    }
+    job.key = keyOf(info);
+    job.parsed = reader.read(std::get<QByteArray>(content), job.entry.fallbackUid);
 }
 
-void readCalendar(const LocalCalendar &calendar, const RootConfinement &confinement,
-                  ICalendarReader &reader, QList<LocalEvent> &events)
+struct ParsedFile {
+    FileKey key;
+    ICalendarFile parsed;
+};
+
+// What the last read of one calendar folder found.
+struct CalendarMemo {
+    QList<std::pair<QString, FileKey>> files;
+    QHash<QString, ParsedFile> parsed; // by resolved path
+    QList<ICalendarInstance> instances;
+};
+
+// Everything kept between reads, for one window and one local zone.
+struct ReadState {
+    QDateTime from;
+    QDateTime to;
+    QByteArray localZone;
+    std::unique_ptr<ICalendarReader> reader;
+    QHash<QString, CalendarMemo> calendars; // by canonical folder path
+};
+
+QMutex stateMutex;
+ReadState readState;
+
+ReadState &stateFor(const QDateTime &from, const QDateTime &to)
 {
-    if (!confinement.contains(QFileInfo(calendar.path).canonicalFilePath()))
-        return;
-    DIR *dir = ::opendir(QFile::encodeName(calendar.path).constData());
-    if (!dir)
-        return;
-    for (const IcsEntry &entry : icsEntries(dir)) {
-        const int fd = openEntry(::dirfd(dir), calendar.path, entry, confinement);
-        if (fd < 0) {
-            // errno 0: a link out of the root, never read and not worth a line.
-            if (errno != 0) {
-                reportOnce(QFileInfo(calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name)),
-                           QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno)));
-            }
-            continue;
-        }
-        std::variant<QByteArray, QString> content = readAll(fd);
-        ::close(fd);
-        const QString path = calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name);
-        if (const QString *problem = std::get_if<QString>(&content)) {
-            reportOnce(QFileInfo(path), *problem);
-            continue;
-        }
-        const std::optional<QString> problem =
-            reader.addFile(std::move(std::get<QByteArray>(content)),
-                           QFileInfo(QFile::decodeName(entry.name)).completeBaseName());
-        if (problem)
-            reportOnce(QFileInfo(path), *problem);
+    const QByteArray localZone = QTimeZone::systemTimeZoneId();
+    if (!readState.reader || readState.from != from || readState.to != to || readState.localZone != localZone) {
+        readState.calendars.clear();
+        readState.from = from;
+        readState.to = to;
+        readState.localZone = localZone;
+        readState.reader = std::make_unique<ICalendarReader>(from, to);
     }
-    ::closedir(dir);
-    QList<ICalendarInstance> instances = reader.takeInstances();
-    events.reserve(events.size() + instances.size());
-    for (ICalendarInstance &i : instances) {
-        events.append({std::move(i.uid), std::move(i.title), std::move(i.location),
-                       std::move(i.notes), i.start, i.end, i.isAllDay, i.isFree, calendar});
-    }
+    return readState;
 }
 
 } // namespace
@@ -249,11 +319,80 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
     const RootConfinement confinement(m_root);
     if (!confinement.isValid() || calendars.isEmpty())
         return {};
-    ICalendarReader reader(from, to);
+    QMutexLocker lock(&stateMutex);
+    ReadState &state = stateFor(from.toUTC(), to.toUTC());
+
+    // List every calendar and find the files that are new or changed.
+    struct Listed {
+        QString folder; // canonical; empty when the calendar is not read
+        QList<IcsEntry> entries;
+        bool changed = false;
+    };
+    QList<Listed> listed;
+    QList<ParseJob> jobs;
+    for (const LocalCalendar &calendar : calendars) {
+        Listed &one = listed.emplace_back();
+        const QString folder = QFileInfo(calendar.path).canonicalFilePath();
+        if (!confinement.contains(folder))
+            continue;
+        one.folder = folder;
+        one.entries = icsEntries(calendar.path, folder, confinement);
+        const CalendarMemo &memo = state.calendars[folder];
+        one.changed = memo.files.size() != one.entries.size();
+        for (qsizetype i = 0; i < one.entries.size(); ++i) {
+            const IcsEntry &entry = one.entries[i];
+            if (!one.changed && (memo.files[i].first != entry.resolved || !(memo.files[i].second == entry.key)))
+                one.changed = true;
+            const auto kept = memo.parsed.constFind(entry.resolved);
+            if (kept == memo.parsed.constEnd() || !(kept->key == entry.key))
+                jobs.append({entry, {}, {}});
+        }
+    }
+
+    const ICalendarReader &reader = *state.reader;
+    QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
+
+    QHash<QString, const ParseJob *> done;
+    for (const ParseJob &job : std::as_const(jobs)) {
+        if (job.parsed.problem)
+            reportOnce(QFileInfo(job.entry.path), *job.parsed.problem);
+        done.insert(job.entry.resolved, &job);
+    }
+
     QList<LocalEvent> events;
-    for (const LocalCalendar &calendar : calendars)
-        readCalendar(calendar, confinement, reader, events);
+    for (qsizetype c = 0; c < calendars.size(); ++c) {
+        const Listed &one = listed[c];
+        if (one.folder.isEmpty())
+            continue;
+        CalendarMemo &memo = state.calendars[one.folder];
+        if (one.changed) {
+            CalendarMemo fresh;
+            QList<ICalendarFile> files;
+            for (const IcsEntry &entry : one.entries) {
+                ParsedFile file;
+                if (const ParseJob *job = done.value(entry.resolved))
+                    file = {job->key, job->parsed};
+                else
+                    file = memo.parsed.value(entry.resolved);
+                fresh.files.append({entry.resolved, file.key});
+                fresh.parsed.insert(entry.resolved, file);
+                files.append(file.parsed);
+            }
+            fresh.instances = reader.combine(files);
+            memo = std::move(fresh);
+        }
+        const LocalCalendar &calendar = calendars[c];
+        events.reserve(events.size() + memo.instances.size());
+        for (const ICalendarInstance &i : std::as_const(memo.instances))
+            events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree, calendar});
+    }
     return events;
+}
+
+void LocalCalendarFolder::forgetParsedFiles()
+{
+    QMutexLocker lock(&stateMutex);
+    readState = ReadState();
 }
 
 } // namespace platform
