@@ -98,11 +98,28 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 // parser slows down more than linearly with the size of what it is given.
 struct Blocks {
     QList<QByteArray> events;
-    QList<QByteArray> zones;
+    QHash<QByteArray, QByteArray> zones; // by TZID, the first of each
     bool isCalendar = false;
     bool unfinished = false;
     bool longLines = false;
 };
+
+// The TZID a VTIMEZONE block names, found without parsing it: a file may
+// hold thousands of blocks it never uses.
+QByteArray zoneNameOf(QByteArrayView block)
+{
+    for (qsizetype pos = 0; pos < block.size();) {
+        qsizetype newline = block.indexOf('\n', pos);
+        const qsizetype end = newline < 0 ? block.size() : newline;
+        QByteArrayView line = block.sliced(pos, end - pos);
+        if (line.size() > 5 && qstrnicmp(line.data(), "TZID", 4) == 0 && (line[4] == ':' || line[4] == ';')) {
+            const qsizetype colon = line.indexOf(':');
+            return line.sliced(colon + 1).trimmed().toByteArray();
+        }
+        pos = end + 1;
+    }
+    return QByteArray();
+}
 
 bool lineIs(const char *line, qsizetype length, QByteArrayView word)
 {
@@ -136,7 +153,13 @@ Blocks splitBlocks(const QByteArray &text)
             }
             block += QByteArrayView(text).sliced(from, end - from);
         }
-        (in == In::Event ? blocks.events : blocks.zones).append(block);
+        if (in == In::Event) {
+            blocks.events.append(block);
+        } else {
+            const QByteArray name = zoneNameOf(block);
+            if (!name.isEmpty() && !blocks.zones.contains(name))
+                blocks.zones.insert(name, block);
+        }
         cuts.clear();
         in = In::Nothing;
         logicalStart = -1;
@@ -244,7 +267,6 @@ public:
     ICalendarFile read(const QByteArray &text, const QString &fallbackUid);
 
 private:
-    void addDefinitions(const QList<QByteArray> &blocks);
     bool place(icalproperty *property, const icaltimetype &t, Place *place);
     Seconds instant(Seconds wall, const Place &place) const;
     Seconds endOf(Seconds start, Seconds startWall, const Place &place, const Length &length,
@@ -265,7 +287,7 @@ private:
     Seconds m_to;
     ZoneCache &m_zones;
     std::shared_ptr<const ZoneTable> m_local;
-    QHash<QByteArray, std::shared_ptr<const ZoneTable>> m_definitions;
+    QHash<QByteArray, QByteArray> m_definitions; // VTIMEZONE blocks by TZID
     QHash<QByteArray, std::shared_ptr<const ZoneTable>> m_resolved;
     QElapsedTimer m_clock;
     int m_steps = 0;
@@ -280,15 +302,6 @@ private:
     bool m_cutItems = false;
     bool m_tooSlow = false;
 };
-
-void FileReader::addDefinitions(const QList<QByteArray> &blocks)
-{
-    for (const QByteArray &block : blocks) {
-        const ZoneCache::Definition definition = m_zones.defined(block);
-        if (definition.zone && !m_definitions.contains(definition.tzid))
-            m_definitions.insert(definition.tzid, definition.zone);
-    }
-}
 
 // A TZID the file defines is that definition; one it does not define is
 // the system zone of that name, else local time.
@@ -316,7 +329,13 @@ bool FileReader::place(icalproperty *property, const icaltimetype &t, Place *pla
     }
     auto found = m_resolved.constFind(name);
     if (found == m_resolved.constEnd()) {
-        std::shared_ptr<const ZoneTable> zone = m_definitions.value(name);
+        std::shared_ptr<const ZoneTable> zone;
+        const auto block = m_definitions.constFind(name);
+        if (block != m_definitions.constEnd()) {
+            const ZoneCache::Definition definition = m_zones.defined(*block);
+            if (definition.tzid == name)
+                zone = definition.zone;
+        }
         if (!zone)
             zone = m_zones.system(systemZoneName(name));
         found = m_resolved.insert(name, zone ? zone : m_local);
@@ -577,7 +596,7 @@ ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUi
         return {std::make_shared<FileEvents>(), QStringLiteral("skipped, not iCalendar text")};
     m_longLines = blocks.longLines;
     m_unreadable = blocks.unfinished;
-    addDefinitions(blocks.zones);
+    m_definitions = blocks.zones;
 
     for (const QByteArray &block : blocks.events) {
         if (outOfTime() || m_cutItems)
