@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +151,15 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
     return items;
 }
 
+QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
+{
+    const ImportSettings settings = ImportSettings::read();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
+        return QtFuture::makeReadyFuture(QList<CalendarEvent>());
+    return QtConcurrent::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });
+}
+
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
 {
     if (!event.start.isValid() || !event.end.isValid() || event.calendar.id.isEmpty())
@@ -209,6 +221,13 @@ QList<CalendarEvent> merge(const QList<CalendarEvent> &items, bool forWindow)
 {
     const QList<CalendarEvent> local = events(mergeDaysAhead);
     return mergeItems(items, local, forWindow ? hiddenInWindowIDs() : QSet<QString>());
+}
+
+QCoro::Task<QList<CalendarEvent>> mergeInBackground(QList<CalendarEvent> items, bool forWindow)
+{
+    const QSet<QString> hidden = forWindow ? hiddenInWindowIDs() : QSet<QString>();
+    const QList<CalendarEvent> local = co_await eventsInBackground(mergeDaysAhead);
+    co_return mergeItems(items, local, hidden);
 }
 
 QList<CalendarEvent> mergeItems(const QList<CalendarEvent> &items,
