@@ -541,11 +541,16 @@ Master FileReader::expand(icalcomponent *event, const EventReading &reading)
             excludedInstants.insert(instant(wallSeconds(t), exPlace));
     }
 
+    // Only a series with more than one start can repeat one.
     QSet<Seconds> seen;
+    const bool mayRepeat = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
+        || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
     auto add = [&](Seconds start, qint64 day, std::optional<Seconds> ownEnd) {
-        if (seen.contains(start))
-            return true;
-        seen.insert(start);
+        if (mayRepeat) {
+            if (seen.contains(start))
+                return true;
+            seen.insert(start);
+        }
         const Seconds end = ownEnd ? *ownEnd
                                    : endOf(start, reading.isAllDay ? (day - unixEpochJulianDay) * 86400
                                                                    : wallOf(start, reading.place.isUtc ? *m_local : *reading.place.zone),
@@ -696,7 +701,9 @@ ICalendarFile ICalendarReader::read(const QByteArray &text, const QString &fallb
 QList<ICalendarInstance> ICalendarReader::combine(const QList<ICalendarFile> &files) const
 {
     QHash<QString, qsizetype> index;
+    index.reserve(files.size());
     QList<Group> groups;
+    groups.reserve(files.size());
     auto groupOf = [&](const QString &uid) -> Group & {
         auto found = index.constFind(uid);
         if (found == index.constEnd()) {
@@ -713,7 +720,16 @@ QList<ICalendarInstance> ICalendarReader::combine(const QList<ICalendarFile> &fi
         for (const Override &o : files[i].events->overrides)
             groupOf(o.fields.uid).overrides.append({i, &o});
     }
+    qsizetype expected = 0;
+    for (const ICalendarFile &file : files) {
+        if (file.events) {
+            expected += file.events->overrides.size();
+            for (const Master &master : file.events->masters)
+                expected += master.occurrences.size();
+        }
+    }
     QList<ICalendarInstance> instances;
+    instances.reserve(expected);
     for (const Group &group : std::as_const(groups))
         d->combineGroup(group, instances);
     return instances;

@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,15 +125,68 @@ FileKey keyOf(const struct stat &info)
 // One .ics file of a calendar as listed: a regular file, or a link that
 // resolves inside the root.
 struct IcsEntry {
-    QString path;     // as listed, for the log
-    QString resolved; // the file it is, once per calendar
-    QString fallbackUid;
-    bool isLink = false;
+    QByteArray rawName;
+    QString folder;
+    QString identity; // its name, or for a link to elsewhere the resolved path
+    QString target;   // a link's resolved path
     FileKey key;
+
+    bool isLink() const { return !target.isEmpty(); }
+    QString path() const { return folder + QLatin1Char('/') + QFile::decodeName(rawName); }
 };
 
-// readdir gives each entry's type without a stat call per link-free folder
-// on most file systems; the stat that tells changes is one call per file.
+bool isIcsName(const char *name, size_t length)
+{
+    return name[0] != '.' && length >= 4 && std::strcmp(name + length - 4, ".ics") == 0;
+}
+
+// The entry `name` of a calendar folder, when it is a regular file or a
+// link that resolves inside the root.
+std::optional<IcsEntry> entryAt(int dirFd, const QString &folder, const QString &ownPrefix,
+                                const QByteArray &name, const RootConfinement &confinement)
+{
+    struct stat info;
+    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    IcsEntry ics;
+    ics.rawName = name;
+    ics.folder = folder;
+    if (S_ISLNK(info.st_mode)) {
+        const QFileInfo link(ics.path());
+        // A link out of the root is never read and not worth a line.
+        if (!confinement.admits(link))
+            return std::nullopt;
+        ics.target = link.canonicalFilePath();
+        if (::stat(QFile::encodeName(ics.target).constData(), &info) != 0)
+            return std::nullopt;
+        const QStringView tail = QStringView(ics.target).mid(ownPrefix.size());
+        const bool inOwnFolder = ics.target.startsWith(ownPrefix) && !tail.contains(QLatin1Char('/'));
+        ics.identity = inOwnFolder ? tail.toString() : ics.target;
+    } else if (S_ISREG(info.st_mode)) {
+        ics.identity = QFile::decodeName(name);
+    } else {
+        return std::nullopt;
+    }
+    ics.key = keyOf(info);
+    return ics;
+}
+
+// By name; a file reached by several names is read once, under its first.
+void putInOrder(QList<IcsEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const IcsEntry &a, const IcsEntry &b) { return a.rawName < b.rawName; });
+    if (std::none_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); }))
+        return;
+    QSet<QString> seen;
+    entries.removeIf([&seen](const IcsEntry &entry) {
+        if (seen.contains(entry.identity))
+            return true;
+        seen.insert(entry.identity);
+        return false;
+    });
+}
+
 QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder,
                            const RootConfinement &confinement)
 {
@@ -140,47 +194,123 @@ QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return entries;
+    const QString ownPrefix = canonicalFolder + QLatin1Char('/');
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || !name.endsWith(".ics"))
+        const size_t length = std::strlen(entry->d_name);
+        if (!isIcsName(entry->d_name, length))
             continue;
-        struct stat info;
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QString decoded = QFile::decodeName(name);
-        IcsEntry ics;
-        ics.path = folder + QLatin1Char('/') + decoded;
-        ics.fallbackUid = QFileInfo(decoded).completeBaseName();
-        if (S_ISLNK(info.st_mode)) {
-            const QFileInfo link(ics.path);
-            // A link out of the root is never read and not worth a line.
-            if (!confinement.admits(link))
-                continue;
-            ics.isLink = true;
-            ics.resolved = link.canonicalFilePath();
-            if (::stat(QFile::encodeName(ics.resolved).constData(), &info) != 0)
-                continue;
-        } else if (S_ISREG(info.st_mode)) {
-            ics.resolved = canonicalFolder + QLatin1Char('/') + decoded;
-        } else {
-            continue;
-        }
-        ics.key = keyOf(info);
-        entries.append(ics);
+        if (std::optional<IcsEntry> ics = entryAt(::dirfd(dir), folder, ownPrefix,
+                                                  QByteArray(entry->d_name, qsizetype(length)), confinement))
+            entries.append(std::move(*ics));
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const IcsEntry &a, const IcsEntry &b) { return a.path < b.path; });
-    // A file reached by several names is read once, under its first name.
-    QSet<QString> seen;
-    entries.removeIf([&seen](const IcsEntry &entry) {
-        if (seen.contains(entry.resolved))
-            return true;
-        seen.insert(entry.resolved);
-        return false;
-    });
+    putInOrder(entries);
     return entries;
 }
+
+// The listing of a folder updated for the names that changed in it.
+QList<IcsEntry> updatedEntries(QList<IcsEntry> entries, const QString &folder, const QString &canonicalFolder,
+                               const QSet<QByteArray> &names, const RootConfinement &confinement)
+{
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return {};
+    entries.removeIf([&names](const IcsEntry &e) { return names.contains(e.rawName); });
+    const QString ownPrefix = canonicalFolder + QLatin1Char('/');
+    for (const QByteArray &name : names) {
+        if (!isIcsName(name.constData(), size_t(name.size())))
+            continue;
+        if (std::optional<IcsEntry> ics = entryAt(dirFd, folder, ownPrefix, name, confinement))
+            entries.append(std::move(*ics));
+    }
+    ::close(dirFd);
+    putInOrder(entries);
+    return entries;
+}
+
+// What changed in the calendar folders since they were last listed, from
+// the kernel's change notices: the names of the entries, or everything when
+// the notices were lost. A folder that cannot be watched has always changed.
+class FolderChanges
+{
+public:
+    struct Change {
+        bool everything = false;
+        QSet<QByteArray> names;
+    };
+
+    FolderChanges() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderChanges()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderChanges(const FolderChanges &) = delete;
+    FolderChanges &operator=(const FolderChanges &) = delete;
+
+    // What changed in `folder` since the last call for it; everything at
+    // the first, when it starts to be watched.
+    Change take(const QString &folder)
+    {
+        collect();
+        if (m_fd < 0)
+            return {true, {}};
+        if (!m_watches.contains(folder)) {
+            const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                               IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE
+                                                   | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+                                                   | IN_MOVE_SELF | IN_ONLYDIR);
+            if (wd < 0)
+                return {true, {}};
+            m_watches.insert(folder, wd);
+            m_folders.insert(wd, folder);
+            m_changes.remove(folder);
+            return {true, {}};
+        }
+        return m_changes.take(folder);
+    }
+
+private:
+    void collect()
+    {
+        if (m_fd < 0)
+            return;
+        alignas(inotify_event) char buffer[16384];
+        while (true) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    for (const QString &folder : m_folders)
+                        m_changes[folder].everything = true;
+                    continue;
+                }
+                const QString folder = m_folders.value(event->wd);
+                if (folder.isEmpty())
+                    continue;
+                Change &change = m_changes[folder];
+                if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    // The folder itself went: watch it afresh when it is read again.
+                    m_folders.remove(event->wd);
+                    m_watches.remove(folder);
+                    change.everything = true;
+                } else if (event->len > 0) {
+                    change.names.insert(QByteArray(event->name));
+                } else {
+                    change.everything = true;
+                }
+            }
+        }
+    }
+
+    int m_fd;
+    QHash<QString, int> m_watches;
+    QHash<int, QString> m_folders;
+    QHash<QString, Change> m_changes;
+};
 
 // The whole content of a regular file of at most `limit` bytes, or why it
 // could not be read.
@@ -226,9 +356,10 @@ struct ParseJob {
 void parse(ParseJob &job, const ICalendarReader &reader)
 {
     job.key = job.entry.key;
-    const QByteArray path = QFile::encodeName(job.entry.isLink ? job.entry.resolved : job.entry.path);
+    const QByteArray path = job.entry.isLink() ? QFile::encodeName(job.entry.target)
+                                               : QFile::encodeName(job.entry.folder) + '/' + job.entry.rawName;
     const int fd = ::open(path.constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (job.entry.isLink ? 0 : O_NOFOLLOW));
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (job.entry.isLink() ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         job.parsed.problem = QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
@@ -241,7 +372,8 @@ void parse(ParseJob &job, const ICalendarReader &reader)
         return;
     }
     job.key = keyOf(info);
-    job.parsed = reader.read(std::get<QByteArray>(content), job.entry.fallbackUid);
+    const QString fallbackUid = QFileInfo(QFile::decodeName(job.entry.rawName)).completeBaseName();
+    job.parsed = reader.read(std::get<QByteArray>(content), fallbackUid);
 }
 
 struct ParsedFile {
@@ -251,8 +383,11 @@ struct ParsedFile {
 
 // What the last read of one calendar folder found.
 struct CalendarMemo {
+    bool listed = false;
+    QList<IcsEntry> entries; // a folder with links to other folders is listed again at every read
+    bool hasForeignLinks = false;
     QList<std::pair<QString, FileKey>> files;
-    QHash<QString, ParsedFile> parsed; // by resolved path
+    QHash<QString, ParsedFile> parsed; // by identity
     QList<ICalendarInstance> instances;
 };
 
@@ -264,6 +399,12 @@ struct ReadState {
     std::unique_ptr<ICalendarReader> reader;
     QHash<QString, CalendarMemo> calendars; // by canonical folder path
 };
+
+FolderChanges &folderChanges()
+{
+    static FolderChanges changes;
+    return changes;
+}
 
 QMutex stateMutex;
 ReadState readState;
@@ -336,14 +477,20 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         if (!confinement.contains(folder))
             continue;
         one.folder = folder;
-        one.entries = icsEntries(calendar.path, folder, confinement);
         const CalendarMemo &memo = state.calendars[folder];
+        const FolderChanges::Change change = folderChanges().take(folder);
+        if (change.everything || memo.hasForeignLinks || !memo.listed)
+            one.entries = icsEntries(calendar.path, folder, confinement);
+        else if (!change.names.isEmpty())
+            one.entries = updatedEntries(memo.entries, calendar.path, folder, change.names, confinement);
+        else
+            one.entries = memo.entries;
         one.changed = memo.files.size() != one.entries.size();
         for (qsizetype i = 0; i < one.entries.size(); ++i) {
             const IcsEntry &entry = one.entries[i];
-            if (!one.changed && (memo.files[i].first != entry.resolved || !(memo.files[i].second == entry.key)))
+            if (!one.changed && (memo.files[i].first != entry.identity || !(memo.files[i].second == entry.key)))
                 one.changed = true;
-            const auto kept = memo.parsed.constFind(entry.resolved);
+            const auto kept = memo.parsed.constFind(entry.identity);
             if (kept == memo.parsed.constEnd() || !(kept->key == entry.key))
                 jobs.append({entry, {}, {}});
         }
@@ -352,11 +499,11 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
     const ICalendarReader &reader = *state.reader;
     QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
 
-    QHash<QString, const ParseJob *> done;
+    QHash<std::pair<QString, QString>, const ParseJob *> done; // by folder and identity
     for (const ParseJob &job : std::as_const(jobs)) {
         if (job.parsed.problem)
-            reportOnce(QFileInfo(job.entry.path), *job.parsed.problem);
-        done.insert(job.entry.resolved, &job);
+            reportOnce(QFileInfo(job.entry.path()), *job.parsed.problem);
+        done.insert({job.entry.folder, job.entry.identity}, &job);
     }
 
     QList<LocalEvent> events;
@@ -367,20 +514,27 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         CalendarMemo &memo = state.calendars[one.folder];
         if (one.changed) {
             CalendarMemo fresh;
+            fresh.files.reserve(one.entries.size());
+            fresh.parsed.reserve(one.entries.size());
             QList<ICalendarFile> files;
+            files.reserve(one.entries.size());
             for (const IcsEntry &entry : one.entries) {
                 ParsedFile file;
-                if (const ParseJob *job = done.value(entry.resolved))
+                if (const ParseJob *job = done.value({entry.folder, entry.identity}))
                     file = {job->key, job->parsed};
                 else
-                    file = memo.parsed.value(entry.resolved);
-                fresh.files.append({entry.resolved, file.key});
-                fresh.parsed.insert(entry.resolved, file);
+                    file = memo.parsed.value(entry.identity);
+                fresh.files.append({entry.identity, file.key});
+                fresh.parsed.insert(entry.identity, file);
                 files.append(file.parsed);
             }
             fresh.instances = reader.combine(files);
             memo = std::move(fresh);
         }
+        memo.listed = true;
+        memo.entries = one.entries;
+        memo.hasForeignLinks = std::any_of(one.entries.begin(), one.entries.end(),
+                                           [](const IcsEntry &e) { return e.isLink() && e.identity == e.target; });
         const LocalCalendar &calendar = calendars[c];
         events.reserve(events.size() + memo.instances.size());
         for (const ICalendarInstance &i : std::as_const(memo.instances))

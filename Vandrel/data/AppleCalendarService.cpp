@@ -60,6 +60,9 @@ QList<platform::LocalCalendar> tickedFolders(const ImportSettings &settings)
     return kept;
 }
 
+std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QString &calendarTitle,
+                                    const std::optional<QString> &colour);
+
 std::optional<QString> nonBlank(const std::optional<QString> &text)
 {
     if (!text)
@@ -142,10 +145,15 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
     const QDateTime to = now.toLocalTime().date().addDays(daysAhead).startOfDay();
     const QList<platform::LocalEvent> found =
         platform::LocalCalendarFolder(settings.root).events(calendars, from, to);
+    // Thousands of items share a few calendars: name and colour them once.
+    QHash<QString, std::pair<QString, std::optional<QString>>> looks;
+    for (const platform::LocalCalendar &calendar : calendars)
+        looks.insert(calendar.id, {calendarName(calendar), colourHex(colourFromFile(calendar.colour))});
     QList<CalendarEvent> items;
     items.reserve(found.size());
     for (const platform::LocalEvent &event : found) {
-        if (std::optional<CalendarEvent> item = calendarEvent(event))
+        const auto &[name, colour] = looks[event.calendar.id];
+        if (std::optional<CalendarEvent> item = itemOf(event, name, colour))
             items.append(std::move(*item));
     }
     return items;
@@ -162,6 +170,14 @@ QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
 
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
 {
+    return itemOf(event, calendarName(event.calendar), colourHex(colourFromFile(event.calendar.colour)));
+}
+
+namespace {
+
+std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QString &calendarTitle,
+                                    const std::optional<QString> &colour)
+{
     if (!event.start.isValid() || !event.end.isValid() || event.calendar.id.isEmpty())
         return std::nullopt;
     // The calendar is part of the identity: the same UID can live in two calendars.
@@ -172,13 +188,15 @@ std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
     CalendarEvent item(id, title, nonBlank(event.location), event.start.toUTC(),
                        event.end.toUTC(), event.isAllDay);
     item.notes = nonBlank(event.notes);
-    item.calendarName = calendarName(event.calendar);
-    item.calendarColour = colourHex(colourFromFile(event.calendar.colour));
+    item.calendarName = calendarTitle;
+    item.calendarColour = colour;
     item.isFree = event.isFree;
     item.appleCalendar = true;
     item.appleCalendarID = event.calendar.id;
     return item;
 }
+
+} // namespace
 
 std::optional<QString> colourHex(const std::optional<QColor> &colour)
 {
