@@ -384,8 +384,8 @@ struct ParsedFile {
 // What the last read of one calendar folder found.
 struct CalendarMemo {
     bool listed = false;
-    QList<IcsEntry> entries; // a folder with links to other folders is listed again at every read
-    bool hasForeignLinks = false;
+    QList<IcsEntry> entries; // a folder with links in it is listed again at every read
+    bool hasLinks = false;
     QList<std::pair<QString, FileKey>> files;
     QHash<QString, ParsedFile> parsed; // by identity
     QList<ICalendarInstance> instances;
@@ -479,7 +479,7 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         one.folder = folder;
         const CalendarMemo &memo = state.calendars[folder];
         const FolderChanges::Change change = folderChanges().take(folder);
-        if (change.everything || memo.hasForeignLinks || !memo.listed)
+        if (change.everything || memo.hasLinks || !memo.listed)
             one.entries = icsEntries(calendar.path, folder, confinement);
         else if (!change.names.isEmpty())
             one.entries = updatedEntries(memo.entries, calendar.path, folder, change.names, confinement);
@@ -533,8 +533,8 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         }
         memo.listed = true;
         memo.entries = one.entries;
-        memo.hasForeignLinks = std::any_of(one.entries.begin(), one.entries.end(),
-                                           [](const IcsEntry &e) { return e.isLink() && e.identity == e.target; });
+        memo.hasLinks = std::any_of(one.entries.begin(), one.entries.end(),
+                                    [](const IcsEntry &e) { return e.isLink(); });
         const LocalCalendar &calendar = calendars[c];
         events.reserve(events.size() + memo.instances.size());
         for (const ICalendarInstance &i : std::as_const(memo.instances))

@@ -234,6 +234,8 @@ void TestHostileCalendars::reReadEqualsAFreshRead()
     fixture.write(QStringLiteral("cal/a.ics"), simpleEvent("a", "10"));
     fixture.write(QStringLiteral("cal/b.ics"), simpleEvent("b", "11"));
     fixture.write(QStringLiteral("other/o.ics"), simpleEvent("other", "12"));
+    // Read under this name, before its own: edits of a.ics must still be seen.
+    QVERIFY(QFile::link(fixture.path(QStringLiteral("cal/a.ics")), fixture.path(QStringLiteral("cal/0-link.ics"))));
     const LocalCalendarFolder folder(fixture.root());
     const QDateTime from = utc(QStringLiteral("2025-03-01 00:00"));
     const QDateTime to = utc(QStringLiteral("2025-04-01 00:00"));
