@@ -686,6 +686,10 @@ struct ICalendarReader::Private {
 
 ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
 {
+    // libical loads its list of zones at its first use of UTC, which is not
+    // safe on several threads at once: have it done here, before any read.
+    static const bool zonesLoaded = icaltimezone_get_utc_timezone() != nullptr;
+    Q_UNUSED(zonesLoaded);
     d->from = from.toSecsSinceEpoch();
     d->to = to.toSecsSinceEpoch();
     d->zones = std::make_unique<ZoneCache>(d->from, d->to);
