@@ -3,7 +3,6 @@
 #include "platform/ICalendarTime.h"
 #include "platform/ICalendarZones.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -13,6 +12,7 @@
 #include <functional>
 
 #include <libical/ical.h>
+#include <time.h>
 
 namespace platform {
 
@@ -88,6 +88,15 @@ namespace {
 using namespace ical;
 
 constexpr qint64 maxFileMilliseconds = 1000;
+
+// The processor time this thread has had: a busy machine does not make a
+// file take longer by this clock.
+qint64 threadMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct ComponentDeleter {
     void operator()(icalcomponent *c) const { icalcomponent_free(c); }
@@ -261,7 +270,7 @@ public:
     FileReader(Seconds from, Seconds to, ZoneCache &zones)
         : m_from(from), m_to(to), m_zones(zones), m_local(zones.local())
     {
-        m_clock.start();
+        m_started = threadMilliseconds();
     }
 
     ICalendarFile read(const QByteArray &text, const QString &fallbackUid);
@@ -289,13 +298,13 @@ private:
     std::shared_ptr<const ZoneTable> m_local;
     QHash<QByteArray, QByteArray> m_definitions; // VTIMEZONE blocks by TZID
     QHash<QByteArray, std::shared_ptr<const ZoneTable>> m_resolved;
-    QElapsedTimer m_clock;
+    qint64 m_started = 0;
     int m_steps = 0;
     int m_items = 0;
     FileEvents m_events;
 
     bool m_unreadable = false;
-    bool m_longTzid = false;
+    int m_longTzids = 0;
     bool m_longLines = false;
     bool m_cutOccurrences = false;
     bool m_cutSteps = false;
@@ -324,7 +333,7 @@ bool FileReader::place(icalproperty *property, const icaltimetype &t, Place *pla
     }
     const QByteArray name(tzid);
     if (name.size() > ICalendarReader::maxTzidLength) {
-        m_longTzid = true;
+        ++m_longTzids;
         return false;
     }
     auto found = m_resolved.constFind(name);
@@ -368,7 +377,7 @@ Seconds FileReader::endOf(Seconds start, Seconds startWall, const Place &place, 
 
 bool FileReader::outOfTime()
 {
-    if (!m_tooSlow && m_clock.elapsed() > maxFileMilliseconds)
+    if (!m_tooSlow && threadMilliseconds() - m_started > maxFileMilliseconds)
         m_tooSlow = true;
     return m_tooSlow;
 }
@@ -611,9 +620,10 @@ ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUi
             m_unreadable = true;
             continue;
         }
+        const int longTzids = m_longTzids;
         const std::optional<EventReading> reading = readEvent(event.get(), fallbackUid);
         if (!reading) {
-            m_unreadable = true;
+            m_unreadable = m_unreadable || m_longTzids == longTzids;
             continue;
         }
         if (!reading->replaces) {
@@ -638,7 +648,7 @@ std::optional<QString> FileReader::problem() const
     QStringList problems;
     if (m_unreadable)
         problems.append(QStringLiteral("an event without a readable start or end, skipped"));
-    if (m_longTzid)
+    if (m_longTzids > 0)
         problems.append(QStringLiteral("an event whose time zone name is longer than %1 characters, skipped")
                             .arg(ICalendarReader::maxTzidLength));
     if (m_longLines)
