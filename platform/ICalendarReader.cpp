@@ -612,9 +612,10 @@ ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUi
     m_unreadable = blocks.unfinished;
     m_definitions = blocks.zones;
 
-    for (const QByteArray &block : blocks.events) {
-        if (outOfTime() || m_cutItems)
+    for (qsizetype i = 0; i < blocks.events.size(); ++i) {
+        if ((i % 16 == 15 && outOfTime()) || m_tooSlow || m_cutItems)
             break;
+        const QByteArray &block = blocks.events[i];
         ComponentPtr event(icalparser_parse_string(block.constData()));
         if (!event || icalcomponent_isa(event.get()) != ICAL_VEVENT_COMPONENT) {
             m_unreadable = true;

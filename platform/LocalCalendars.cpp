@@ -142,15 +142,22 @@ bool isIcsName(const char *name, size_t length)
 
 // The entry `name` of a calendar folder, when it is a regular file or a
 // link that resolves inside the root.
+// Without `needKey`, a regular file the folder listing vouches for is not
+// asked for its key: it is about to be read, which tells it.
 std::optional<IcsEntry> entryAt(int dirFd, const QString &folder, const QString &ownPrefix,
-                                const QByteArray &name, const RootConfinement &confinement)
+                                const QByteArray &name, unsigned char type, bool needKey,
+                                const RootConfinement &confinement)
 {
-    struct stat info;
-    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
     IcsEntry ics;
     ics.rawName = name;
     ics.folder = folder;
+    if (type == DT_REG && !needKey) {
+        ics.identity = QFile::decodeName(name);
+        return ics;
+    }
+    struct stat info;
+    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
     if (S_ISLNK(info.st_mode)) {
         const QFileInfo link(ics.path());
         // A link out of the root is never read and not worth a line.
@@ -187,7 +194,7 @@ void putInOrder(QList<IcsEntry> &entries)
     });
 }
 
-QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder,
+QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder, bool needKeys,
                            const RootConfinement &confinement)
 {
     QList<IcsEntry> entries;
@@ -200,7 +207,8 @@ QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder
         if (!isIcsName(entry->d_name, length))
             continue;
         if (std::optional<IcsEntry> ics = entryAt(::dirfd(dir), folder, ownPrefix,
-                                                  QByteArray(entry->d_name, qsizetype(length)), confinement))
+                                                  QByteArray(entry->d_name, qsizetype(length)),
+                                                  entry->d_type, needKeys, confinement))
             entries.append(std::move(*ics));
     }
     ::closedir(dir);
@@ -220,7 +228,7 @@ QList<IcsEntry> updatedEntries(QList<IcsEntry> entries, const QString &folder, c
     for (const QByteArray &name : names) {
         if (!isIcsName(name.constData(), size_t(name.size())))
             continue;
-        if (std::optional<IcsEntry> ics = entryAt(dirFd, folder, ownPrefix, name, confinement))
+        if (std::optional<IcsEntry> ics = entryAt(dirFd, folder, ownPrefix, name, DT_UNKNOWN, true, confinement))
             entries.append(std::move(*ics));
     }
     ::close(dirFd);
@@ -344,6 +352,7 @@ std::variant<QByteArray, QString> readAll(int fd, struct stat *info)
 
 // One file to parse, and what came of it.
 struct ParseJob {
+    int folderFd = -1;
     IcsEntry entry;
     FileKey key;
     ICalendarFile parsed;
@@ -356,10 +365,9 @@ struct ParseJob {
 void parse(ParseJob &job, const ICalendarReader &reader)
 {
     job.key = job.entry.key;
-    const QByteArray path = job.entry.isLink() ? QFile::encodeName(job.entry.target)
-                                               : QFile::encodeName(job.entry.folder) + '/' + job.entry.rawName;
-    const int fd = ::open(path.constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (job.entry.isLink() ? 0 : O_NOFOLLOW));
+    const int fd = job.entry.isLink()
+        ? ::open(QFile::encodeName(job.entry.target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+        : ::openat(job.folderFd, job.entry.rawName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         job.parsed.problem = QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
@@ -468,6 +476,7 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         QString folder; // canonical; empty when the calendar is not read
         QList<IcsEntry> entries;
         bool changed = false;
+        int fd = -1; // the folder, while its files are read
     };
     QList<Listed> listed;
     QList<ParseJob> jobs;
@@ -480,7 +489,7 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         const CalendarMemo &memo = state.calendars[folder];
         const FolderChanges::Change change = folderChanges().take(folder);
         if (change.everything || memo.hasLinks || !memo.listed)
-            one.entries = icsEntries(calendar.path, folder, confinement);
+            one.entries = icsEntries(calendar.path, folder, memo.listed, confinement);
         else if (!change.names.isEmpty())
             one.entries = updatedEntries(memo.entries, calendar.path, folder, change.names, confinement);
         else
@@ -491,13 +500,20 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
             if (!one.changed && (memo.files[i].first != entry.identity || !(memo.files[i].second == entry.key)))
                 one.changed = true;
             const auto kept = memo.parsed.constFind(entry.identity);
-            if (kept == memo.parsed.constEnd() || !(kept->key == entry.key))
-                jobs.append({entry, {}, {}});
+            if (kept == memo.parsed.constEnd() || !(kept->key == entry.key)) {
+                if (one.fd < 0)
+                    one.fd = ::open(QFile::encodeName(calendar.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                jobs.append({one.fd, entry, {}, {}});
+            }
         }
     }
 
     const ICalendarReader &reader = *state.reader;
     QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
+    for (const Listed &one : std::as_const(listed)) {
+        if (one.fd >= 0)
+            ::close(one.fd);
+    }
 
     QHash<std::pair<QString, QString>, const ParseJob *> done; // by folder and identity
     for (const ParseJob &job : std::as_const(jobs)) {
