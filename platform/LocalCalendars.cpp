@@ -528,18 +528,20 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         if (one.folder.isEmpty())
             continue;
         CalendarMemo &memo = state.calendars[one.folder];
+        QList<IcsEntry> entries = one.entries;
         if (one.changed) {
             CalendarMemo fresh;
             fresh.files.reserve(one.entries.size());
             fresh.parsed.reserve(one.entries.size());
             QList<ICalendarFile> files;
             files.reserve(one.entries.size());
-            for (const IcsEntry &entry : one.entries) {
+            for (IcsEntry &entry : entries) {
                 ParsedFile file;
                 if (const ParseJob *job = done.value({entry.folder, entry.identity}))
                     file = {job->key, job->parsed};
                 else
                     file = memo.parsed.value(entry.identity);
+                entry.key = file.key; // what the read found, when the listing did not ask
                 fresh.files.append({entry.identity, file.key});
                 fresh.parsed.insert(entry.identity, file);
                 files.append(file.parsed);
@@ -548,9 +550,8 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
             memo = std::move(fresh);
         }
         memo.listed = true;
-        memo.entries = one.entries;
-        memo.hasLinks = std::any_of(one.entries.begin(), one.entries.end(),
-                                    [](const IcsEntry &e) { return e.isLink(); });
+        memo.hasLinks = std::any_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); });
+        memo.entries = std::move(entries);
         const LocalCalendar &calendar = calendars[c];
         events.reserve(events.size() + memo.instances.size());
         for (const ICalendarInstance &i : std::as_const(memo.instances))
