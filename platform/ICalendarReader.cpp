@@ -1,34 +1,216 @@
 #include "platform/ICalendarReader.h"
 
+#include "platform/ICalendarTime.h"
+#include "platform/ICalendarZones.h"
+
+#include <QHash>
 #include <QSet>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 
 #include <libical/ical.h>
+#include <time.h>
 
 namespace platform {
 
+namespace ical {
+
+struct Fields {
+    QString uid;
+    std::optional<QString> title;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    bool isFree = false;
+};
+
+// Which occurrence an EXDATE or a RECURRENCE-ID names: an instant, or a day
+// for date values.
+struct Key {
+    Seconds instant = 0;
+    qint64 day = 0;
+    bool isDate = false;
+
+    bool names(Seconds start, qint64 startDay) const { return isDate ? day == startDay : instant == start; }
+    bool atOrBefore(Seconds start, qint64 startDay) const
+    {
+        return isDate ? day <= startDay : instant <= start;
+    }
+};
+
+// SEQUENCE, then LAST-MODIFIED (or DTSTAMP when there is none).
+struct Revision {
+    int sequence = 0;
+    Seconds modified = LLONG_MIN;
+
+    bool isNewerThan(const Revision &other) const
+    {
+        return sequence != other.sequence ? sequence > other.sequence : modified > other.modified;
+    }
+};
+
+struct Occurrence {
+    Seconds start;
+    qint64 day; // of the wall-clock start, for date EXDATEs and RECURRENCE-IDs
+    Seconds end;
+};
+
+struct Master {
+    Fields fields;
+    bool isAllDay = false;
+    Revision revision;
+    QList<Occurrence> occurrences; // inside the window, EXDATEs removed, by start
+};
+
+struct Override {
+    Fields fields;
+    Key replaces;
+    bool thisAndFuture = false;
+    Seconds start = 0;
+    Seconds end = 0;
+    qint64 startDay = 0;
+    qint64 lengthDays = 0; // all-day only
+    bool isAllDay = false;
+    Revision revision;
+};
+
+struct FileEvents {
+    QList<Master> masters;
+    QList<Override> overrides;
+};
+
+} // namespace ical
+
 namespace {
 
-// A rule that yields more than this many occurrences before the window ends
-// is cut short; without a bound a FREQ=SECONDLY rule would run for minutes.
-constexpr int maxRuleSteps = 100000;
+using namespace ical;
+
+constexpr qint64 maxFileMilliseconds = 1000;
+
+// The processor time this thread has had: a busy machine does not make a
+// file take longer by this clock.
+qint64 threadMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct ComponentDeleter {
     void operator()(icalcomponent *c) const { icalcomponent_free(c); }
 };
 using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
-QDate dateOf(const icaltimetype &t)
+// The text of a file cut into the components it is read by: libical's
+// parser slows down more than linearly with the size of what it is given.
+struct Blocks {
+    QList<QByteArray> events;
+    QHash<QByteArray, QByteArray> zones; // by TZID, the first of each
+    bool isCalendar = false;
+    bool unfinished = false;
+    bool longLines = false;
+};
+
+// The TZID a VTIMEZONE block names, found without parsing it: a file may
+// hold thousands of blocks it never uses.
+QByteArray zoneNameOf(QByteArrayView block)
 {
-    return QDate(t.year, t.month, t.day);
+    for (qsizetype pos = 0; pos < block.size();) {
+        qsizetype newline = block.indexOf('\n', pos);
+        const qsizetype end = newline < 0 ? block.size() : newline;
+        QByteArrayView line = block.sliced(pos, end - pos);
+        if (line.size() > 5 && qstrnicmp(line.data(), "TZID", 4) == 0 && (line[4] == ':' || line[4] == ';')) {
+            const qsizetype colon = line.indexOf(':');
+            return line.sliced(colon + 1).trimmed().toByteArray();
+        }
+        pos = end + 1;
+    }
+    return QByteArray();
 }
 
-QTime timeOf(const icaltimetype &t)
+bool lineIs(const char *line, qsizetype length, QByteArrayView word)
 {
-    return QTime(t.hour, t.minute, qMin(t.second, 59));
+    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == ' ' || line[length - 1] == '\t'))
+        --length;
+    return length == word.size() && qstrnicmp(line, word.data(), size_t(length)) == 0;
+}
+
+Blocks splitBlocks(const QByteArray &text)
+{
+    enum class In { Nothing, Event, Zone } in = In::Nothing;
+    Blocks blocks;
+    qsizetype blockStart = 0;
+    QList<std::pair<qsizetype, qsizetype>> cuts; // over-long lines of the current block
+    qsizetype logicalStart = -1;
+    auto closeLogical = [&](qsizetype end) {
+        if (in != In::Nothing && logicalStart >= 0 && end - logicalStart > ICalendarReader::maxLineLength) {
+            cuts.append({logicalStart, end});
+            blocks.longLines = true;
+        }
+    };
+    auto finishBlock = [&](qsizetype end) {
+        QByteArray block;
+        if (cuts.isEmpty()) {
+            block = text.mid(blockStart, end - blockStart);
+        } else {
+            qsizetype from = blockStart;
+            for (const auto &[cutStart, cutEnd] : std::as_const(cuts)) {
+                block += QByteArrayView(text).sliced(from, cutStart - from);
+                from = cutEnd;
+            }
+            block += QByteArrayView(text).sliced(from, end - from);
+        }
+        if (in == In::Event) {
+            blocks.events.append(block);
+        } else {
+            const QByteArray name = zoneNameOf(block);
+            if (!name.isEmpty() && !blocks.zones.contains(name))
+                blocks.zones.insert(name, block);
+        }
+        cuts.clear();
+        in = In::Nothing;
+        logicalStart = -1;
+    };
+
+    const char *data = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype pos = 0; pos < size;) {
+        qsizetype newline = text.indexOf('\n', pos);
+        const qsizetype next = newline < 0 ? size : newline + 1;
+        const qsizetype length = (newline < 0 ? size : newline) - pos;
+        const char first = data[pos];
+        if (first == ' ' || first == '\t') {
+            pos = next; // a folded line continues the logical line
+            continue;
+        }
+        closeLogical(pos);
+        logicalStart = pos;
+        if (first == 'B' || first == 'b' || first == 'E' || first == 'e') {
+            const char *line = data + pos;
+            if (in == In::Nothing) {
+                if (lineIs(line, length, "BEGIN:VEVENT")) {
+                    in = In::Event;
+                    blockStart = pos;
+                    blocks.isCalendar = true;
+                } else if (lineIs(line, length, "BEGIN:VTIMEZONE")) {
+                    in = In::Zone;
+                    blockStart = pos;
+                } else if (lineIs(line, length, "BEGIN:VCALENDAR")) {
+                    blocks.isCalendar = true;
+                }
+            } else if ((in == In::Event && lineIs(line, length, "END:VEVENT"))
+                       || (in == In::Zone && lineIs(line, length, "END:VTIMEZONE"))) {
+                finishBlock(next);
+            }
+        }
+        pos = next;
+    }
+    closeLogical(size);
+    if (in != In::Nothing)
+        blocks.unfinished = true;
+    return blocks;
 }
 
 const char *tzidOf(icalproperty *property)
@@ -48,299 +230,190 @@ std::optional<QString> textOf(icalcomponent *event, icalproperty_kind kind)
     return QString::fromUtf8(text);
 }
 
-// Qt gives no time for a wall-clock time that a spring-forward gap skips;
-// such a time is read with the offset in force before the gap, so 02:30 on
-// that day becomes 03:30 summer time.
-QDateTime acrossGap(const QDate &date, const QTime &time, const QDateTime &dayBefore)
+QDateTime utcTime(Seconds instant)
 {
-    return QDateTime(date, time, QTimeZone::utc()).addSecs(-dayBefore.offsetFromUtc());
+    return QDateTime::fromSecsSinceEpoch(instant, Qt::UTC);
 }
 
-QDateTime zonedTime(const QDate &date, const QTime &time, const QTimeZone &zone)
-{
-    const QDateTime placed(date, time, zone);
-    if (placed.isValid())
-        return placed;
-    return acrossGap(date, time, QDateTime(date.addDays(-1), time, zone)).toTimeZone(zone);
-}
-
-QDateTime localTime(const QDate &date, const QTime &time)
-{
-    const QDateTime placed(date, time, Qt::LocalTime);
-    if (placed.isValid())
-        return placed;
-    return acrossGap(date, time, QDateTime(date.addDays(-1), time, Qt::LocalTime)).toLocalTime();
-}
-
-icaltimetype floatingTime(const QDateTime &wall)
-{
-    icaltimetype t = icaltime_null_time();
-    t.year = wall.date().year();
-    t.month = wall.date().month();
-    t.day = wall.date().day();
-    t.hour = wall.time().hour();
-    t.minute = wall.time().minute();
-    t.second = wall.time().second();
-    return t;
-}
-
-// A wall-clock time of the file together with the zone it is written in.
-struct WallTime {
-    icaltimetype time = icaltime_null_time();
-    QByteArray tzid; // empty: UTC when time is UTC, else floating
+// Where a wall-clock time of the file lies: in UTC, in a zone, or a date
+// (local midnight).
+struct Place {
+    const ZoneTable *zone = nullptr;
+    bool isUtc = false;
+    bool isDate = false;
 };
 
 // The length of an event: whole days keep the wall-clock time across a
 // daylight-saving change, seconds are exact.
 struct Length {
     qint64 days = 0;
-    qint64 seconds = 0;
+    Seconds seconds = 0;
 };
-
-// Where a moved occurrence came from: an instant, or a day for date values.
-struct OccurrenceKey {
-    QDateTime instant;
-    QDate day;
-};
-
-struct Occurrence {
-    OccurrenceKey key;
-    QDateTime start;
-    QDateTime end;
-};
-
-struct Fields {
-    QString uid;
-    std::optional<QString> title;
-    std::optional<QString> location;
-    std::optional<QString> notes;
-    bool isFree = false;
-};
-
-struct Series {
-    Fields fields;
-    bool isAllDay = false;
-    QList<Occurrence> occurrences; // inside the window, exceptions removed
-};
-
-struct Moved {
-    Fields fields;
-    OccurrenceKey replaces;
-    ICalendarInstance instance;
-    bool overlaps = false;
-};
-
-struct Group {
-    QList<Series> series;
-    QList<Moved> moved;
-};
-
-// Zones by TZID. What the system zone database says of a name holds for
-// every file; a zone a file defines itself holds only for that file (Outlook
-// calls a different zone "Customized Time Zone" in each).
-class ZoneCache
-{
-public:
-    ~ZoneCache() { forgetFileZones(); }
-
-    // The VTIMEZONE blocks of the file being read, parsed only when a TZID
-    // is not in the system zone database.
-    void setFile(QByteArray zoneBlocks)
-    {
-        forgetFileZones();
-        m_fileZones = std::move(zoneBlocks);
-    }
-
-    QDateTime toDateTime(const WallTime &wall)
-    {
-        const icaltimetype &t = wall.time;
-        if (t.is_date)
-            return dateOf(t).startOfDay();
-        const QDate date = dateOf(t);
-        const QTime time = timeOf(t);
-        if (icaltime_is_utc(t))
-            return QDateTime(date, time, QTimeZone::utc());
-        if (wall.tzid.isEmpty())
-            return localTime(date, time);
-        const QTimeZone &zone = systemZone(wall.tzid);
-        if (zone.isValid())
-            return zonedTime(date, time, zone);
-        if (icaltimezone *own = fileZone(wall.tzid)) {
-            icaltimetype converted = t;
-            icaltimezone_convert_time(&converted, own, icaltimezone_get_utc_timezone());
-            return QDateTime(dateOf(converted), timeOf(converted), QTimeZone::utc());
-        }
-        return localTime(date, time);
-    }
-
-    // A UTC time as the wall-clock time of the zone `tzid` names (local
-    // time when empty), without a zone of its own.
-    icaltimetype toWallTime(const icaltimetype &utc, const QByteArray &tzid)
-    {
-        const QDateTime instant(dateOf(utc), timeOf(utc), QTimeZone::utc());
-        if (!tzid.isEmpty()) {
-            const QTimeZone &zone = systemZone(tzid);
-            if (zone.isValid())
-                return floatingTime(instant.toTimeZone(zone));
-            if (icaltimezone *own = fileZone(tzid)) {
-                icaltimetype converted = utc;
-                icaltimezone_convert_time(&converted, icaltimezone_get_utc_timezone(), own);
-                converted.zone = nullptr;
-                return converted;
-            }
-        }
-        return floatingTime(instant.toLocalTime());
-    }
-
-private:
-    // The system zone database by name, by the name's IANA tail
-    // ("/mozilla.org/20050126_1/Europe/Berlin") or as a Windows name; an
-    // invalid zone when it knows none of them.
-    const QTimeZone &systemZone(const QByteArray &tzid)
-    {
-        auto found = m_systemZones.constFind(tzid);
-        if (found != m_systemZones.constEnd())
-            return *found;
-        return *m_systemZones.insert(tzid, resolve(tzid));
-    }
-
-    static QTimeZone resolve(const QByteArray &tzid)
-    {
-        for (qsizetype from = 0; from >= 0 && from < tzid.size();) {
-            QTimeZone candidate(tzid.mid(from));
-            if (candidate.isValid())
-                return candidate;
-            const qsizetype slash = tzid.indexOf('/', from);
-            from = slash < 0 ? -1 : slash + 1;
-        }
-        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
-        return iana.isEmpty() ? QTimeZone() : QTimeZone(iana);
-    }
-
-    // The file's own VTIMEZONE of that name, costly to expand, so only
-    // after the system database; null when the file has none.
-    icaltimezone *fileZone(const QByteArray &tzid)
-    {
-        auto found = m_ownZones.constFind(tzid);
-        if (found != m_ownZones.constEnd())
-            return *found;
-        return *m_ownZones.insert(tzid, fromFile(tzid));
-    }
-
-    icaltimezone *fromFile(const QByteArray &tzid) const
-    {
-        if (m_fileZones.isEmpty())
-            return nullptr;
-        const QByteArray text = "BEGIN:VCALENDAR\r\n" + m_fileZones + "END:VCALENDAR\r\n";
-        ComponentPtr zones(icalparser_parse_string(text.constData()));
-        if (!zones)
-            return nullptr;
-        for (icalcomponent *c = icalcomponent_get_first_component(zones.get(), ICAL_VTIMEZONE_COMPONENT);
-             c; c = icalcomponent_get_next_component(zones.get(), ICAL_VTIMEZONE_COMPONENT)) {
-            icalproperty *id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-            if (!id || tzid != icalproperty_get_tzid(id))
-                continue;
-            icaltimezone *zone = icaltimezone_new();
-            if (icaltimezone_set_component(zone, icalcomponent_new_clone(c)))
-                return zone;
-            icaltimezone_free(zone, 1);
-            return nullptr;
-        }
-        return nullptr;
-    }
-
-    void forgetFileZones()
-    {
-        for (icaltimezone *zone : std::as_const(m_ownZones)) {
-            if (zone)
-                icaltimezone_free(zone, 1);
-        }
-        m_ownZones.clear();
-    }
-
-    QByteArray m_fileZones;
-    QHash<QByteArray, QTimeZone> m_systemZones;
-    QHash<QByteArray, icaltimezone *> m_ownZones; // of the current file
-};
-
-// Moves the VTIMEZONE blocks out of a file's text. Parsing them costs more
-// than the events themselves, and the system zone database nearly always
-// knows the zone by name, so they are parsed only when it does not.
-QByteArray takeZoneBlocks(QByteArray &text)
-{
-    static const QByteArray begin = QByteArrayLiteral("BEGIN:VTIMEZONE");
-    static const QByteArray end = QByteArrayLiteral("END:VTIMEZONE");
-    QByteArray blocks;
-    qsizetype from = 0;
-    while (true) {
-        qsizetype start = text.indexOf(begin, from);
-        while (start > 0 && text.at(start - 1) != '\n')
-            start = text.indexOf(begin, start + 1);
-        if (start < 0)
-            break;
-        qsizetype stop = text.indexOf(end, start);
-        while (stop >= 0 && text.at(stop - 1) != '\n')
-            stop = text.indexOf(end, stop + 1);
-        if (stop < 0)
-            break;
-        qsizetype lineEnd = text.indexOf('\n', stop);
-        lineEnd = lineEnd < 0 ? text.size() : lineEnd + 1;
-        blocks += text.mid(start, lineEnd - start);
-        if (!blocks.endsWith('\n'))
-            blocks += "\r\n";
-        text.remove(start, lineEnd - start);
-        from = start;
-    }
-    return blocks;
-}
-
-WallTime wallTimeOf(icalproperty *property, icaltimetype time)
-{
-    WallTime wall;
-    wall.time = time;
-    if (!icaltime_is_utc(time)) {
-        if (const char *tzid = tzidOf(property))
-            wall.tzid = tzid;
-    }
-    return wall;
-}
-
-OccurrenceKey keyOf(ZoneCache &zones, const WallTime &wall)
-{
-    if (wall.time.is_date)
-        return {QDateTime(), dateOf(wall.time)};
-    return {zones.toDateTime(wall), QDate()};
-}
-
-bool matches(const OccurrenceKey &exception, const OccurrenceKey &occurrence)
-{
-    if (exception.day.isValid())
-        return exception.day == occurrence.day;
-    return exception.instant == occurrence.instant;
-}
 
 // The parts of one VEVENT that every instance of it shares.
 struct EventReading {
     Fields fields;
-    WallTime start;
+    icaltimetype start;
+    Seconds startWall = 0;
+    Place place;
     Length length;
     bool isAllDay = false;
-    std::optional<WallTime> recurrenceId;
+    std::optional<Key> replaces;
+    bool thisAndFuture = false;
+    Revision revision;
 };
 
-std::optional<EventReading> readEvent(icalcomponent *event, ZoneCache &zones,
-                                      const QString &fallbackUid)
+// One file being read: its zones, what it has cost so far, what went wrong.
+class FileReader
+{
+public:
+    FileReader(Seconds from, Seconds to, ZoneCache &zones)
+        : m_from(from), m_to(to), m_zones(zones), m_local(zones.local())
+    {
+        m_started = threadMilliseconds();
+    }
+
+    ICalendarFile read(const QByteArray &text, const QString &fallbackUid);
+
+private:
+    bool place(icalproperty *property, const icaltimetype &t, Place *place);
+    Seconds instant(Seconds wall, const Place &place) const;
+    Seconds endOf(Seconds start, Seconds startWall, const Place &place, const Length &length,
+                  bool isAllDay) const;
+    bool overlaps(Seconds start, Seconds end) const
+    {
+        return start < m_to && (end > m_from || (end == start && start >= m_from));
+    }
+    bool outOfTime();
+    std::optional<EventReading> readEvent(icalcomponent *event, const QString &fallbackUid);
+    Master expand(icalcomponent *event, const EventReading &reading);
+    void addRuleOccurrences(icalcomponent *event, const EventReading &reading,
+                            const std::function<bool(Seconds, qint64, std::optional<Seconds>)> &add);
+    Override overrideOf(const EventReading &reading);
+    std::optional<QString> problem() const;
+
+    Seconds m_from;
+    Seconds m_to;
+    ZoneCache &m_zones;
+    std::shared_ptr<const ZoneTable> m_local;
+    QHash<QByteArray, QByteArray> m_definitions; // VTIMEZONE blocks by TZID
+    QHash<QByteArray, std::shared_ptr<const ZoneTable>> m_resolved;
+    qint64 m_started = 0;
+    int m_steps = 0;
+    int m_items = 0;
+    FileEvents m_events;
+
+    bool m_unreadable = false;
+    int m_longTzids = 0;
+    bool m_longLines = false;
+    bool m_cutOccurrences = false;
+    bool m_cutSteps = false;
+    bool m_cutItems = false;
+    bool m_tooSlow = false;
+};
+
+// A TZID the file defines is that definition; one it does not define is
+// the system zone of that name, else local time.
+bool FileReader::place(icalproperty *property, const icaltimetype &t, Place *place)
+{
+    *place = Place();
+    if (t.is_date) {
+        place->isDate = true;
+        place->zone = m_local.get();
+        return true;
+    }
+    if (icaltime_is_utc(t)) {
+        place->isUtc = true;
+        return true;
+    }
+    const char *tzid = tzidOf(property);
+    if (!tzid || !*tzid) {
+        place->zone = m_local.get();
+        return true;
+    }
+    const QByteArray name(tzid);
+    if (name.size() > ICalendarReader::maxTzidLength) {
+        ++m_longTzids;
+        return false;
+    }
+    auto found = m_resolved.constFind(name);
+    if (found == m_resolved.constEnd()) {
+        std::shared_ptr<const ZoneTable> zone;
+        const auto block = m_definitions.constFind(name);
+        if (block != m_definitions.constEnd()) {
+            const ZoneCache::Definition definition = m_zones.defined(*block);
+            if (definition.tzid == name)
+                zone = definition.zone;
+        }
+        if (!zone)
+            zone = m_zones.system(systemZoneName(name));
+        found = m_resolved.insert(name, zone ? zone : m_local);
+    }
+    place->zone = found->get();
+    return true;
+}
+
+Seconds FileReader::instant(Seconds wall, const Place &place) const
+{
+    if (place.isUtc)
+        return wall;
+    if (place.isDate)
+        return instantOf(wall, *m_local, InGap::FirstInstantAfter);
+    return instantOf(wall, *place.zone);
+}
+
+Seconds FileReader::endOf(Seconds start, Seconds startWall, const Place &place, const Length &length,
+                          bool isAllDay) const
+{
+    if (isAllDay) {
+        const Seconds dayWall = (julianDayOfWall(startWall) - unixEpochJulianDay + length.days) * 86400;
+        return instantOf(dayWall, *m_local, InGap::FirstInstantAfter) + length.seconds;
+    }
+    if (length.days == 0 || place.isUtc)
+        return start + length.days * 86400 + length.seconds;
+    const ZoneTable &zone = *place.zone;
+    return instantOf(wallOf(start, zone) + length.days * 86400, zone) + length.seconds;
+}
+
+bool FileReader::outOfTime()
+{
+    if (!m_tooSlow && threadMilliseconds() - m_started > maxFileMilliseconds)
+        m_tooSlow = true;
+    return m_tooSlow;
+}
+
+Revision revisionOf(icalcomponent *event)
+{
+    Revision revision;
+    if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY))
+        revision.sequence = icalproperty_get_sequence(p);
+    icaltimetype modified = icaltime_null_time();
+    if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_LASTMODIFIED_PROPERTY))
+        modified = icalproperty_get_lastmodified(p);
+    if (!isUsable(modified)) {
+        if (icalproperty *p = icalcomponent_get_first_property(event, ICAL_DTSTAMP_PROPERTY))
+            modified = icalproperty_get_dtstamp(p);
+    }
+    if (isUsable(modified))
+        revision.modified = wallSeconds(modified);
+    return revision;
+}
+
+std::optional<EventReading> FileReader::readEvent(icalcomponent *event, const QString &fallbackUid)
 {
     icalproperty *dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     if (!dtstart)
         return std::nullopt;
     const icaltimetype start = icalproperty_get_dtstart(dtstart);
-    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start) || !dateOf(start).isValid())
+    if (!isUsable(start) || !icaltime_is_valid_time(start))
         return std::nullopt;
 
     EventReading reading;
-    reading.start = wallTimeOf(dtstart, start);
+    reading.start = start;
+    reading.startWall = wallSeconds(start);
     reading.isAllDay = start.is_date;
+    if (!place(dtstart, start, &reading.place))
+        return std::nullopt;
 
     icalproperty *uid = icalcomponent_get_first_property(event, ICAL_UID_PROPERTY);
     const char *uidText = uid ? icalproperty_get_uid(uid) : nullptr;
@@ -353,24 +426,28 @@ std::optional<EventReading> readEvent(icalcomponent *event, ZoneCache &zones,
         reading.fields.isFree =
             value == ICAL_TRANSP_TRANSPARENT || value == ICAL_TRANSP_TRANSPARENTNOCONFLICT;
     }
+    reading.revision = revisionOf(event);
 
     if (icalproperty *dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
         const icaltimetype end = icalproperty_get_dtend(dtend);
-        if (icaltime_is_null_time(end) || !dateOf(end).isValid())
+        if (!isUsable(end))
             return std::nullopt;
         if (reading.isAllDay && end.is_date) {
-            reading.length.days = qMax<qint64>(0, dateOf(start).daysTo(dateOf(end)));
+            reading.length.days = qMax<qint64>(0, julianDay(end) - julianDay(start));
         } else {
-            const QDateTime from = zones.toDateTime(reading.start);
-            const QDateTime to = zones.toDateTime(wallTimeOf(dtend, end));
-            reading.length.seconds = qMax<qint64>(0, from.secsTo(to));
+            Place endPlace;
+            if (!place(dtend, end, &endPlace))
+                return std::nullopt;
+            const Seconds from = instant(reading.startWall, reading.place);
+            const Seconds to = instant(wallSeconds(end), endPlace);
+            reading.length.seconds = qMax<Seconds>(0, to - from);
         }
     } else if (icalproperty *duration =
                    icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
         const icaldurationtype d = icalproperty_get_duration(duration);
         if (!d.is_neg) {
             reading.length.days = qint64(d.days) + 7 * qint64(d.weeks);
-            reading.length.seconds = qint64(d.hours) * 3600 + qint64(d.minutes) * 60 + d.seconds;
+            reading.length.seconds = Seconds(d.hours) * 3600 + Seconds(d.minutes) * 60 + d.seconds;
         }
     } else if (reading.isAllDay) {
         reading.length.days = 1;
@@ -378,253 +455,392 @@ std::optional<EventReading> readEvent(icalcomponent *event, ZoneCache &zones,
 
     if (icalproperty *rid = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
         const icaltimetype time = icalproperty_get_recurrenceid(rid);
-        if (icaltime_is_null_time(time) || !dateOf(time).isValid())
+        Place ridPlace;
+        if (!isUsable(time) || !place(rid, time, &ridPlace))
             return std::nullopt;
-        reading.recurrenceId = wallTimeOf(rid, time);
+        const Seconds wall = wallSeconds(time);
+        reading.replaces = Key{instant(wall, ridPlace), julianDayOfWall(wall), bool(time.is_date)};
+        icalparameter *range = icalproperty_get_first_parameter(rid, ICAL_RANGE_PARAMETER);
+        reading.thisAndFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
     }
     return reading;
 }
 
-} // namespace
-
-struct ICalendarReader::Private {
-    QDateTime from;
-    QDateTime to;
-    ZoneCache zones;
-    QHash<QString, Group> groups;
-    QList<QString> order; // UIDs in the order they first appeared
-
-    QDateTime startOf(const WallTime &wall) { return zones.toDateTime(wall); }
-
-    static QDateTime endOf(const QDateTime &start, const Length &length, bool isAllDay)
-    {
-        if (isAllDay)
-            return start.date().addDays(length.days).startOfDay().addSecs(length.seconds);
-        return start.addDays(length.days).addSecs(length.seconds);
-    }
-
-    bool overlaps(const QDateTime &start, const QDateTime &end) const
-    {
-        if (start >= to)
-            return false;
-        return end > from || (end == start && start >= from);
-    }
-
-    // The first wall-clock time from which the rule can still reach the
-    // window: zone offsets stay within a day, so two days of slack suffice.
-    icaltimetype skipTo(const EventReading &event) const
-    {
-        const QDateTime earliest =
-            from.addDays(-event.length.days - 2).addSecs(-event.length.seconds);
-        icaltimetype t = event.start.time;
-        t.year = earliest.date().year();
-        t.month = earliest.date().month();
-        t.day = earliest.date().day();
-        if (!t.is_date) {
-            t.hour = 0;
-            t.minute = 0;
-            t.second = 0;
-        }
-        return t;
-    }
-
-    QList<WallTime> ruleStarts(icalcomponent *event, const EventReading &reading,
-                               bool *cutShort)
-    {
-        QList<WallTime> starts{reading.start};
-        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
-             p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
-            icalrecurrencetype rule = icalproperty_get_rrule(p);
-            // UNTIL is written in UTC when the start has a zone, but the
-            // iterator compares it with the start's wall-clock time.
-            if (!icaltime_is_null_time(rule.until) && !rule.until.is_date
-                && icaltime_is_utc(rule.until) && !icaltime_is_utc(reading.start.time)) {
-                rule.until = zones.toWallTime(rule.until, reading.start.tzid);
-            }
-            icalrecur_iterator *it = icalrecur_iterator_new(rule, reading.start.time);
-            if (!it)
-                continue;
-            const icaltimetype skip = skipTo(reading);
-            if (rule.count == 0 && icaltime_compare(skip, reading.start.time) > 0)
-                icalrecur_iterator_set_start(it, skip);
-            int steps = 0;
-            for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-                 t = icalrecur_iterator_next(it)) {
-                if (++steps > maxRuleSteps) {
-                    *cutShort = true;
-                    break;
-                }
-                const WallTime wall{t, reading.start.tzid};
-                if (startOf(wall) >= to)
-                    break;
-                starts.append(wall);
-            }
-            icalrecur_iterator_free(it);
-        }
-        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
-            const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-            const icaltimetype t =
-                icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
-            if (!icaltime_is_null_time(t) && dateOf(t).isValid())
-                starts.append(wallTimeOf(p, t));
-        }
-        return starts;
-    }
-
-    QList<OccurrenceKey> exceptions(icalcomponent *event)
-    {
-        QList<OccurrenceKey> keys;
-        for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-            const icaltimetype t = icalproperty_get_exdate(p);
-            if (!icaltime_is_null_time(t) && dateOf(t).isValid())
-                keys.append(keyOf(zones, wallTimeOf(p, t)));
-        }
-        return keys;
-    }
-
-    Series expand(icalcomponent *event, const EventReading &reading, bool *cutShort)
-    {
-        Series series{reading.fields, reading.isAllDay, {}};
-        const QList<OccurrenceKey> excluded = exceptions(event);
-        QSet<qint64> seen;
-        for (const WallTime &wall : ruleStarts(event, reading, cutShort)) {
-            Occurrence occurrence;
-            occurrence.start = startOf(wall);
-            occurrence.key = {occurrence.start, dateOf(wall.time)};
-            if (!occurrence.start.isValid() || seen.contains(occurrence.start.toMSecsSinceEpoch()))
-                continue;
-            seen.insert(occurrence.start.toMSecsSinceEpoch());
-            occurrence.end = endOf(occurrence.start, reading.length, reading.isAllDay);
-            if (!overlaps(occurrence.start, occurrence.end))
-                continue;
-            const bool isExcluded = std::any_of(excluded.begin(), excluded.end(),
-                                                [&](const OccurrenceKey &key) {
-                                                    return matches(key, occurrence.key);
-                                                });
-            if (!isExcluded)
-                series.occurrences.append(occurrence);
-        }
-        std::sort(series.occurrences.begin(), series.occurrences.end(),
-                  [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
-        return series;
-    }
-
-    Moved moved(const EventReading &reading)
-    {
-        Moved moved;
-        moved.fields = reading.fields;
-        moved.replaces = keyOf(zones, *reading.recurrenceId);
-        ICalendarInstance &instance = moved.instance;
-        instance.start = startOf(reading.start);
-        instance.end = endOf(instance.start, reading.length, reading.isAllDay);
-        instance.isAllDay = reading.isAllDay;
-        moved.overlaps = instance.start.isValid() && overlaps(instance.start, instance.end);
-        return moved;
-    }
-
-    Group &groupOf(const QString &uid)
-    {
-        auto found = groups.find(uid);
-        if (found == groups.end()) {
-            order.append(uid);
-            found = groups.insert(uid, Group());
-        }
-        return *found;
-    }
-};
-
-ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
+void FileReader::addRuleOccurrences(icalcomponent *event, const EventReading &reading,
+                                    const std::function<bool(Seconds, qint64, std::optional<Seconds>)> &add)
 {
-    // Instants in UTC: a local-time QDateTime asks the C library for the zone
-    // at every comparison.
-    d->from = from.toUTC();
-    d->to = to.toUTC();
+    // The first wall-clock day from which the rule can still reach the
+    // window: zone offsets stay within a day, so two days of slack suffice.
+    const Seconds earliest = m_from - reading.length.days * 86400 - reading.length.seconds - 2 * 86400;
+    const Seconds skipTo = earliest - ((earliest % 86400) + 86400) % 86400;
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+        icalrecurrencetype rule = icalproperty_get_rrule(p);
+        // UNTIL is written in UTC when the start has a zone, but the
+        // iterator compares it with the start's wall-clock time.
+        if (isUsable(rule.until) && !rule.until.is_date && icaltime_is_utc(rule.until)
+            && !reading.place.isUtc) {
+            rule.until = floatingTime(wallOf(wallSeconds(rule.until), *reading.place.zone), false);
+        }
+        if (!canOccur(rule))
+            continue;
+        icalrecur_iterator *it = icalrecur_iterator_new(rule, reading.start);
+        if (!it)
+            continue;
+        if (rule.count == 0 && skipTo > reading.startWall)
+            icalrecur_iterator_set_start(it, floatingTime(skipTo, reading.isAllDay));
+        for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
+             t = icalrecur_iterator_next(it)) {
+            if (++m_steps > ICalendarReader::maxRuleStepsPerFile) {
+                m_cutSteps = true;
+                break;
+            }
+            if (m_steps % 4096 == 0 && outOfTime())
+                break;
+            const Seconds wall = wallSeconds(t);
+            const Seconds start = instant(wall, reading.place);
+            if (start >= m_to || !add(start, julianDayOfWall(wall), std::nullopt))
+                break;
+        }
+        icalrecur_iterator_free(it);
+    }
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        if (++m_steps > ICalendarReader::maxRuleStepsPerFile) {
+            m_cutSteps = true;
+            break;
+        }
+        const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+        const bool isPeriod = icaltime_is_null_time(rdate.time);
+        const icaltimetype t = isPeriod ? rdate.period.start : rdate.time;
+        Place rdatePlace;
+        if (!isUsable(t) || !place(p, t, &rdatePlace))
+            continue;
+        const Seconds wall = wallSeconds(t);
+        const Seconds start = instant(wall, rdatePlace);
+        // A period gives that occurrence its own end.
+        std::optional<Seconds> end;
+        if (isPeriod && isUsable(rdate.period.end)) {
+            Place endPlace;
+            if (place(p, rdate.period.end, &endPlace))
+                end = qMax(start, instant(wallSeconds(rdate.period.end), endPlace));
+        } else if (isPeriod && !icaldurationtype_is_null_duration(rdate.period.duration)
+                   && !rdate.period.duration.is_neg) {
+            end = start + icaldurationtype_as_int(rdate.period.duration);
+        }
+        if (!add(start, julianDayOfWall(wall), end))
+            break;
+    }
 }
 
-ICalendarReader::~ICalendarReader() = default;
-
-std::optional<QString> ICalendarReader::addFile(QByteArray text, const QString &fallbackUid)
+Master FileReader::expand(icalcomponent *event, const EventReading &reading)
 {
-    QByteArray zoneBlocks = takeZoneBlocks(text);
-    ComponentPtr root(icalparser_parse_string(text.constData()));
-    if (!root)
-        return QStringLiteral("skipped, not iCalendar text");
-
-    QList<icalcomponent *> events;
-    switch (icalcomponent_isa(root.get())) {
-    case ICAL_VCALENDAR_COMPONENT:
-        for (icalcomponent *c = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
-             c; c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT))
-            events.append(c);
-        break;
-    case ICAL_VEVENT_COMPONENT:
-        events.append(root.get());
-        break;
-    default:
-        return QStringLiteral("skipped, no calendar in it");
+    Master master{reading.fields, reading.isAllDay, reading.revision, {}};
+    QSet<Seconds> excludedInstants;
+    QSet<qint64> excludedDays;
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_exdate(p);
+        Place exPlace;
+        if (!isUsable(t) || !place(p, t, &exPlace))
+            continue;
+        if (t.is_date)
+            excludedDays.insert(julianDay(t));
+        else
+            excludedInstants.insert(instant(wallSeconds(t), exPlace));
     }
 
-    d->zones.setFile(std::move(zoneBlocks));
-    bool unreadable = false;
-    bool cutShort = false;
-    for (icalcomponent *event : std::as_const(events)) {
-        const std::optional<EventReading> reading = readEvent(event, d->zones, fallbackUid);
-        if (!reading) {
-            unreadable = true;
+    // Only a series with more than one start can repeat one.
+    QSet<Seconds> seen;
+    const bool mayRepeat = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
+        || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+    auto add = [&](Seconds start, qint64 day, std::optional<Seconds> ownEnd) {
+        if (mayRepeat) {
+            if (seen.contains(start))
+                return true;
+            seen.insert(start);
+        }
+        const Seconds end = ownEnd ? *ownEnd
+                                   : endOf(start, reading.isAllDay ? (day - unixEpochJulianDay) * 86400
+                                                                   : wallOf(start, reading.place.isUtc ? *m_local : *reading.place.zone),
+                                           reading.place, reading.length, reading.isAllDay);
+        if (!overlaps(start, end) || excludedInstants.contains(start) || excludedDays.contains(day))
+            return true;
+        if (master.occurrences.size() >= ICalendarReader::maxOccurrencesPerEvent) {
+            m_cutOccurrences = true;
+            return false;
+        }
+        if (m_items >= ICalendarReader::maxItemsPerFile) {
+            m_cutItems = true;
+            return false;
+        }
+        master.occurrences.append({start, day, end});
+        ++m_items;
+        return true;
+    };
+    const Seconds start = instant(reading.startWall, reading.place);
+    if (add(start, julianDayOfWall(reading.startWall), std::nullopt))
+        addRuleOccurrences(event, reading, add);
+    std::sort(master.occurrences.begin(), master.occurrences.end(),
+              [](const Occurrence &a, const Occurrence &b) { return a.start < b.start; });
+    return master;
+}
+
+Override FileReader::overrideOf(const EventReading &reading)
+{
+    Override o;
+    o.fields = reading.fields;
+    o.replaces = *reading.replaces;
+    o.thisAndFuture = reading.thisAndFuture;
+    o.isAllDay = reading.isAllDay;
+    o.revision = reading.revision;
+    o.start = instant(reading.startWall, reading.place);
+    o.startDay = julianDayOfWall(reading.startWall);
+    o.end = endOf(o.start, reading.isAllDay ? reading.startWall
+                                            : wallOf(o.start, reading.place.isUtc ? *m_local : *reading.place.zone),
+                  reading.place, reading.length, reading.isAllDay);
+    o.lengthDays = reading.length.days;
+    return o;
+}
+
+ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUid)
+{
+    const Blocks blocks = splitBlocks(text);
+    if (!blocks.isCalendar)
+        return {std::make_shared<FileEvents>(), QStringLiteral("skipped, not iCalendar text")};
+    m_longLines = blocks.longLines;
+    m_unreadable = blocks.unfinished;
+    m_definitions = blocks.zones;
+
+    for (qsizetype i = 0; i < blocks.events.size(); ++i) {
+        if ((i % 16 == 15 && outOfTime()) || m_tooSlow || m_cutItems)
+            break;
+        const QByteArray &block = blocks.events[i];
+        ComponentPtr event(icalparser_parse_string(block.constData()));
+        if (!event || icalcomponent_isa(event.get()) != ICAL_VEVENT_COMPONENT) {
+            m_unreadable = true;
             continue;
         }
-        Group &group = d->groupOf(reading->fields.uid);
-        if (reading->recurrenceId)
-            group.moved.append(d->moved(*reading));
-        else
-            group.series.append(d->expand(event, *reading, &cutShort));
+        const int longTzids = m_longTzids;
+        const std::optional<EventReading> reading = readEvent(event.get(), fallbackUid);
+        if (!reading) {
+            m_unreadable = m_unreadable || m_longTzids == longTzids;
+            continue;
+        }
+        if (!reading->replaces) {
+            m_events.masters.append(expand(event.get(), *reading));
+            continue;
+        }
+        Override o = overrideOf(*reading);
+        if (overlaps(o.start, o.end)) {
+            if (m_items >= ICalendarReader::maxItemsPerFile) {
+                m_cutItems = true;
+                continue;
+            }
+            ++m_items;
+        }
+        m_events.overrides.append(std::move(o));
     }
-    d->zones.setFile(QByteArray());
+    return {std::make_shared<FileEvents>(std::move(m_events)), problem()};
+}
 
+std::optional<QString> FileReader::problem() const
+{
     QStringList problems;
-    if (unreadable)
+    if (m_unreadable)
         problems.append(QStringLiteral("an event without a readable start or end, skipped"));
-    if (cutShort)
-        problems.append(QStringLiteral("a repeating event with too many occurrences, cut short"));
+    if (m_longTzids > 0)
+        problems.append(QStringLiteral("an event whose time zone name is longer than %1 characters, skipped")
+                            .arg(ICalendarReader::maxTzidLength));
+    if (m_longLines)
+        problems.append(QStringLiteral("a line longer than %1 KiB, left out").arg(ICalendarReader::maxLineLength / 1024));
+    if (m_cutOccurrences)
+        problems.append(QStringLiteral("a repeating event with more than %1 occurrences in the window, cut short")
+                            .arg(ICalendarReader::maxOccurrencesPerEvent));
+    if (m_cutSteps)
+        problems.append(QStringLiteral("repeating events with too many occurrences, cut short"));
+    if (m_cutItems)
+        problems.append(QStringLiteral("more than %1 items in the window, the rest skipped")
+                            .arg(ICalendarReader::maxItemsPerFile));
+    if (m_tooSlow)
+        problems.append(QStringLiteral("took more than a second to read, the rest skipped"));
     if (problems.isEmpty())
         return std::nullopt;
     return problems.join(QStringLiteral("; "));
 }
 
-QList<ICalendarInstance> ICalendarReader::takeInstances()
+ICalendarInstance instanceOf(const Fields &fields, Seconds start, Seconds end, bool isAllDay)
 {
-    QList<ICalendarInstance> instances;
-    for (const QString &uid : std::as_const(d->order)) {
-        Group &group = d->groups[uid];
-        for (Series &series : group.series) {
-            for (const Moved &moved : std::as_const(group.moved)) {
-                series.occurrences.removeIf(
-                    [&](const Occurrence &o) { return matches(moved.replaces, o.key); });
-            }
-            for (const Occurrence &occurrence : std::as_const(series.occurrences)) {
-                const Fields &f = series.fields;
-                instances.append({f.uid, f.title, f.location, f.notes, occurrence.start,
-                                  occurrence.end, series.isAllDay, f.isFree});
-            }
+    return {fields.uid, fields.title, fields.location, fields.notes, utcTime(start), utcTime(end),
+            isAllDay, fields.isFree};
+}
+
+// The events of one UID across a calendar's files.
+struct Group {
+    QList<std::pair<int, const Master *>> masters; // with the index of their file
+    QList<std::pair<int, const Override *>> overrides;
+};
+
+} // namespace
+
+struct ICalendarReader::Private {
+    Seconds from = 0;
+    Seconds to = 0;
+    std::unique_ptr<ZoneCache> zones;
+
+    bool overlaps(Seconds start, Seconds end) const
+    {
+        return start < to && (end > from || (end == start && start >= from));
+    }
+    void combineGroup(const Group &group, QList<ICalendarInstance> &instances) const;
+};
+
+ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
+{
+    // libical loads its list of zones at its first use of UTC, which is not
+    // safe on several threads at once: have it done here, before any read.
+    static const bool zonesLoaded = icaltimezone_get_utc_timezone() != nullptr;
+    Q_UNUSED(zonesLoaded);
+    d->from = from.toSecsSinceEpoch();
+    d->to = to.toSecsSinceEpoch();
+    d->zones = std::make_unique<ZoneCache>(d->from, d->to);
+}
+
+ICalendarReader::~ICalendarReader() = default;
+
+ICalendarFile ICalendarReader::read(const QByteArray &text, const QString &fallbackUid) const
+{
+    return FileReader(d->from, d->to, *d->zones).read(text, fallbackUid);
+}
+
+QList<ICalendarInstance> ICalendarReader::combine(const QList<ICalendarFile> &files) const
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(files.size());
+    QList<Group> groups;
+    groups.reserve(files.size());
+    auto groupOf = [&](const QString &uid) -> Group & {
+        auto found = index.constFind(uid);
+        if (found == index.constEnd()) {
+            found = index.insert(uid, groups.size());
+            groups.append(Group());
         }
-        for (const Moved &moved : std::as_const(group.moved)) {
-            if (!moved.overlaps)
-                continue;
-            ICalendarInstance instance = moved.instance;
-            const Fields &f = moved.fields;
-            instance.uid = f.uid;
-            instance.title = f.title;
-            instance.location = f.location;
-            instance.notes = f.notes;
-            instance.isFree = f.isFree;
-            instances.append(instance);
+        return groups[*found];
+    };
+    for (int i = 0; i < files.size(); ++i) {
+        if (!files[i].events)
+            continue;
+        for (const Master &master : files[i].events->masters)
+            groupOf(master.fields.uid).masters.append({i, &master});
+        for (const Override &o : files[i].events->overrides)
+            groupOf(o.fields.uid).overrides.append({i, &o});
+    }
+    qsizetype expected = 0;
+    for (const ICalendarFile &file : files) {
+        if (file.events) {
+            expected += file.events->overrides.size();
+            for (const Master &master : file.events->masters)
+                expected += master.occurrences.size();
         }
     }
-    d->groups.clear();
-    d->order.clear();
+    QList<ICalendarInstance> instances;
+    instances.reserve(expected);
+    for (const Group &group : std::as_const(groups))
+        d->combineGroup(group, instances);
     return instances;
+}
+
+void ICalendarReader::Private::combineGroup(const Group &group, QList<ICalendarInstance> &instances) const
+{
+    // Of two series with one UID (a file replaced by a newer revision), the
+    // newest wins; ties keep the first. The overrides of a file that held
+    // only a losing series go with it.
+    const std::pair<int, const Master *> *winner = nullptr;
+    for (const auto &candidate : group.masters) {
+        if (!winner || candidate.second->revision.isNewerThan(winner->second->revision))
+            winner = &candidate;
+    }
+    QSet<int> losingFiles;
+    for (const auto &[file, master] : group.masters) {
+        if (file != winner->first)
+            losingFiles.insert(file);
+    }
+
+    // One override per occurrence: the newest, ties keep the first.
+    QList<const Override *> overrides;
+    for (const auto &[file, o] : group.overrides) {
+        if (losingFiles.contains(file))
+            continue;
+        auto same = std::find_if(overrides.begin(), overrides.end(), [&](const Override *kept) {
+            return kept->replaces.isDate == o->replaces.isDate
+                && kept->replaces.names(o->replaces.instant, o->replaces.day);
+        });
+        if (same == overrides.end())
+            overrides.append(o);
+        else if (o->revision.isNewerThan((*same)->revision))
+            *same = o;
+    }
+
+    if (winner) {
+        QSet<Seconds> singleInstants;
+        QSet<qint64> singleDays;
+        QList<const Override *> futures;
+        for (const Override *o : std::as_const(overrides)) {
+            if (o->thisAndFuture)
+                futures.append(o);
+            else if (o->replaces.isDate)
+                singleDays.insert(o->replaces.day);
+            else
+                singleInstants.insert(o->replaces.instant);
+        }
+        std::sort(futures.begin(), futures.end(), [](const Override *a, const Override *b) {
+            return a->replaces.isDate ? a->replaces.day < b->replaces.day
+                                      : a->replaces.instant < b->replaces.instant;
+        });
+        auto isReplaced = [&](Seconds start, qint64 day) {
+            return singleInstants.contains(start) || singleDays.contains(day);
+        };
+        const Master &master = *winner->second;
+        for (const Occurrence &occurrence : master.occurrences) {
+            if (isReplaced(occurrence.start, occurrence.day))
+                continue;
+            // THISANDFUTURE: the latest such override at or before this
+            // occurrence moves it by the same amount and gives it its length.
+            const Override *from = nullptr;
+            for (const Override *f : std::as_const(futures)) {
+                if (f->replaces.atOrBefore(occurrence.start, occurrence.day))
+                    from = f;
+            }
+            if (!from) {
+                if (overlaps(occurrence.start, occurrence.end))
+                    instances.append(instanceOf(master.fields, occurrence.start, occurrence.end, master.isAllDay));
+                continue;
+            }
+            if (from->replaces.names(occurrence.start, occurrence.day))
+                continue;
+            Seconds start;
+            Seconds end;
+            qint64 day;
+            if (from->isAllDay && from->replaces.isDate) {
+                day = occurrence.day + (from->startDay - from->replaces.day);
+                const ZoneTable &local = *zones->local();
+                start = instantOf((day - unixEpochJulianDay) * 86400, local, InGap::FirstInstantAfter);
+                end = instantOf((day + from->lengthDays - unixEpochJulianDay) * 86400, local,
+                                InGap::FirstInstantAfter);
+            } else {
+                start = occurrence.start + (from->start - from->replaces.instant);
+                end = start + (from->end - from->start);
+                day = occurrence.day + (from->startDay - from->replaces.day);
+            }
+            if (isReplaced(start, day) || !overlaps(start, end))
+                continue;
+            instances.append(instanceOf(from->fields, start, end, from->isAllDay));
+        }
+    }
+    for (const Override *o : std::as_const(overrides)) {
+        if (overlaps(o->start, o->end))
+            instances.append(instanceOf(o->fields, o->start, o->end, o->isAllDay));
+    }
 }
 
 } // namespace platform

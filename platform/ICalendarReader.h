@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,27 +22,46 @@ struct ICalendarInstance {
     bool isFree = false;
 };
 
-// Reads the .ics texts of one calendar and expands them into the instances
-// that overlap [from, to). Events of the same UID are gathered across files,
-// so a moved occurrence (RECURRENCE-ID) replaces its original wherever it is.
-// A TZID the system zone database knows is resolved once for the life of
-// the reader; a file's own VTIMEZONE holds for that file alone.
+namespace ical {
+class ZoneCache;
+struct FileEvents;
+}
+
+// What one .ics file holds for a window: its series and overrides, and what
+// was wrong with it. A value that threads may share.
+struct ICalendarFile {
+    std::shared_ptr<const ical::FileEvents> events;
+    std::optional<QString> problem;
+};
+
+// Reads .ics texts for the window [from, to). A file is outside input: the
+// work it may cause is bounded (occurrences per event and items per file
+// inside the window, rule steps, time), and what is beyond is left out and
+// named in its problem. read() may run on many threads at once.
 class ICalendarReader
 {
 public:
+    static constexpr int maxOccurrencesPerEvent = 5000;
+    static constexpr int maxItemsPerFile = 20000;
+    static constexpr int maxRuleStepsPerFile = 200000;
+    static constexpr qsizetype maxTzidLength = 256;
+    static constexpr qsizetype maxLineLength = 64 * 1024;
+
     ICalendarReader(QDateTime from, QDateTime to);
     ~ICalendarReader();
     ICalendarReader(const ICalendarReader &) = delete;
     ICalendarReader &operator=(const ICalendarReader &) = delete;
 
-    // Adds one file's text; fallbackUid names events without a UID. Returns
-    // what is wrong with the file, if anything: a malformed file adds nothing,
-    // an event without a readable start or end is left out while the others
-    // are kept, a rule with too many occurrences is cut short.
-    std::optional<QString> addFile(QByteArray text, const QString &fallbackUid);
+    // One file's text; fallbackUid names events without a UID. A malformed
+    // file adds nothing, an event without a readable start or end is left
+    // out while the others are kept.
+    ICalendarFile read(const QByteArray &text, const QString &fallbackUid) const;
 
-    // The instances of every file added since the last call, in file order.
-    QList<ICalendarInstance> takeInstances();
+    // The instances of one calendar's files (in file order) that overlap the
+    // window. Events of one UID are gathered across files: a moved occurrence
+    // replaces its original wherever it is, and of two series with one UID
+    // only the newest revision is kept.
+    QList<ICalendarInstance> combine(const QList<ICalendarFile> &files) const;
 
 private:
     struct Private;

@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,46 +103,238 @@ LocalCalendar calendarAt(const QFileInfo &folder, const QString &id, const QStri
     return calendar;
 }
 
-struct IcsEntry {
-    QByteArray name;
-    bool isLink = false;
+// What tells one version of a file from another: a file replaced within
+// the same second by one of the same size still has another inode or ctime.
+struct FileKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+
+    friend bool operator==(const FileKey &, const FileKey &) = default;
 };
 
-// readdir gives each entry's type without a stat call per file, which
-// matters for calendars of thousands of files.
-QList<IcsEntry> icsEntries(DIR *dir)
+FileKey keyOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_size,
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+// One .ics file of a calendar as listed: a regular file, or a link that
+// resolves inside the root.
+struct IcsEntry {
+    QByteArray rawName;
+    QString folder;
+    QString identity; // its name, or for a link to elsewhere the resolved path
+    QString target;   // a link's resolved path
+    FileKey key;
+
+    bool isLink() const { return !target.isEmpty(); }
+    QString path() const { return folder + QLatin1Char('/') + QFile::decodeName(rawName); }
+};
+
+bool isIcsName(const char *name, size_t length)
+{
+    return name[0] != '.' && length >= 4 && std::strcmp(name + length - 4, ".ics") == 0;
+}
+
+// The entry `name` of a calendar folder, when it is a regular file or a
+// link that resolves inside the root.
+// Without `needKey`, a regular file the folder listing vouches for is not
+// asked for its key: it is about to be read, which tells it.
+std::optional<IcsEntry> entryAt(int dirFd, const QString &folder, const QString &ownPrefix,
+                                const QByteArray &name, unsigned char type, bool needKey,
+                                const RootConfinement &confinement)
+{
+    IcsEntry ics;
+    ics.rawName = name;
+    ics.folder = folder;
+    if (type == DT_REG && !needKey) {
+        ics.identity = QFile::decodeName(name);
+        return ics;
+    }
+    struct stat info;
+    if (::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (S_ISLNK(info.st_mode)) {
+        const QFileInfo link(ics.path());
+        // A link out of the root is never read and not worth a line.
+        if (!confinement.admits(link))
+            return std::nullopt;
+        ics.target = link.canonicalFilePath();
+        if (::stat(QFile::encodeName(ics.target).constData(), &info) != 0)
+            return std::nullopt;
+        const QStringView tail = QStringView(ics.target).mid(ownPrefix.size());
+        const bool inOwnFolder = ics.target.startsWith(ownPrefix) && !tail.contains(QLatin1Char('/'));
+        ics.identity = inOwnFolder ? tail.toString() : ics.target;
+    } else if (S_ISREG(info.st_mode)) {
+        ics.identity = QFile::decodeName(name);
+    } else {
+        return std::nullopt;
+    }
+    ics.key = keyOf(info);
+    return ics;
+}
+
+// By name; a file reached by several names is read once, under its first.
+void putInOrder(QList<IcsEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const IcsEntry &a, const IcsEntry &b) { return a.rawName < b.rawName; });
+    if (std::none_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); }))
+        return;
+    QSet<QString> seen;
+    entries.removeIf([&seen](const IcsEntry &entry) {
+        if (seen.contains(entry.identity))
+            return true;
+        seen.insert(entry.identity);
+        return false;
+    });
+}
+
+QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder, bool needKeys,
+                           const RootConfinement &confinement)
 {
     QList<IcsEntry> entries;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
+    const QString ownPrefix = canonicalFolder + QLatin1Char('/');
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.') || !name.endsWith(".ics"))
+        const size_t length = std::strlen(entry->d_name);
+        if (!isIcsName(entry->d_name, length))
             continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info;
-            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
-        }
-        if (type == DT_REG || type == DT_LNK)
-            entries.append({name, type == DT_LNK});
+        if (std::optional<IcsEntry> ics = entryAt(::dirfd(dir), folder, ownPrefix,
+                                                  QByteArray(entry->d_name, qsizetype(length)),
+                                                  entry->d_type, needKeys, confinement))
+            entries.append(std::move(*ics));
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const IcsEntry &a, const IcsEntry &b) { return a.name < b.name; });
+    ::closedir(dir);
+    putInOrder(entries);
     return entries;
 }
 
-// The whole content of a regular file, or why it could not be read.
-std::variant<QByteArray, QString> readAll(int fd)
+// The listing of a folder updated for the names that changed in it.
+QList<IcsEntry> updatedEntries(QList<IcsEntry> entries, const QString &folder, const QString &canonicalFolder,
+                               const QSet<QByteArray> &names, const RootConfinement &confinement)
 {
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return {};
+    entries.removeIf([&names](const IcsEntry &e) { return names.contains(e.rawName); });
+    const QString ownPrefix = canonicalFolder + QLatin1Char('/');
+    for (const QByteArray &name : names) {
+        if (!isIcsName(name.constData(), size_t(name.size())))
+            continue;
+        if (std::optional<IcsEntry> ics = entryAt(dirFd, folder, ownPrefix, name, DT_UNKNOWN, true, confinement))
+            entries.append(std::move(*ics));
+    }
+    ::close(dirFd);
+    putInOrder(entries);
+    return entries;
+}
+
+// What changed in the calendar folders since they were last listed, from
+// the kernel's change notices: the names of the entries, or everything when
+// the notices were lost. A folder that cannot be watched has always changed.
+class FolderChanges
+{
+public:
+    struct Change {
+        bool everything = false;
+        QSet<QByteArray> names;
+    };
+
+    FolderChanges() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderChanges()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderChanges(const FolderChanges &) = delete;
+    FolderChanges &operator=(const FolderChanges &) = delete;
+
+    // What changed in `folder` since the last call for it; everything at
+    // the first, when it starts to be watched.
+    Change take(const QString &folder)
+    {
+        collect();
+        if (m_fd < 0)
+            return {true, {}};
+        if (!m_watches.contains(folder)) {
+            const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                               IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE
+                                                   | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+                                                   | IN_MOVE_SELF | IN_ONLYDIR);
+            if (wd < 0)
+                return {true, {}};
+            m_watches.insert(folder, wd);
+            m_folders.insert(wd, folder);
+            m_changes.remove(folder);
+            return {true, {}};
+        }
+        return m_changes.take(folder);
+    }
+
+private:
+    void collect()
+    {
+        if (m_fd < 0)
+            return;
+        alignas(inotify_event) char buffer[16384];
+        while (true) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    for (const QString &folder : m_folders)
+                        m_changes[folder].everything = true;
+                    continue;
+                }
+                const QString folder = m_folders.value(event->wd);
+                if (folder.isEmpty())
+                    continue;
+                Change &change = m_changes[folder];
+                if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    // The folder itself went: watch it afresh when it is read again.
+                    m_folders.remove(event->wd);
+                    m_watches.remove(folder);
+                    change.everything = true;
+                } else if (event->len > 0) {
+                    change.names.insert(QByteArray(event->name));
+                } else {
+                    change.everything = true;
+                }
+            }
+        }
+    }
+
+    int m_fd;
+    QHash<QString, int> m_watches;
+    QHash<int, QString> m_folders;
+    QHash<QString, Change> m_changes;
+};
+
+// The whole content of a regular file of at most `limit` bytes, or why it
+// could not be read.
+std::variant<QByteArray, QString> readAll(int fd, struct stat *info)
+{
+    if (::fstat(fd, info) != 0)
         return QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info->st_mode))
         return QStringLiteral("skipped, not a regular file");
+    const QString tooLarge = QStringLiteral("skipped, larger than %1 MiB")
+                                 .arg(LocalCalendarFolder::maxFileBytes / (1024 * 1024));
+    if (info->st_size > LocalCalendarFolder::maxFileBytes)
+        return tooLarge;
     QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[16384];
+    bytes.reserve(qsizetype(info->st_size));
+    char buffer[65536];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0)
@@ -149,66 +344,90 @@ std::variant<QByteArray, QString> readAll(int fd)
                 continue;
             return QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
         }
+        if (bytes.size() + got > LocalCalendarFolder::maxFileBytes)
+            return tooLarge;
         bytes.append(buffer, got);
     }
 }
 
+// One file to parse, and what came of it.
+struct ParseJob {
+    int folderFd = -1;
+    IcsEntry entry;
+    FileKey key;
+    ICalendarFile parsed;
+};
+
 // Opens an entry without following a link that could have appeared since
-// the listing; a link is opened by its resolved path once that is known to
-// lie inside the root. Non-blocking, so that a FIFO met there (or swapped in
-// since the listing) cannot hold the caller in open(); readAll refuses it.
-int openEntry(int dirFd, const QString &folder, const IcsEntry &entry,
-              const RootConfinement &confinement)
+// the listing; a link is opened by its resolved path, known to lie inside
+// the root. Non-blocking, so that a FIFO met there (or swapped in since the
+// listing) cannot hold the reader in open(); readAll refuses it.
+void parse(ParseJob &job, const ICalendarReader &reader)
 {
-    if (!entry.isLink)
-        return ::openat(dirFd, entry.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const QFileInfo link(folder + QLatin1Char('/') + QFile::decodeName(entry.name));
-    if (!confinement.admits(link)) {
-        errno = 0;
-        return -1;
+    job.key = job.entry.key;
+    const int fd = job.entry.isLink()
+        ? ::open(QFile::encodeName(job.entry.target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+        : ::openat(job.folderFd, job.entry.rawName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        job.parsed.problem = QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
     }
-    return ::open(QFile::encodeName(link.canonicalFilePath()).constData(),
-                  O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    std::variant<QByteArray, QString> content = readAll(fd, &info);
+    ::close(fd);
+    if (const QString *problem = std::get_if<QString>(&content)) {
+        job.parsed.problem = *problem;
+        return;
+    }
+    job.key = keyOf(info);
+    const QString fallbackUid = QFileInfo(QFile::decodeName(job.entry.rawName)).completeBaseName();
+    job.parsed = reader.read(std::get<QByteArray>(content), fallbackUid);
 }
 
-void readCalendar(const LocalCalendar &calendar, const RootConfinement &confinement,
-                  ICalendarReader &reader, QList<LocalEvent> &events)
+struct ParsedFile {
+    FileKey key;
+    ICalendarFile parsed;
+};
+
+// What the last read of one calendar folder found.
+struct CalendarMemo {
+    bool listed = false;
+    QList<IcsEntry> entries; // a folder with links in it is listed again at every read
+    bool hasLinks = false;
+    QList<std::pair<QString, FileKey>> files;
+    QHash<QString, ParsedFile> parsed; // by identity
+    QList<ICalendarInstance> instances;
+};
+
+// Everything kept between reads, for one window and one local zone.
+struct ReadState {
+    QDateTime from;
+    QDateTime to;
+    QByteArray localZone;
+    std::unique_ptr<ICalendarReader> reader;
+    QHash<QString, CalendarMemo> calendars; // by canonical folder path
+};
+
+FolderChanges &folderChanges()
 {
-    if (!confinement.contains(QFileInfo(calendar.path).canonicalFilePath()))
-        return;
-    DIR *dir = ::opendir(QFile::encodeName(calendar.path).constData());
-    if (!dir)
-        return;
-    for (const IcsEntry &entry : icsEntries(dir)) {
-        const int fd = openEntry(::dirfd(dir), calendar.path, entry, confinement);
-        if (fd < 0) {
-            // errno 0: a link out of the root, never read and not worth a line.
-            if (errno != 0) {
-                reportOnce(QFileInfo(calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name)),
-                           QStringLiteral("skipped, ") + QString::fromLocal8Bit(std::strerror(errno)));
-            }
-            continue;
-        }
-        std::variant<QByteArray, QString> content = readAll(fd);
-        ::close(fd);
-        const QString path = calendar.path + QLatin1Char('/') + QFile::decodeName(entry.name);
-        if (const QString *problem = std::get_if<QString>(&content)) {
-            reportOnce(QFileInfo(path), *problem);
-            continue;
-        }
-        const std::optional<QString> problem =
-            reader.addFile(std::move(std::get<QByteArray>(content)),
-                           QFileInfo(QFile::decodeName(entry.name)).completeBaseName());
-        if (problem)
-            reportOnce(QFileInfo(path), *problem);
+    static FolderChanges changes;
+    return changes;
+}
+
+QMutex stateMutex;
+ReadState readState;
+
+ReadState &stateFor(const QDateTime &from, const QDateTime &to)
+{
+    const QByteArray localZone = QTimeZone::systemTimeZoneId();
+    if (!readState.reader || readState.from != from || readState.to != to || readState.localZone != localZone) {
+        readState.calendars.clear();
+        readState.from = from;
+        readState.to = to;
+        readState.localZone = localZone;
+        readState.reader = std::make_unique<ICalendarReader>(from, to);
     }
-    ::closedir(dir);
-    QList<ICalendarInstance> instances = reader.takeInstances();
-    events.reserve(events.size() + instances.size());
-    for (ICalendarInstance &i : instances) {
-        events.append({std::move(i.uid), std::move(i.title), std::move(i.location),
-                       std::move(i.notes), i.start, i.end, i.isAllDay, i.isFree, calendar});
-    }
+    return readState;
 }
 
 } // namespace
@@ -249,11 +468,102 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
     const RootConfinement confinement(m_root);
     if (!confinement.isValid() || calendars.isEmpty())
         return {};
-    ICalendarReader reader(from, to);
+    QMutexLocker lock(&stateMutex);
+    ReadState &state = stateFor(from.toUTC(), to.toUTC());
+
+    // List every calendar and find the files that are new or changed.
+    struct Listed {
+        QString folder; // canonical; empty when the calendar is not read
+        QList<IcsEntry> entries;
+        bool changed = false;
+        int fd = -1; // the folder, while its files are read
+    };
+    QList<Listed> listed;
+    QList<ParseJob> jobs;
+    for (const LocalCalendar &calendar : calendars) {
+        Listed &one = listed.emplace_back();
+        const QString folder = QFileInfo(calendar.path).canonicalFilePath();
+        if (!confinement.contains(folder))
+            continue;
+        one.folder = folder;
+        const CalendarMemo &memo = state.calendars[folder];
+        const FolderChanges::Change change = folderChanges().take(folder);
+        if (change.everything || memo.hasLinks || !memo.listed)
+            one.entries = icsEntries(calendar.path, folder, memo.listed, confinement);
+        else if (!change.names.isEmpty())
+            one.entries = updatedEntries(memo.entries, calendar.path, folder, change.names, confinement);
+        else
+            one.entries = memo.entries;
+        one.changed = memo.files.size() != one.entries.size();
+        for (qsizetype i = 0; i < one.entries.size(); ++i) {
+            const IcsEntry &entry = one.entries[i];
+            if (!one.changed && (memo.files[i].first != entry.identity || !(memo.files[i].second == entry.key)))
+                one.changed = true;
+            const auto kept = memo.parsed.constFind(entry.identity);
+            if (kept == memo.parsed.constEnd() || !(kept->key == entry.key)) {
+                if (one.fd < 0)
+                    one.fd = ::open(QFile::encodeName(calendar.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                jobs.append({one.fd, entry, {}, {}});
+            }
+        }
+    }
+
+    const ICalendarReader &reader = *state.reader;
+    QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
+    for (const Listed &one : std::as_const(listed)) {
+        if (one.fd >= 0)
+            ::close(one.fd);
+    }
+
+    QHash<std::pair<QString, QString>, const ParseJob *> done; // by folder and identity
+    for (const ParseJob &job : std::as_const(jobs)) {
+        if (job.parsed.problem)
+            reportOnce(QFileInfo(job.entry.path()), *job.parsed.problem);
+        done.insert({job.entry.folder, job.entry.identity}, &job);
+    }
+
     QList<LocalEvent> events;
-    for (const LocalCalendar &calendar : calendars)
-        readCalendar(calendar, confinement, reader, events);
+    for (qsizetype c = 0; c < calendars.size(); ++c) {
+        const Listed &one = listed[c];
+        if (one.folder.isEmpty())
+            continue;
+        CalendarMemo &memo = state.calendars[one.folder];
+        QList<IcsEntry> entries = one.entries;
+        if (one.changed) {
+            CalendarMemo fresh;
+            fresh.files.reserve(one.entries.size());
+            fresh.parsed.reserve(one.entries.size());
+            QList<ICalendarFile> files;
+            files.reserve(one.entries.size());
+            for (IcsEntry &entry : entries) {
+                ParsedFile file;
+                if (const ParseJob *job = done.value({entry.folder, entry.identity}))
+                    file = {job->key, job->parsed};
+                else
+                    file = memo.parsed.value(entry.identity);
+                entry.key = file.key; // what the read found, when the listing did not ask
+                fresh.files.append({entry.identity, file.key});
+                fresh.parsed.insert(entry.identity, file);
+                files.append(file.parsed);
+            }
+            fresh.instances = reader.combine(files);
+            memo = std::move(fresh);
+        }
+        memo.listed = true;
+        memo.hasLinks = std::any_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); });
+        memo.entries = std::move(entries);
+        const LocalCalendar &calendar = calendars[c];
+        events.reserve(events.size() + memo.instances.size());
+        for (const ICalendarInstance &i : std::as_const(memo.instances))
+            events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree, calendar});
+    }
     return events;
+}
+
+void LocalCalendarFolder::forgetParsedFiles()
+{
+    QMutexLocker lock(&stateMutex);
+    readState = ReadState();
 }
 
 } // namespace platform

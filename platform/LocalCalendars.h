@@ -37,8 +37,10 @@ struct LocalEvent {
 // $XDG_DATA_HOME/calendars
 QString defaultLocalCalendarRoot();
 
-// Reads the calendars under one root folder. Nothing is cached between calls;
-// symbolic links that lead out of the root are never followed.
+// Reads the calendars under one root folder; symbolic links that lead out of
+// the root are never followed. What each file holds is kept for the life of
+// the process and parsed again only when the file changes (its size, times or
+// inode), so a read always equals a fresh one. Reads may come from any thread.
 class LocalCalendarFolder
 {
 public:
@@ -48,10 +50,17 @@ public:
     QList<LocalCalendar> calendars() const;
 
     // The occurrences of the given calendars (as calendars() gave them) that
-    // overlap [from, to), repeating events expanded. A file that cannot be
-    // read or parsed is skipped and named once in the log.
+    // overlap [from, to), repeating events expanded. Files are parsed in
+    // parallel, each once per calendar however many links lead to it. A file
+    // that cannot be read or parsed, or only in part, is named once in the log.
     QList<LocalEvent> events(const QList<LocalCalendar> &calendars, const QDateTime &from,
                              const QDateTime &to) const;
+
+    // Files larger than this are skipped.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
+    // Drops what earlier reads kept, so that the next one parses every file.
+    static void forgetParsedFiles();
 
 private:
     QString m_root;

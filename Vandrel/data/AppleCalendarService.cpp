@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +59,9 @@ QList<platform::LocalCalendar> tickedFolders(const ImportSettings &settings)
     }
     return kept;
 }
+
+std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QString &calendarTitle,
+                                    const std::optional<QString> &colour);
 
 std::optional<QString> nonBlank(const std::optional<QString> &text)
 {
@@ -139,16 +145,38 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
     const QDateTime to = now.toLocalTime().date().addDays(daysAhead).startOfDay();
     const QList<platform::LocalEvent> found =
         platform::LocalCalendarFolder(settings.root).events(calendars, from, to);
+    // Thousands of items share a few calendars: name and colour them once.
+    QHash<QString, std::pair<QString, std::optional<QString>>> looks;
+    for (const platform::LocalCalendar &calendar : calendars)
+        looks.insert(calendar.id, {calendarName(calendar), colourHex(colourFromFile(calendar.colour))});
     QList<CalendarEvent> items;
     items.reserve(found.size());
     for (const platform::LocalEvent &event : found) {
-        if (std::optional<CalendarEvent> item = calendarEvent(event))
+        const auto &[name, colour] = looks[event.calendar.id];
+        if (std::optional<CalendarEvent> item = itemOf(event, name, colour))
             items.append(std::move(*item));
     }
     return items;
 }
 
+QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
+{
+    const ImportSettings settings = ImportSettings::read();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
+        return QtFuture::makeReadyFuture(QList<CalendarEvent>());
+    return QtConcurrent::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });
+}
+
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
+{
+    return itemOf(event, calendarName(event.calendar), colourHex(colourFromFile(event.calendar.colour)));
+}
+
+namespace {
+
+std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QString &calendarTitle,
+                                    const std::optional<QString> &colour)
 {
     if (!event.start.isValid() || !event.end.isValid() || event.calendar.id.isEmpty())
         return std::nullopt;
@@ -160,13 +188,15 @@ std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
     CalendarEvent item(id, title, nonBlank(event.location), event.start.toUTC(),
                        event.end.toUTC(), event.isAllDay);
     item.notes = nonBlank(event.notes);
-    item.calendarName = calendarName(event.calendar);
-    item.calendarColour = colourHex(colourFromFile(event.calendar.colour));
+    item.calendarName = calendarTitle;
+    item.calendarColour = colour;
     item.isFree = event.isFree;
     item.appleCalendar = true;
     item.appleCalendarID = event.calendar.id;
     return item;
 }
+
+} // namespace
 
 std::optional<QString> colourHex(const std::optional<QColor> &colour)
 {
@@ -209,6 +239,13 @@ QList<CalendarEvent> merge(const QList<CalendarEvent> &items, bool forWindow)
 {
     const QList<CalendarEvent> local = events(mergeDaysAhead);
     return mergeItems(items, local, forWindow ? hiddenInWindowIDs() : QSet<QString>());
+}
+
+QCoro::Task<QList<CalendarEvent>> mergeInBackground(QList<CalendarEvent> items, bool forWindow)
+{
+    const QSet<QString> hidden = forWindow ? hiddenInWindowIDs() : QSet<QString>();
+    const QList<CalendarEvent> local = co_await eventsInBackground(mergeDaysAhead);
+    co_return mergeItems(items, local, hidden);
 }
 
 QList<CalendarEvent> mergeItems(const QList<CalendarEvent> &items,

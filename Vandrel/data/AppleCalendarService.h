@@ -6,12 +6,15 @@
 #include <QCollator>
 #include <QColor>
 #include <QDateTime>
+#include <QFuture>
 #include <QLatin1String>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <optional>
+
+#include <qcoro/qcorotask.h>
 
 namespace vandrel {
 
@@ -52,6 +55,8 @@ struct ImportSettings {
 // the start of today plus `daysAhead` days, unsorted.
 QList<CalendarEvent> events(int daysAhead);
 QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const QDateTime &now);
+// The same read on a worker thread; the settings are read here, first.
+QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead);
 
 // None when the event has no start, no end or no calendar. The link is
 // always none: no desktop standard opens one event in a calendar program.
@@ -71,6 +76,9 @@ QString sourceKey(const CalendarEvent &item);
 // Replaces the local items of `items` by the current ones and, for the main
 // window, drops the calendars hidden there.
 QList<CalendarEvent> merge(const QList<CalendarEvent> &items, bool forWindow);
+// The same without blocking the calling thread: the folders are read on a
+// worker thread and the task resumes on the caller's.
+QCoro::Task<QList<CalendarEvent>> mergeInBackground(QList<CalendarEvent> items, bool forWindow);
 // The same with its inputs given: the standard sort runs only when local items
 // were added; an empty `hiddenKeys` hides nothing.
 QList<CalendarEvent> mergeItems(const QList<CalendarEvent> &items,

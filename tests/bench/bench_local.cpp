@@ -1,6 +1,8 @@
 // A calendar on this computer of 5,000 .ics files, each carrying its own
 // VTIMEZONE block as calendar programs write them, imported for the whole
-// merge window (start of the previous month to today plus 124 days).
+// merge window (start of the previous month to today plus 124 days): with
+// nothing parsed before (cold), with nothing changed since the last read
+// (warm), and with one file changed since.
 #include "Vandrel/data/AppleCalendarService.h"
 
 #include <QDir>
@@ -64,6 +66,7 @@ public:
             file.open(QIODevice::WriteOnly);
             file.write(eventFile(i, today));
         }
+        m_folder = folder;
         settings.hasFullAccess = true;
         settings.tickedIDs = {QStringLiteral("uni/timetable")};
         settings.root = m_dir.path();
@@ -71,24 +74,73 @@ public:
 
     AppleCalendarService::ImportSettings settings;
 
+    // Rewrites one file with another event, as a sync tool would.
+    void changeOneFile(int round)
+    {
+        QFile file(m_folder + QStringLiteral("/event-7.ics"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(eventFile(7 + 10 * (round % 2 + 1), QDate::currentDate()));
+    }
+
+    qsizetype import() const
+    {
+        const QList<CalendarEvent> items =
+            AppleCalendarService::events(124, settings, QDateTime::currentDateTime());
+        benchmark::DoNotOptimize(items);
+        return items.size();
+    }
+
 private:
     QTemporaryDir m_dir;
+    QString m_folder;
 };
 
-void localImport5000(benchmark::State &state)
+void report(benchmark::State &state, qsizetype count)
 {
-    const LocalCalendarFixture fixture(5000);
-    qsizetype count = 0;
-    for (auto _ : state) {
-        const QList<CalendarEvent> items =
-            AppleCalendarService::events(124, fixture.settings, QDateTime::currentDateTime());
-        count = items.size();
-        benchmark::DoNotOptimize(items);
-    }
     if (count < 5000)
         state.SkipWithError("the import missed items");
     state.counters["items"] = double(count);
 }
-BENCHMARK(localImport5000)->Unit(benchmark::kMillisecond);
+
+void localImportCold5000(benchmark::State &state)
+{
+    LocalCalendarFixture fixture(5000);
+    qsizetype count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::LocalCalendarFolder::forgetParsedFiles();
+        state.ResumeTiming();
+        count = fixture.import();
+    }
+    report(state, count);
+}
+BENCHMARK(localImportCold5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void localImportWarm5000(benchmark::State &state)
+{
+    LocalCalendarFixture fixture(5000);
+    fixture.import();
+    qsizetype count = 0;
+    for (auto _ : state)
+        count = fixture.import();
+    report(state, count);
+}
+BENCHMARK(localImportWarm5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void localImportOneChanged5000(benchmark::State &state)
+{
+    LocalCalendarFixture fixture(5000);
+    fixture.import();
+    qsizetype count = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.changeOneFile(round++);
+        state.ResumeTiming();
+        count = fixture.import();
+    }
+    report(state, count);
+}
+BENCHMARK(localImportOneChanged5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 using namespace vandrel;
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void keepsTheSameEventInTwoCalendarsApart();
     void ticksSortByNameNumerically();
     void mergeReadsTheStoredSettings();
+    void mergeInBackgroundResumesOnTheCallersThread();
 
 private:
     QTemporaryDir m_home;
@@ -489,6 +491,36 @@ void TestAppleCalendarService::mergeReadsTheStoredSettings()
     QCOMPARE(idsOf(shared).mid(1), (QStringList{QStringLiteral("sooner"), QStringLiteral("later")}));
     QCOMPARE(idsOf(window), (QStringList{QStringLiteral("sooner"), QStringLiteral("later")}));
     QCOMPARE(Service::tickedCalendars(), (QList<Service::Ticked>{{QStringLiteral("cal"), QStringLiteral("cal"), {}}}));
+}
+
+// What the main window's reload awaits: the same items as the blocking
+// merge, read on another thread, handed back on the caller's.
+QCoro::Task<QThread *> mergeAndNoteThread(QList<CalendarEvent> items, QList<CalendarEvent> *merged)
+{
+    *merged = co_await Service::mergeInBackground(items, false);
+    co_return QThread::currentThread();
+}
+
+void TestAppleCalendarService::mergeInBackgroundResumesOnTheCallersThread()
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    m_fixture->addCalendar(QStringLiteral("cal"));
+    for (int i = 0; i < 50; ++i) {
+        m_fixture->writeEvents(QStringLiteral("cal/e%1.ics").arg(i),
+                               {{QStringLiteral("UID:e%1").arg(i), QStringLiteral("SUMMARY:local %1").arg(i),
+                                 QStringLiteral("DTSTART;VALUE=DATE:") + today}});
+    }
+    settings().setValue(vandrel::SharedKey::localCalendarRoot, m_fixture->root());
+    Service::saveAccess(Service::Access::Granted);
+    Service::saveSelectedIDs({QStringLiteral("cal")});
+    const QList<CalendarEvent> items{google(QStringLiteral("g"), QStringLiteral("2025-03-10 09:00"))};
+
+    QList<CalendarEvent> merged;
+    QThread *resumedOn = QCoro::waitFor(mergeAndNoteThread(items, &merged));
+
+    QCOMPARE(resumedOn, QThread::currentThread());
+    QCOMPARE(merged, Service::merge(items, false));
+    QCOMPARE(merged.size(), 51);
 }
 
 QTEST_GUILESS_MAIN(TestAppleCalendarService)

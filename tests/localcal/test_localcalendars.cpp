@@ -502,9 +502,9 @@ void TestLocalCalendars::neverLeavesTheRoot()
     QCOMPARE(calendars.size(), 1);
     QCOMPARE(calendars[0].id, QStringLiteral("cal"));
     QCOMPARE(calendars[0].title, QStringLiteral("cal"));
+    // The link inside the calendar leads to a file it already reads.
     QCOMPARE(describeAll(folder.events(calendars, local("2025-03-01 00:00"), local("2025-04-01 00:00"))),
-             (QStringList{QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 own"),
-                          QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 own")}));
+             QStringList{QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 own")});
     // A calendar made by hand that points outside is not read either.
     LocalCalendar forged{QStringLiteral("x"), QStringLiteral("x"), {}, {}, outside.path(QStringLiteral("secret"))};
     QVERIFY(folder.events({forged}, local("2025-03-01 00:00"), local("2025-04-01 00:00")).isEmpty());

@@ -1,0 +1,77 @@
+#pragma once
+
+// Internal to the .ics reader: libical's times as counts of seconds.
+
+#include <QDate>
+
+#include <libical/ical.h>
+
+namespace platform::ical {
+
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+inline bool isUsable(const icaltimetype &t)
+{
+    return !icaltime_is_null_time(t) && QDate(t.year, t.month, t.day).isValid();
+}
+
+inline qint64 julianDay(const icaltimetype &t)
+{
+    return QDate(t.year, t.month, t.day).toJulianDay();
+}
+
+// The wall-clock time, counted in seconds as if it were UTC (a leap second
+// counts as the second before it).
+inline qint64 wallSeconds(const icaltimetype &t)
+{
+    const qint64 days = julianDay(t) - unixEpochJulianDay;
+    if (t.is_date)
+        return days * 86400;
+    return days * 86400 + t.hour * 3600 + t.minute * 60 + qMin(t.second, 59);
+}
+
+inline qint64 julianDayOfWall(qint64 wall)
+{
+    return unixEpochJulianDay + (wall >= 0 ? wall / 86400 : -((-wall + 86399) / 86400));
+}
+
+inline icaltimetype floatingTime(qint64 wall, bool isDate)
+{
+    const qint64 day = julianDayOfWall(wall);
+    const qint64 secondOfDay = wall - (day - unixEpochJulianDay) * 86400;
+    const QDate date = QDate::fromJulianDay(day);
+    icaltimetype t = icaltime_null_time();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.is_date = isDate ? 1 : 0;
+    if (!isDate) {
+        t.hour = int(secondOfDay / 3600);
+        t.minute = int(secondOfDay / 60 % 60);
+        t.second = int(secondOfDay % 60);
+    }
+    return t;
+}
+
+// False for a rule whose BYMONTHDAY no BYMONTH month has (30 February):
+// libical searches such a rule for centuries before it gives up.
+inline bool canOccur(const icalrecurrencetype &rule)
+{
+    if (rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX || rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX)
+        return true;
+    static constexpr int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int days = 0;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int month = icalrecurrencetype_month_month(rule.by_month[i]);
+        if (month >= 1 && month <= 12)
+            days = qMax(days, longest[month - 1]);
+    }
+    for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int day = rule.by_month_day[i];
+        if ((day > 0 && day <= days) || (day < 0 && -day <= days))
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform::ical

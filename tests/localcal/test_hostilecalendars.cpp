@@ -1,0 +1,286 @@
+// Calendar files are outside input: crafted files cost bounded work, their
+// own events only and one log line; and the files parsed by earlier reads
+// are kept so that a re-read equals a fresh one. Runs with TZ=Europe/Berlin.
+#include "localcal/CalendarFixture.h"
+
+#include "platform/ICalendarReader.h"
+#include "platform/LocalCalendars.h"
+
+#include <QTest>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using platform::LocalCalendarFolder;
+using platform::LocalEvent;
+
+namespace {
+
+QStringList captured;
+
+void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        captured.append(message);
+}
+
+QDateTime utc(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
+QByteArray wrap(const QByteArray &body)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vandrel tests//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+QByteArray vevent(const QByteArray &uid, const QByteArray &lines)
+{
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:" + uid + "\r\n" + lines + "END:VEVENT\r\n";
+}
+
+QByteArray repeated(int count, const std::function<QByteArray(int)> &piece)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += piece(i);
+    return text;
+}
+
+QByteArray hourStamp(int hour)
+{
+    return utc(QStringLiteral("2025-03-01 00:00")).addSecs(3600 * qint64(hour)).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+QString describe(const LocalEvent &e)
+{
+    const QString format = QStringLiteral("MM-dd HH:mm");
+    return e.start.toUTC().toString(format) + QLatin1Char(' ') + e.title.value_or(QStringLiteral("-")) + QStringLiteral(" | ")
+        + e.calendar.title + QLatin1Char(' ') + e.calendar.colour.value_or(QStringLiteral("-"));
+}
+
+QStringList describeAll(const QList<LocalEvent> &events)
+{
+    QStringList lines;
+    for (const LocalEvent &e : events)
+        lines.append(describe(e));
+    lines.sort();
+    return lines;
+}
+
+QByteArray simpleEvent(const QByteArray &uid, const QByteArray &day)
+{
+    return wrap(vevent(uid, "DTSTART:202503" + day + "T090000Z\r\nDURATION:PT1H\r\n"));
+}
+
+enum class Change { Nothing, Edit, Rename, Delete, Add, DisplayName, Colour, SameSizeSameTime };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestHostileCalendars : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qInstallMessageHandler(capture); }
+    void init() { captured.clear(); }
+
+    void boundsTheWorkOfOneFile_data();
+    void boundsTheWorkOfOneFile();
+    void reReadEqualsAFreshRead_data();
+    void reReadEqualsAFreshRead();
+};
+
+void TestHostileCalendars::boundsTheWorkOfOneFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("logged"); // empty: nothing
+
+    const QByteArray minutely = "DTSTART:20250301T000000Z\r\nRRULE:FREQ=MINUTELY\r\n";
+    QTest::newRow("ten minutely rules")
+        << wrap(repeated(10, [&](int i) { return vevent("m" + QByteArray::number(i), minutely); }))
+        << platform::ICalendarReader::maxItemsPerFile << QStringLiteral("more than 20000 items in the window");
+
+    QTest::newRow("one minutely rule")
+        << wrap(vevent("m", minutely)) << platform::ICalendarReader::maxOccurrencesPerEvent
+        << QStringLiteral("more than 5000 occurrences in the window, cut short");
+
+    QTest::newRow("an hourly reminder for the window fits")
+        << wrap(vevent("h", "DTSTART:20250301T000000Z\r\nRRULE:FREQ=HOURLY\r\n")) << 31 * 24 << QString();
+
+    QTest::newRow("many counted rules in one event")
+        << wrap(vevent("many", "DTSTART:20200101T000000Z\r\n"
+                                   + repeated(300, [](int) { return QByteArray("RRULE:FREQ=SECONDLY;COUNT=100000000\r\n"); })))
+        << 0 << QStringLiteral("too many occurrences, cut short");
+
+    QTest::newRow("rules that can never occur")
+        << wrap(repeated(50, [](int i) {
+               return vevent("never" + QByteArray::number(i),
+                             "DTSTART:20250310T090000Z\r\nRRULE:FREQ=MONTHLY;BYMONTH=4;BYMONTHDAY=31\r\n");
+           }))
+        << 50 << QString();
+
+    // 744 hours in March; the first 480 excluded, 9,520 more outside the window.
+    QTest::newRow("ten thousand EXDATEs")
+        << wrap(vevent("x", "DTSTART:20250301T000000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=20000\r\n"
+                                + repeated(10000, [](int i) { return "EXDATE:" + hourStamp(i < 480 ? i : i + 264) + "\r\n"; })))
+        << 264 << QString();
+
+    QTest::newRow("ten thousand moved occurrences")
+        << wrap(vevent("r", "DTSTART:20250301T000000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=10000\r\n")
+                + repeated(10000, [](int i) {
+                      return "BEGIN:VEVENT\r\nUID:r\r\nSUMMARY:moved\r\nRECURRENCE-ID:" + hourStamp(i)
+                          + "\r\nDTSTART:" + hourStamp(i).replace("0000Z", "3000Z") + "\r\nDURATION:PT15M\r\nEND:VEVENT\r\n";
+                  }))
+        << 744 << QString();
+
+    QTest::newRow("a 40 KB time zone name")
+        << wrap(vevent("long", "DTSTART;TZID=" + repeated(10000, [](int) { return QByteArray("/ab/"); })
+                                   + ":20250310T090000\r\n")
+                + vevent("fine", "DTSTART:20250311T090000Z\r\n"))
+        << 1 << QStringLiteral("time zone name is longer than 256 characters");
+
+    QTest::newRow("fifty thousand zone definitions")
+        << wrap(repeated(50000, [](int i) { return "BEGIN:VTIMEZONE\r\nTZID:Z" + QByteArray::number(i) + "\r\nEND:VTIMEZONE\r\n"; })
+                + "BEGIN:VTIMEZONE\r\nTZID:Used\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\n"
+                  "DTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                + vevent("zoned", "DTSTART;TZID=Used:20250310T090000\r\n"))
+        << 1 << QString();
+
+    QTest::newRow("a 100 KB line in an event")
+        << wrap(vevent("big", "DTSTART:20250310T090000Z\r\nDESCRIPTION:" + QByteArray(100 * 1024, 'x') + "\r\n"))
+        << 1 << QStringLiteral("a line longer than 64 KiB, left out");
+
+    QTest::newRow("a file larger than the limit")
+        << wrap(vevent("huge", "DTSTART:20250310T090000Z\r\nDESCRIPTION:" + QByteArray(5 * 1024 * 1024, 'x') + "\r\n"))
+        << 0 << QStringLiteral("skipped, larger than 4 MiB");
+}
+
+void TestHostileCalendars::boundsTheWorkOfOneFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, items);
+    QFETCH(QString, logged);
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("bad"));
+    fixture.addCalendar(QStringLiteral("other"));
+    fixture.write(QStringLiteral("bad/crafted.ics"), file);
+    fixture.write(QStringLiteral("bad/good.ics"), simpleEvent("good", "12"));
+    fixture.write(QStringLiteral("other/e.ics"), simpleEvent("other", "13"));
+    const LocalCalendarFolder folder(fixture.root());
+
+    const QList<LocalEvent> events =
+        folder.events(folder.calendars(), utc(QStringLiteral("2025-03-01 00:00")), utc(QStringLiteral("2025-04-01 00:00")));
+
+    int crafted = 0;
+    QStringList others;
+    for (const LocalEvent &e : events) {
+        if (e.uid == QLatin1String("good") || e.uid == QLatin1String("other"))
+            others.append(e.uid);
+        else
+            ++crafted;
+    }
+    others.sort();
+    QCOMPARE(others, (QStringList{QStringLiteral("good"), QStringLiteral("other")}));
+    QCOMPARE(crafted, items);
+    if (logged.isEmpty()) {
+        QCOMPARE(captured, QStringList());
+    } else {
+        QCOMPARE(captured.size(), 1);
+        QVERIFY2(captured[0].contains(fixture.path(QStringLiteral("bad/crafted.ics"))), qPrintable(captured[0]));
+        QVERIFY2(captured[0].contains(logged), qPrintable(captured[0]));
+    }
+}
+
+void TestHostileCalendars::reReadEqualsAFreshRead_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString a = QStringLiteral("03-10 09:00 a | Lectures #00ff00");
+    const QString b = QStringLiteral("03-11 09:00 b | Lectures #00ff00");
+    const QString other = QStringLiteral("03-12 09:00 other | other -");
+    QTest::newRow("nothing") << Change::Nothing << QStringList{a, b, other};
+    QTest::newRow("an edit") << Change::Edit << QStringList{QStringLiteral("03-20 09:00 a | Lectures #00ff00"), b, other};
+    QTest::newRow("a rename") << Change::Rename << QStringList{a, b, other};
+    QTest::newRow("a deletion") << Change::Delete << QStringList{b, other};
+    QTest::newRow("a new file") << Change::Add
+                                << QStringList{a, b, QStringLiteral("03-14 09:00 c | Lectures #00ff00"), other};
+    QTest::newRow("a new displayname")
+        << Change::DisplayName
+        << QStringList{QStringLiteral("03-10 09:00 a | Labs #00ff00"), QStringLiteral("03-11 09:00 b | Labs #00ff00"), other};
+    QTest::newRow("a new color")
+        << Change::Colour
+        << QStringList{QStringLiteral("03-10 09:00 a | Lectures #0000ff"), QStringLiteral("03-11 09:00 b | Lectures #0000ff"),
+                       other};
+    QTest::newRow("replaced in place, same size and modification time")
+        << Change::SameSizeSameTime << QStringList{QStringLiteral("03-19 09:00 a | Lectures #00ff00"), b, other};
+}
+
+void TestHostileCalendars::reReadEqualsAFreshRead()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, expected);
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("cal"), QStringLiteral("Lectures"), QStringLiteral("#00ff00"));
+    fixture.addCalendar(QStringLiteral("other"));
+    fixture.write(QStringLiteral("cal/a.ics"), simpleEvent("a", "10"));
+    fixture.write(QStringLiteral("cal/b.ics"), simpleEvent("b", "11"));
+    fixture.write(QStringLiteral("other/o.ics"), simpleEvent("other", "12"));
+    // Read under this name, before its own: edits of a.ics must still be seen.
+    QVERIFY(QFile::link(fixture.path(QStringLiteral("cal/a.ics")), fixture.path(QStringLiteral("cal/0-link.ics"))));
+    const LocalCalendarFolder folder(fixture.root());
+    const QDateTime from = utc(QStringLiteral("2025-03-01 00:00"));
+    const QDateTime to = utc(QStringLiteral("2025-04-01 00:00"));
+    folder.events(folder.calendars(), from, to);
+
+    const QString a = fixture.path(QStringLiteral("cal/a.ics"));
+    switch (change) {
+    case Change::Nothing:
+        break;
+    case Change::Edit:
+        fixture.write(QStringLiteral("cal/a.ics"), simpleEvent("a", "20"));
+        break;
+    case Change::Rename:
+        QVERIFY(QFile::rename(a, fixture.path(QStringLiteral("cal/renamed.ics"))));
+        break;
+    case Change::Delete:
+        QVERIFY(QFile::remove(a));
+        break;
+    case Change::Add:
+        fixture.write(QStringLiteral("cal/c.ics"), simpleEvent("c", "14"));
+        break;
+    case Change::DisplayName:
+        fixture.write(QStringLiteral("cal/displayname"), "Labs");
+        break;
+    case Change::Colour:
+        fixture.write(QStringLiteral("cal/color"), "#0000ff");
+        break;
+    case Change::SameSizeSameTime: {
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(a).constData(), &before), 0);
+        fixture.write(QStringLiteral("cal/a.ics"), simpleEvent("a", "19"));
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
+        break;
+    }
+    }
+
+    const QStringList reread = describeAll(folder.events(folder.calendars(), from, to));
+    LocalCalendarFolder::forgetParsedFiles();
+    const QStringList fresh = describeAll(folder.events(folder.calendars(), from, to));
+
+    expected.sort();
+    QCOMPARE(reread, expected);
+    QCOMPARE(fresh, expected);
+}
+
+QTEST_GUILESS_MAIN(TestHostileCalendars)
+#include "test_hostilecalendars.moc"
