@@ -220,6 +220,16 @@ std::optional<QString> eventIDFromDeepLink(const QString &link)
     return std::nullopt;
 }
 
+QString eventDeepLink(const QString &id)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("quorlet"));
+    url.setHost(QStringLiteral("event"));
+    // By hand: QUrlQuery would leave "&", "=", "+" and "#" of the id as they are.
+    url.setQuery(QStringLiteral("id=") + QString::fromLatin1(QUrl::toPercentEncoding(id, ":@/")), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 QString durationText(double seconds)
 {
     if (!(seconds >= 60))

@@ -58,6 +58,9 @@ QString dayHeading(const QDateTime &day, const QDateTime &now);
 
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);
+// The link that opens the application on an item: "quorlet://event?id=<id>",
+// the identifier encoded as a query value.
+QString eventDeepLink(const QString &id);
 
 // "45m" or "2h 5m"; "0m" below one minute.
 QString durationText(double seconds);

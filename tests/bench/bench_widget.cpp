@@ -1,0 +1,39 @@
+// The widget's timeline from a cache of 2,000 items: read, decode, cut to the
+// family's days and the entry moments, as every timeline request does.
+#include "common/SampleItems.h"
+
+#include "Tessaly/core/Timeline.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TokenStore.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void widgetTimeline2000(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    platform::MemorySecretStore store;
+    vandrel::GoogleToken::setSecretStore(&store);
+    vandrel::GoogleToken::saveKeychain(QStringLiteral("rt"));
+    vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true);
+    vandrel::EventStore::save(testing_support::sampleItems(2000));
+    const QTimeZone zone = vandrel::systemZone();
+    // Inside the items' months, so that the cut keeps a few days of them.
+    const QDateTime now = testing_support::local(2026, 12, 1, 9, 30);
+    for (auto _ : state) {
+        const tessaly::Timeline timeline = tessaly::buildTimeline(tessaly::WidgetFamily::Large, now, zone);
+        if (timeline.entries.isEmpty() || timeline.entries.first().events.isEmpty())
+            state.SkipWithError("no items in the timeline");
+        benchmark::DoNotOptimize(timeline);
+    }
+    vandrel::GoogleToken::setSecretStore(nullptr);
+}
+BENCHMARK(widgetTimeline2000)->Name("widget timeline, 2,000 cached items")->Unit(benchmark::kMillisecond);
+
+} // namespace
