@@ -1,7 +1,10 @@
 #include "Vandrel/data/DisplayHelpers.h"
 
+#include "Vandrel/data/EventModel.h"
+
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <unicode/dtptngen.h>
@@ -10,7 +13,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string_view>
 
 namespace vandrel {
 
@@ -143,47 +148,87 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-// The locale's formatter for the wide weekday, the abbreviated month and the
-// day, in UTC (dates are passed as UTC noon, so no zone can shift them).
-// Building one costs far more than using it, so the last one is kept.
-const icu::SimpleDateFormat *weekdayMonthDayFormat()
+// The locale's formatter for an ICU skeleton, in UTC: callers pass local
+// wall-clock values as UTC, so no zone of ICU's own can shift them. Building
+// one costs far more than using it, so the last one of each skeleton is kept.
+const icu::SimpleDateFormat *skeletonFormat(const char16_t *skeleton)
 {
-    thread_local QByteArray cachedName;
-    thread_local std::unique_ptr<icu::SimpleDateFormat> cached;
+    struct Cached {
+        QByteArray localeName;
+        std::unique_ptr<icu::SimpleDateFormat> format;
+    };
+    thread_local std::map<std::u16string_view, Cached> cache;
     const icu::Locale locale = icuLocale();
-    if (cached && cachedName == locale.getName())
-        return cached.get();
+    Cached &cached = cache[skeleton];
+    if (cached.format && cached.localeName == locale.getName())
+        return cached.format.get();
 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status))
         return nullptr;
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"EEEEMMMd"), status);
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
     if (U_FAILURE(status))
         return nullptr;
     auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
     if (U_FAILURE(status))
         return nullptr;
     format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
-    cached = std::move(format);
-    cachedName = locale.getName();
-    return cached.get();
+    cached.format = std::move(format);
+    cached.localeName = locale.getName();
+    return cached.format.get();
 }
 
-// The weekday, month and day of `date` as the current locale arranges them.
-QString weekdayMonthDay(const QDate &date)
+std::optional<QString> formatWithSkeleton(const char16_t *skeleton, const QDateTime &wallClockAsUtc)
 {
-    const icu::SimpleDateFormat *format = weekdayMonthDayFormat();
+    const icu::SimpleDateFormat *format = skeletonFormat(skeleton);
     if (!format)
-        return QLocale().toString(date, QStringLiteral("dddd, MMM d"));
-    const QDateTime noon(date, QTime(12, 0), Qt::UTC);
+        return std::nullopt;
     icu::UnicodeString text;
-    format->format(UDate(noon.toMSecsSinceEpoch()), text);
+    format->format(UDate(wallClockAsUtc.toMSecsSinceEpoch()), text);
     return fromIcu(text);
 }
 
+// The local wall-clock time of an instant in the system zone, as a UTC value.
+QDateTime wallClock(const QDateTime &instant)
+{
+    const QDateTime local = instant.toTimeZone(systemZone());
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
+bool isCLocale()
+{
+    return QLocale().language() == QLocale::C;
+}
+
 } // namespace
+
+QString weekdayMonthDay(const QDate &date)
+{
+    // Noon, so that no calendar quirk at midnight can move the day.
+    return formatWithSkeleton(u"EEEEMMMd", QDateTime(date, QTime(12, 0), Qt::UTC))
+        .value_or(QLocale().toString(date, QStringLiteral("dddd, MMM d")));
+}
+
+QString shortTime(const QDateTime &instant)
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}"));
+    if (format.contains(QLatin1Char('s')))
+        format.remove(seconds);
+    if (format.contains(QLatin1Char('s')) || !format.contains(QLatin1Char('m')))
+        format = QStringLiteral("HH:mm");
+    return locale.toString(instant.toTimeZone(systemZone()).time(), format);
+}
+
+QString narrowTime(const QDateTime &instant)
+{
+    // The C locale keeps its 24-hour clock, as its short time does.
+    const char16_t *skeleton = isCLocale() ? u"HHmm" : u"jmmaaaaa";
+    return formatWithSkeleton(skeleton, wallClock(instant)).value_or(shortTime(instant));
+}
 
 QString dayHeading(const QDateTime &day, const QDateTime &now)
 {

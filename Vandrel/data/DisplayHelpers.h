@@ -56,6 +56,19 @@ const AdaptiveColour &redAccent();
 // locale arranges them, after "Today · " or "Tomorrow · " where that fits.
 QString dayHeading(const QDateTime &day, const QDateTime &now);
 
+// The full weekday, abbreviated month and day of `date` as the current locale
+// arranges them ("Monday, Sep 8"): day headings, the menu's date, snippets.
+QString weekdayMonthDay(const QDate &date);
+
+// Times of day of an instant in the system time zone, in the current locale.
+// shortTime: the locale's short time style without seconds ("9:00 AM",
+// "09:00"; C's "HH:mm:ss" gives "HH:mm"). Row texts and spoken answers use it.
+QString shortTime(const QDateTime &instant);
+// narrowTime: the hour with a narrow day period where the locale has one,
+// then the minutes ("9:00\u202Fa", "09:00"). The menu-bar label's time and
+// the widget's compact times use it.
+QString narrowTime(const QDateTime &instant);
+
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);
 // The link that opens the application on an item: "quorlet://event?id=<id>",

@@ -102,6 +102,13 @@ struct SortKey {
 void sortStandard(QList<CalendarEvent> &items);
 void sortStandard(QList<CalendarEvent> &items, const LocalDays &days);
 
+// The order of today's lists in the menu bar and the spoken answers: by
+// start; at an equal start an all-day item before a timed one; otherwise
+// neither comes first (end, title and id play no part).
+bool todayItemsComparator(const CalendarEvent &a, const CalendarEvent &b);
+// The items stably sorted by todayItemsComparator: ties keep their input order.
+QList<CalendarEvent> sortedByStartAllDayFirst(QList<CalendarEvent> items);
+
 // JSON form. Encoding leaves absent optionals out; decoding is strict and throws
 // DecodeError: a wrong type fails the record, a failed record fails the list.
 QJsonObject toJson(const CalendarEvent &event);

@@ -125,6 +125,19 @@ bool CalendarEvent::areInIncreasingOrder(const CalendarEvent &a, const CalendarE
     return SortKey::of(a, days) < SortKey::of(b, days);
 }
 
+bool todayItemsComparator(const CalendarEvent &a, const CalendarEvent &b)
+{
+    if (a.start != b.start)
+        return a.start < b.start;
+    return a.isAllDay && !b.isAllDay;
+}
+
+QList<CalendarEvent> sortedByStartAllDayFirst(QList<CalendarEvent> items)
+{
+    std::stable_sort(items.begin(), items.end(), todayItemsComparator);
+    return items;
+}
+
 void sortStandard(QList<CalendarEvent> &items)
 {
     sortStandard(items, LocalDays());

@@ -193,6 +193,41 @@ private slots:
         sortStandard(items);
         QCOMPARE(items, expected);
     }
+
+    // Today's order looks only at the start and all-day; ties keep the input order.
+    void todayOrder_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("items");
+        QTest::addColumn<QStringList>("expected");
+
+        const QDateTime nine = local(2026, 3, 9, 9);
+        const CalendarEvent wholeDay = allDay("allday", QDate(2026, 3, 9), 1);
+        const CalendarEvent atMidnight = item("midnight", "a", local(2026, 3, 9), local(2026, 3, 9, 1), false);
+        const CalendarEvent longClass = item("long", "a", nine, local(2026, 3, 9, 12), false);
+        const CalendarEvent shortClass = item("short", "z", nine, local(2026, 3, 9, 10), false);
+        const CalendarEvent early = item("early", "z", local(2026, 3, 9, 8), local(2026, 3, 9, 20), false);
+        const CalendarEvent otherAllDay = allDay("other", QDate(2026, 3, 9), 1);
+
+        QTest::newRow("all-day first at an equal start, timed first in the input")
+            << QList{atMidnight, wholeDay} << QStringList{"allday", "midnight"};
+        QTest::newRow("equal timed starts keep the input order, not the end or the title")
+            << QList{longClass, shortClass} << QStringList{"long", "short"};
+        QTest::newRow("the same two the other way round")
+            << QList{shortClass, longClass} << QStringList{"short", "long"};
+        QTest::newRow("two all-day items keep the input order")
+            << QList{otherAllDay, wholeDay} << QStringList{"other", "allday"};
+        QTest::newRow("earlier start first, whatever else")
+            << QList{longClass, atMidnight, early, wholeDay}
+            << QStringList{"allday", "midnight", "early", "long"};
+    }
+
+    void todayOrder()
+    {
+        QFETCH(QList<CalendarEvent>, items);
+        QFETCH(QStringList, expected);
+        QCOMPARE(testing_support::idsOf(sortedByStartAllDayFirst(items)), expected);
+        QVERIFY(!todayItemsComparator(items.first(), items.first()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRules)

@@ -9,9 +9,9 @@ using namespace vandrel;
 
 namespace {
 
-QDateTime local(int y, int mo, int d, int h = 0, int mi = 0)
+QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }
 
 QPalette palette(const QColor &window, const QColor &text)
@@ -172,6 +172,63 @@ private slots:
         QFETCH(QString, expected);
         QLocale::setDefault(locale);
         const QString text = vandrel::dayHeading(local(2025, 1, 15, 12), local(2025, 1, 1, 12));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text, expected);
+    }
+
+    // Times of day in three locales; the same local wall-clock time in every
+    // zone the test runs in (the instant is passed in UTC too).
+    void timesOfDay_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDateTime>("instant");
+        QTest::addColumn<QString>("shortText");
+        QTest::addColumn<QString>("narrowText");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+        const QDateTime morning = local(2025, 9, 8, 9, 5);
+        const QDateTime afternoon = local(2025, 9, 8, 14, 0);
+        const QDateTime midnight = local(2025, 9, 8, 0, 0);
+        const QString nnbsp(QChar(0x202F));
+        QTest::newRow("en_US morning") << us << morning << QStringLiteral("9:05 AM") << "9:05" + nnbsp + "a";
+        QTest::newRow("en_US afternoon") << us << afternoon << QStringLiteral("2:00 PM") << "2:00" + nnbsp + "p";
+        QTest::newRow("en_US midnight") << us << midnight << QStringLiteral("12:00 AM") << "12:00" + nnbsp + "a";
+        QTest::newRow("en_GB morning") << gb << morning << QStringLiteral("09:05") << QStringLiteral("09:05");
+        QTest::newRow("en_GB afternoon") << gb << afternoon << QStringLiteral("14:00") << QStringLiteral("14:00");
+        // C's short format carries seconds; they are left out, and the clock stays 24-hour.
+        QTest::newRow("C morning") << QLocale::c() << local(2025, 9, 8, 9, 5, 30)
+                                   << QStringLiteral("09:05") << QStringLiteral("09:05");
+        QTest::newRow("C afternoon") << QLocale::c() << afternoon << QStringLiteral("14:00") << QStringLiteral("14:00");
+    }
+
+    void timesOfDay()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QDateTime, instant);
+        QFETCH(QString, shortText);
+        QFETCH(QString, narrowText);
+        QLocale::setDefault(locale);
+        const QStringList texts{shortTime(instant), shortTime(instant.toUTC()), narrowTime(instant),
+                                narrowTime(instant.toUTC())};
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(texts, (QStringList{shortText, shortText, narrowText, narrowText}));
+    }
+
+    void weekdayMonthDay_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("Monday, Sep 8");
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QStringLiteral("Monday, 8 Sept");
+        QTest::newRow("C") << QLocale::c() << QStringLiteral("Monday, Sep 8");
+    }
+
+    void weekdayMonthDay()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        QLocale::setDefault(locale);
+        const QString text = vandrel::weekdayMonthDay(QDate(2025, 9, 8));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(text, expected);
     }
