@@ -1,6 +1,7 @@
 #include "Tessaly/views/FamilyView.h"
 
 #include "Tessaly/core/RefreshIntent.h"
+#include "Tessaly/views/FamilyPainter.h"
 #include "Vandrel/data/DisplayHelpers.h"
 
 #include <QEvent>
@@ -163,19 +164,26 @@ void FamilyView::paintSignedOut(QPainter &painter, const QRectF &area, const Wid
 
 void FamilyView::paintContent(QPainter &painter, const QRectF &area, const WidgetColours &colours)
 {
-    const QFont font = styleFont(Style::Caption);
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(colours.primary);
-    double y = area.top();
-    for (const CalendarEvent &item : m_entry.events) {
-        if (y + metrics.height() > area.bottom())
-            break;
-        const QRectF line(area.left(), y, area.width(), metrics.height());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(item.title, Qt::ElideRight, area.width()));
-        m_links.append({line, vandrel::eventDeepLink(item.id)});
-        y += metrics.height();
+    const PaintContext context{colours, m_mode, m_clock(), vandrel::systemZone()};
+    FamilyPaint painted;
+    switch (m_family) {
+    case WidgetFamily::Small:
+        painted = paintSmall(painter, area, m_entry, context);
+        break;
+    case WidgetFamily::Medium:
+        painted = paintMedium(painter, area, m_entry, context);
+        break;
+    case WidgetFamily::Large:
+        painted = paintLarge(painter, area, m_entry, context);
+        break;
     }
+    m_links = painted.links;
+    m_placed = painted.placed;
+    // Live timers and minute counts follow the wall clock: one tick per view.
+    if (painted.countdownShown && !m_tick.isActive())
+        m_tick.start();
+    else if (!painted.countdownShown)
+        m_tick.stop();
 }
 
 QString FamilyView::linkAt(const QPointF &position) const

@@ -44,6 +44,8 @@ public:
     // Null in the small family.
     QToolButton *refreshButton() const { return m_refresh; }
 
+    // What the last paint placed (rows, texts), for the layout tests.
+    const QList<QRectF> &placed() const { return m_placed; }
     // The content rectangle inside the margins and the family's insets.
     QRectF contentRect() const;
 
@@ -70,6 +72,7 @@ private:
     Clock m_clock;
     QList<LinkArea> m_links;
     QString m_pressedLink;
+    QList<QRectF> m_placed;
     QToolButton *m_refresh = nullptr;
     QTimer m_tick;
 };

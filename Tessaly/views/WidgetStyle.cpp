@@ -1,6 +1,7 @@
 #include "Tessaly/views/WidgetStyle.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/TextStyles.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -39,35 +40,15 @@ WidgetColours WidgetColours::from(const QPalette &palette)
 
 QFont styleFont(Style style, QFont::Weight weight)
 {
-    double size = 13;
-    switch (style) {
-    case Style::Title2:
-        size = 17;
-        break;
-    case Style::Title3:
-        size = 15;
-        break;
-    case Style::Callout:
-        size = 12;
-        break;
-    case Style::Footnote:
-    case Style::Caption:
-    case Style::Caption2:
-        size = 10;
-        break;
-    }
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * size / 13.0);
-    font.setWeight(weight);
-    return font;
+    using vandrel::TextStyle;
+    static const TextStyle styles[] = {TextStyle::Title2, TextStyle::Title3, TextStyle::Callout,
+                                       TextStyle::Footnote, TextStyle::Caption, TextStyle::Caption2};
+    return vandrel::textStyleFont(styles[int(style)], weight);
 }
 
 QFont timerFont(double size)
 {
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * size / 13.0);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return vandrel::scaledFont(size, QFont::DemiBold);
 }
 
 QStringList symbolIconNames(const QString &symbol)

@@ -223,6 +223,12 @@ QString shortTime(const QDateTime &instant)
     return locale.toString(instant.toTimeZone(systemZone()).time(), format);
 }
 
+QString abbreviatedWeekdayMonthDay(const QDate &date)
+{
+    return formatWithSkeleton(u"EEEMMMd", QDateTime(date, QTime(12, 0), Qt::UTC))
+        .value_or(QLocale().toString(date, QStringLiteral("ddd, MMM d")));
+}
+
 QString narrowTime(const QDateTime &instant)
 {
     // The C locale keeps its 24-hour clock, as its short time does.

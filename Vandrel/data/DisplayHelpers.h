@@ -59,6 +59,8 @@ QString dayHeading(const QDateTime &day, const QDateTime &now);
 // The full weekday, abbreviated month and day of `date` as the current locale
 // arranges them ("Monday, Sep 8"): day headings, the menu's date, snippets.
 QString weekdayMonthDay(const QDate &date);
+// The same with the abbreviated weekday ("Mon, Sep 8"): the widget's small date.
+QString abbreviatedWeekdayMonthDay(const QDate &date);
 
 // Times of day of an instant in the system time zone, in the current locale.
 // shortTime: the locale's short time style without seconds ("9:00 AM",
