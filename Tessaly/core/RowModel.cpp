@@ -114,7 +114,9 @@ RowModel itemRowModel(const CalendarEvent &item, RowLayout layout, const Calenda
         row.fill = fill;
     }
     const bool hasFill = row.fill.has_value();
-    const Paint text = row.past ? Paint::of(Paint::Role::Secondary) : Paint::colour(vandrel::textColourForHex(item.eventColour));
+    // Only a row with a fill has a text colour of its own.
+    const Paint text = row.past || !hasFill ? Paint::of(Paint::Role::Secondary)
+                                            : Paint::colour(vandrel::textColourForHex(item.eventColour, QPalette()));
     const std::optional<Paint> rowPaint = hasFill ? std::optional<Paint>(text) : std::nullopt;
 
     const bool taskLike = item.isTask();
@@ -190,7 +192,10 @@ QString countdownText(const CountdownSlot &slot, const CalendarEvent &item, cons
         return vandrel::liveTimerText(wall.msecsTo(slot.target));
     case CountdownSlot::Kind::Duration: {
         const vandrel::Countdown now = vandrel::countdown(item, std::max(wall, entryDate));
-        return now.label == slot.label && !now.live ? now.timeText : slot.text;
+        if (now.label == slot.label && !now.live)
+            return now.timeText;
+        // The entry said minutes: minutes they stay until the next entry.
+        return vandrel::durationText(double(std::max(wall, entryDate).msecsTo(slot.target)) / 1000.0);
     }
     }
     return slot.text;
