@@ -256,7 +256,16 @@ QString dayTitle(const QDateTime &day, const QDateTime &date)
 
 QList<Row> largeRows(const CalendarEntry &entry, const QTimeZone &zone)
 {
-    return trimRows(buildRows(entry, largeDays(entry.date, zone), true, zone), largeBudget, entry);
+    // Tasks meet their classes at the same moment, so the five days' items
+    // are all the rules need to search.
+    const QList<QDateTime> days = largeDays(entry.date, zone);
+    const QDateTime end = dayStart(days.last(), zone, 1);
+    CalendarEntry near{entry.date, {}, entry.signedIn};
+    for (const CalendarEvent &item : entry.events) {
+        if (item.start < end && item.end > days.first())
+            near.events << item;
+    }
+    return trimRows(buildRows(near, days, true, zone), largeBudget, near);
 }
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 // family's days and the entry moments, as every timeline request does.
 #include "common/SampleItems.h"
 
+#include "Tessaly/core/FamilyModels.h"
 #include "Tessaly/core/Timeline.h"
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/SharedDefaults.h"
@@ -35,5 +36,53 @@ void widgetTimeline2000(benchmark::State &state)
     vandrel::GoogleToken::setSecretStore(nullptr);
 }
 BENCHMARK(widgetTimeline2000)->Name("widget timeline, 2,000 cached items")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// An entry holding 2,000 items, dated inside their months.
+const tessaly::CalendarEntry &bigEntry()
+{
+    static const tessaly::CalendarEntry entry = [] {
+        QList<vandrel::CalendarEvent> items = testing_support::sampleItems(2000);
+        vandrel::sortStandard(items);
+        return tessaly::CalendarEntry{testing_support::local(2026, 12, 1, 9, 30), items, true};
+    }();
+    return entry;
+}
+
+void widgetRowAndSmallModels(benchmark::State &state)
+{
+    const tessaly::CalendarEntry &entry = bigEntry();
+    const QTimeZone zone = vandrel::systemZone();
+    for (auto _ : state) {
+        const tessaly::SmallModel small = tessaly::smallModel(entry, zone);
+        benchmark::DoNotOptimize(small);
+        // The rows a family draws for the entry's day.
+        for (const vandrel::CalendarEvent &item : tessaly::mediumModel(entry, zone).shown) {
+            const tessaly::RowModel row = tessaly::itemRowModel(item, tessaly::RowLayout::DetailLine, entry,
+                                                                tessaly::RenderingMode::FullColour);
+            benchmark::DoNotOptimize(row);
+        }
+    }
+}
+BENCHMARK(widgetRowAndSmallModels)->Name("widget row and small models, 2,000-item entry")->Unit(benchmark::kMillisecond);
+
+void widgetMediumModel(benchmark::State &state)
+{
+    const QTimeZone zone = vandrel::systemZone();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessaly::mediumModel(bigEntry(), zone));
+}
+BENCHMARK(widgetMediumModel)->Name("widget medium model, 2,000-item entry")->Unit(benchmark::kMillisecond);
+
+void widgetLargeModel(benchmark::State &state)
+{
+    const QTimeZone zone = vandrel::systemZone();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessaly::largeRows(bigEntry(), zone));
+}
+BENCHMARK(widgetLargeModel)->Name("widget large model, 2,000-item entry")->Unit(benchmark::kMillisecond);
 
 } // namespace
