@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -31,7 +33,7 @@ QString autostartPath()
 
 } // namespace
 
-TessalyShell::TessalyShell(RenderingMode mode, QObject *parent)
+TessalyShell::TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject *parent)
     : QObject(parent)
     , m_mode(mode)
     , m_host(Provider())
@@ -43,6 +45,10 @@ TessalyShell::TessalyShell(RenderingMode mode, QObject *parent)
         if (found != m_windows.end())
             found->second->view()->setEntry(*m_host.shownEntry(family));
     });
+    connect(
+        &m_host, &WidgetHost::timelineDelivered, this,
+        [sinceStart] { qCDebug(lcTimeline) << "first timeline" << sinceStart.elapsed() << "ms after the start"; },
+        Qt::SingleShotConnection);
     connect(&m_server, &platform::TimelineReloadServer::reloadRequested, &m_host, &WidgetHost::reloadAll);
     connect(&m_server, &platform::TimelineReloadServer::showRequested, this, [this](const QString &name) {
         if (const auto family = familyFromName(name))
@@ -76,8 +82,20 @@ void TessalyShell::show(WidgetFamily family)
     auto window = std::make_unique<WidgetWindow>(family);
     window->view()->setRenderingMode(m_mode);
     const QString placeKey = QStringLiteral("position/") + familyName(family);
-    if (m_settings.contains(placeKey))
+    if (m_settings.contains(placeKey)) {
         window->move(m_settings.value(placeKey).toPoint());
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        // A first place of its own, in a column at the top right, so that
+        // the families do not cover each other where nothing places windows.
+        const QRect free = screen->availableGeometry();
+        int top = free.top() + 24;
+        for (const WidgetFamily before : allFamilies) {
+            if (before == family)
+                break;
+            top += familySize(before).height() + 16;
+        }
+        window->move(free.right() - window->width() - 24, top);
+    }
     connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
         m_settings.setValue(QStringLiteral("position/") + familyName(moved), position);
     });

@@ -5,6 +5,7 @@
 #include "platform/TimelineReload.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QSettings>
 
 #include <map>
@@ -19,7 +20,8 @@ class TessalyShell : public QObject
 {
     Q_OBJECT
 public:
-    TessalyShell(RenderingMode mode, QObject *parent = nullptr);
+    // `sinceStart` runs from the program's start, for the first timeline's log line.
+    TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject *parent = nullptr);
     ~TessalyShell() override;
 
     // Listens on the channel; false when a widget already runs.

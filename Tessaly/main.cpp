@@ -124,10 +124,10 @@ int render(const Options &options)
     return 0;
 }
 
-int runWidget(QApplication &app, const Options &options)
+int runWidget(QApplication &app, const Options &options, QElapsedTimer sinceStart)
 {
     const QString channel = vandrel::timelineChannelPath();
-    TessalyShell shell(options.mode);
+    TessalyShell shell(options.mode, sinceStart);
     if (!shell.listen(channel)) {
         // One widget per session: the running one shows what was asked.
         QStringList names;
@@ -146,6 +146,8 @@ int runWidget(QApplication &app, const Options &options)
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -169,5 +171,5 @@ int main(int argc, char **argv)
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     if (options.command == QLatin1String("--render"))
         return render(options);
-    return runWidget(app, options);
+    return runWidget(app, options, sinceStart);
 }
