@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qcoro-qt6-dev
   libsecret-1-dev libicu-dev libical-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
-  curl xauth tzdata xvfb espeak-ng
+  curl xauth tzdata xvfb espeak-ng desktop-file-utils
+  adwaita-icon-theme x11-utils imagemagick
 )
 
 missing=()

@@ -260,6 +260,19 @@ bool showInWidgets()
     return settings->boolValue(SharedKey::appleCalendarsInWidgets).value_or(true);
 }
 
+QCollator calendarNameCollator()
+{
+    // Qt's "C" collation is plain code-point order with no numeric mode; the
+    // neutral English order is what a file browser shows there too.
+    const QLocale locale = QLocale().language() == QLocale::C
+        ? QLocale(QLocale::English, QLocale::UnitedStates)
+        : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 QList<Ticked> tickedCalendars()
 {
     return tickedCalendars(ImportSettings::read());
@@ -272,14 +285,7 @@ QList<Ticked> tickedCalendars(const ImportSettings &settings)
         ticked.append({calendar.id, calendarName(calendar),
                        colourHex(colourFromFile(calendar.colour))});
     }
-    // Qt's "C" collation is plain code-point order with no numeric mode; the
-    // neutral English order is what a file browser shows there too.
-    const QLocale locale = QLocale().language() == QLocale::C
-        ? QLocale(QLocale::English, QLocale::UnitedStates)
-        : QLocale();
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = calendarNameCollator();
     std::stable_sort(ticked.begin(), ticked.end(), [&collator](const Ticked &a, const Ticked &b) {
         return collator.compare(a.name, b.name) < 0;
     });

@@ -3,6 +3,7 @@
 #include "Vandrel/data/EventModel.h"
 #include "platform/LocalCalendars.h"
 
+#include <QCollator>
 #include <QColor>
 #include <QDateTime>
 #include <QLatin1String>
@@ -81,6 +82,10 @@ void saveSelectedIDs(const QSet<QString> &ids);
 QSet<QString> hiddenInWindowIDs();
 void saveHiddenInWindowIDs(const QSet<QString> &keys);
 bool showInWidgets();
+
+// How calendar names are ordered: case ignored, runs of digits by value, in
+// the current locale (English where it is "C").
+QCollator calendarNameCollator();
 
 // The ticked calendars that exist, by name (numbers by value, case ignored);
 // equal names keep the folder order.

@@ -39,6 +39,17 @@ bool GoogleEndpoints::isLoopbackBase(const QUrl &base)
     return !address.isNull() && address.isLoopback();
 }
 
+bool GoogleEndpoints::standInInForce()
+{
+    const QString base = qEnvironmentVariable(overrideVariable);
+    return !base.isEmpty() && isLoopbackBase(QUrl(base, QUrl::StrictMode));
+}
+
+QString GoogleEndpoints::identitySuffix()
+{
+    return standInInForce() ? QStringLiteral(".test") : QString();
+}
+
 GoogleEndpoints GoogleEndpoints::current()
 {
     return withOverride(qEnvironmentVariable(overrideVariable));

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 // The token endpoint client: refresh-token and authorization-code grants,
@@ -52,8 +53,16 @@ QCoro::Task<Response> tokenRequest(Form form);
 // http, NetworkError or DecodeError.
 QCoro::Task<QString> accessToken();
 
-// Asks Google to revoke `token`; never throws, and the outcome is not reported.
-// (Application library only.)
+// Asks Google to revoke `token`; never throws. A failure is logged in one
+// line that never holds the token. (Application library only.)
 QCoro::Task<> revoke(QString token);
+
+// Revocations started and not yet ended.
+int revocationsInFlight();
+// Runs the event loop until no revocation is in flight, at most `limit`
+// (a revocation gives up after its own time-out); returns whether none is left.
+// The application calls it on its way out, so a sign-out everywhere still
+// reaches Google when the student quits right after it.
+bool waitForRevocations(std::chrono::milliseconds limit);
 
 } // namespace vandrel::GoogleToken

@@ -1,6 +1,7 @@
 #include "Vandrel/data/SharedDefaults.h"
 
 #include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/GoogleEndpoints.h"
 #include "platform/PrivateFolder.h"
 
 namespace vandrel {
@@ -20,7 +21,8 @@ std::optional<platform::JsonSettings> openIn(const std::optional<QString> &folde
 
 std::optional<QString> sharedFolder()
 {
-    return platform::privateFolder(QStandardPaths::GenericDataLocation, QString::fromLatin1(build::groupId));
+    return platform::privateFolder(QStandardPaths::GenericDataLocation,
+                                  QString::fromLatin1(build::groupId) + GoogleEndpoints::identitySuffix());
 }
 
 std::optional<platform::JsonSettings> sharedDefaults()

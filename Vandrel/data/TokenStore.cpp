@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/GoogleEndpoints.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "platform/SecretServiceStore.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 platform::SecretStore *installedStore = nullptr;
 
-QString keychainService()
-{
-    return QString::fromLatin1(build::appId);
-}
-
 void removeSharedKey(QLatin1String key)
 {
     if (auto defaults = sharedDefaults())
@@ -23,6 +19,11 @@ void removeSharedKey(QLatin1String key)
 }
 
 } // namespace
+
+QString keychainService()
+{
+    return QString::fromLatin1(build::appId) + GoogleEndpoints::identitySuffix();
+}
 
 platform::SecretStore &secretStore()
 {

@@ -21,6 +21,10 @@ struct KeychainRead {
     qint32 status = 0; // Failed only
 };
 
+// The service the token is stored under: the application's identifier, with
+// ".test" while a Google stand-in is in force.
+QString keychainService();
+
 // The store every keychain call goes through: the Secret Service by default;
 // tests and the probe install an in-memory one.
 platform::SecretStore &secretStore();

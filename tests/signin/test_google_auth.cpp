@@ -130,7 +130,7 @@ class TestGoogleAuth : public QObject
 
     void storeToken(const QString &token)
     {
-        m_store->write(QString::fromUtf8(build::appId), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
     }
 
     // Starts a sign-in; its browser has been asked to show the consent page.
@@ -605,7 +605,7 @@ private Q_SLOTS:
             }
         };
         UnreadableStore store;
-        const QString service = QString::fromUtf8(build::appId);
+        const QString service = GoogleToken::keychainService();
         const QString account = QString::fromLatin1(GoogleToken::refreshTokenAccount);
         store.write(service, account, QStringLiteral("rt"));
         GoogleToken::setSecretStore(&store);

@@ -24,7 +24,7 @@ static void useMemoryKeychain(const QString &token)
 {
     static platform::MemorySecretStore store;
     if (!token.isEmpty())
-        store.write(QString::fromUtf8(vandrel::build::appId),
+        store.write(vandrel::GoogleToken::keychainService(),
                     QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount), token);
     vandrel::GoogleToken::setSecretStore(&store);
 }

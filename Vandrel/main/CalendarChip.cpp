@@ -1,0 +1,76 @@
+#include "Vandrel/main/CalendarChip.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/main/MainStyles.h"
+#include "Vandrel/main/MainWindowTexts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vandrel {
+
+namespace {
+
+constexpr int paddingX = 8;
+constexpr int paddingY = 3;
+constexpr int barWidth = 3;
+constexpr int barHeight = 11;
+constexpr int gap = 5;
+
+} // namespace
+
+CalendarChip::CalendarChip(Chip chip, bool shown, QWidget *parent)
+    : QAbstractButton(parent), m_chip(std::move(chip)), m_shown(shown)
+{
+    setFont(mainstyle::caption());
+    setText(m_chip.name);
+    setToolTip(mainwindow::chipHelpText(m_chip.name, m_shown));
+    setAccessibleName(m_chip.name);
+    setAccessibleDescription(mainwindow::chipAccessibleValue(m_shown));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggleRequested(m_chip, m_shown); });
+}
+
+QColor CalendarChip::barColour() const
+{
+    return colourFromHex(m_chip.colourHex).value_or(palette().color(QPalette::Highlight));
+}
+
+QSize CalendarChip::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = paddingX + barWidth + gap + metrics.horizontalAdvance(m_chip.name) + paddingX;
+    const int height = paddingY + std::max(barHeight, metrics.height()) + paddingY;
+    return QSize(width, height);
+}
+
+void CalendarChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_shown ? shownOpacity : hiddenOpacity);
+
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(float(m_shown ? shownFill : hiddenFill));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+
+    const QRectF bar(paddingX, (height() - barHeight) / 2.0, barWidth, barHeight);
+    painter.setBrush(barColour());
+    painter.drawRoundedRect(bar, 1.5, 1.5);
+
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect textRect(paddingX + barWidth + gap, 0, width() - paddingX - barWidth - gap - paddingX + 1, height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     fontMetrics().elidedText(m_chip.name, Qt::ElideRight, textRect.width()));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    }
+}
+
+} // namespace vandrel

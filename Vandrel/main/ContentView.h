@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QAction;
+
+namespace vandrel {
+
+class MainWindowModel;
+
+// The content of a main window over its model: the header with its buttons,
+// the status line, the chip bar, and then the view area, an empty state or
+// the sign-in prompt.
+class ContentView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Builds the widget that shows the items (list, month or week) inside the
+    // view area; the views install theirs. Without one the area shows a plain
+    // list of the upcoming items.
+    using ViewAreaFactory = std::function<QWidget *(MainWindowModel &model, QWidget *parent)>;
+    static void setViewAreaFactory(ViewAreaFactory factory);
+
+    // Which page the content shows.
+    enum class Page { Views, Empty, SignedOut };
+
+    explicit ContentView(MainWindowModel &model, QWidget *parent = nullptr);
+
+    MainWindowModel &model() const { return m_model; }
+    Page page() const;
+    QString emptyText() const;
+    QString signedOutText() const;
+
+    // For tests and the window's shortcuts.
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *newButton() const { return m_new; }
+    QToolButton *settingsButton() const { return m_settings; }
+    QToolButton *aboutButton() const { return m_about; }
+    QPushButton *signInButton() const { return m_signIn; }
+    QLabel *statusLabel() const { return m_status; }
+    QWidget *chipBar() const { return m_chipBar; }
+    QWidget *header() const { return m_header; }
+
+Q_SIGNALS:
+    void settingsRequested();
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildEmptyState();
+    QWidget *buildSignedOutView();
+    void rebuildChips();
+    void updateHeader();
+    void updateContent();
+    void updateSignIn();
+    void updateStatus();
+
+    MainWindowModel &m_model;
+    QWidget *m_header = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QPushButton *m_new = nullptr;
+    QToolButton *m_settings = nullptr;
+    QToolButton *m_about = nullptr;
+    QLabel *m_status = nullptr;
+    QWidget *m_chipBar = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_viewArea = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QLabel *m_signedOutMessage = nullptr;
+    QPushButton *m_signIn = nullptr;
+};
+
+} // namespace vandrel

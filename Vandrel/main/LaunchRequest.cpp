@@ -1,0 +1,93 @@
+#include "Vandrel/main/LaunchRequest.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+
+namespace vandrel {
+
+namespace {
+
+const QStringList qtOptionsWithValue = {
+    QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+    QStringLiteral("-display"), QStringLiteral("-style"), QStringLiteral("-stylesheet"),
+    QStringLiteral("-session"), QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
+    QStringLiteral("-qwindowicon"), QStringLiteral("-name"), QStringLiteral("-title"),
+};
+const QStringList qtFlags = {
+    QStringLiteral("-reverse"), QStringLiteral("-widgetcount"), QStringLiteral("-nograb"),
+    QStringLiteral("-dograb"), QStringLiteral("-sync"),
+};
+
+const QByteArray activateLine = "activate";
+
+// An argument as it may be shown on a terminal: control characters become
+// spaces, and it is cut short.
+QString printable(const QString &argument)
+{
+    QString shown = argument.left(200);
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+            c = QLatin1Char(' ');
+    }
+    return shown;
+}
+const QByteArray openPrefix = "open ";
+
+} // namespace
+
+bool isHeadlessCommand(const QStringList &arguments)
+{
+    return !arguments.isEmpty()
+        && (arguments.first() == QLatin1String("intent") || arguments.first() == QLatin1String("ask"));
+}
+
+bool isItemLink(const QUrl &link)
+{
+    const QString text = link.toString(QUrl::FullyEncoded);
+    return link.isValid() && link.scheme() == QLatin1String("quorlet") && link.host() == QLatin1String("event")
+        && !eventIDFromDeepLink(text).value_or(QString()).isEmpty();
+}
+
+LaunchRequest parseLaunchArguments(const QStringList &arguments)
+{
+    LaunchRequest request;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (qtOptionsWithValue.contains(argument) || qtOptionsWithValue.contains(argument.mid(1))) {
+            ++i;
+            continue;
+        }
+        if (qtFlags.contains(argument))
+            continue;
+        if (argument.startsWith(QLatin1String("quorlet:"), Qt::CaseInsensitive)) {
+            const QUrl link(argument, QUrl::StrictMode);
+            if (argument.startsWith(QLatin1String("quorlet:")) && isItemLink(link))
+                request.link = link;
+            else
+                request.warnings.append(QStringLiteral("vandrel: ignoring a malformed link: %1").arg(printable(argument)));
+            continue;
+        }
+        request.warnings.append(QStringLiteral("vandrel: ignoring an unknown argument: %1").arg(printable(argument)));
+    }
+    return request;
+}
+
+QByteArray encodeRequest(const LaunchRequest &request)
+{
+    if (request.link)
+        return openPrefix + request.link->toEncoded();
+    return activateLine;
+}
+
+std::optional<LaunchRequest> decodeRequest(const QByteArray &line)
+{
+    if (line == activateLine)
+        return LaunchRequest{};
+    if (!line.startsWith(openPrefix))
+        return std::nullopt;
+    const QUrl link = QUrl::fromEncoded(line.mid(openPrefix.size()), QUrl::StrictMode);
+    if (!isItemLink(link))
+        return std::nullopt;
+    return LaunchRequest{link, {}};
+}
+
+} // namespace vandrel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace vandrel {
+
+// What one start of `vandrel` asks of the running application: bring a main
+// window forward, or open an item's link in one.
+struct LaunchRequest {
+    std::optional<QUrl> link;
+    // One line per argument that was ignored, for the terminal.
+    QStringList warnings;
+
+    friend bool operator==(const LaunchRequest &a, const LaunchRequest &b) { return a.link == b.link; }
+};
+
+// Whether the first argument names a headless sub-command (`intent`, `ask`),
+// which never reaches a window.
+bool isHeadlessCommand(const QStringList &arguments);
+
+// Reads the arguments after the program's name. A well-formed
+// "quorlet://event?id=…" link is kept (the last one wins); anything else, a
+// malformed link included, is ignored with one warning. Qt's own window
+// options (-platform, -display, …) are left to Qt.
+LaunchRequest parseLaunchArguments(const QStringList &arguments);
+
+// Whether `link` is an item link: scheme "quorlet", host "event" and an
+// "id" query item that is not empty.
+bool isItemLink(const QUrl &link);
+
+// The one line a later start sends to the running one, and its reading; a
+// line that is not one of these reads as none.
+QByteArray encodeRequest(const LaunchRequest &request);
+std::optional<LaunchRequest> decodeRequest(const QByteArray &line);
+
+} // namespace vandrel

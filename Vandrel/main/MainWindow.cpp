@@ -1,0 +1,144 @@
+#include "Vandrel/main/MainWindow.h"
+
+#include "Vandrel/main/ContentView.h"
+#include "Vandrel/main/MainStyles.h"
+#include "Vandrel/main/MainWindowModel.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QApplication>
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace vandrel {
+
+namespace {
+
+QSize initialSize()
+{
+    return QSize(760, 720);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_model(new MainWindowModel(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_content = new ContentView(*m_model, this);
+    setCentralWidget(m_content);
+    m_content->setMinimumSize(520, 420);
+    resize(initialSize());
+    buildMenus();
+
+    connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);
+    connect(m_model, &MainWindowModel::focusRequested, this, &MainWindow::focusRequested);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::applicationStateChanged);
+    connect(m_model, &MainWindowModel::presentationChanged, this, &MainWindow::followPresentation);
+}
+
+void MainWindow::followPresentation()
+{
+    // The About sheet: until the About content is built, its name and version.
+    if (m_model->showAbout() && !m_aboutSheet) {
+        m_aboutSheet = new QDialog(this);
+        m_aboutSheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_aboutSheet->setWindowModality(Qt::WindowModal);
+        m_aboutSheet->setWindowTitle(mainstyle::appDisplayName());
+        auto *layout = new QVBoxLayout(m_aboutSheet);
+        auto *name = new QLabel(QStringLiteral("%1 %2").arg(mainstyle::appDisplayName(),
+                                                           QCoreApplication::applicationVersion()),
+                                m_aboutSheet);
+        name->setFont(mainstyle::title2Semibold());
+        layout->addWidget(name);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, m_aboutSheet);
+        connect(buttons, &QDialogButtonBox::rejected, m_aboutSheet, &QDialog::reject);
+        layout->addWidget(buttons);
+        connect(m_aboutSheet, &QDialog::finished, m_model, [this] { m_model->setShowAbout(false); });
+        m_aboutSheet->open();
+    } else if (!m_model->showAbout() && m_aboutSheet) {
+        m_aboutSheet->close();
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *newWindow = file->addAction(QStringLiteral("New Window"), this, &MainWindow::newWindowRequested);
+    newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QAction *settings = file->addAction(QStringLiteral("Settings…"), this, &MainWindow::settingsRequested);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("Quit"), this, &MainWindow::quitRequested);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("About Vandrel"), this, &MainWindow::aboutRequested);
+
+    // The window's own commands follow the header's state.
+    auto *newItem = new QAction(QStringLiteral("New event or coursework"), this);
+    newItem->setShortcut(QKeySequence::New);
+    connect(newItem, &QAction::triggered, m_model, &MainWindowModel::requestNewItem);
+    auto *refresh = new QAction(QStringLiteral("Refresh now"), this);
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(refresh, &QAction::triggered, m_model, &MainWindowModel::startRefresh);
+    addAction(newItem);
+    addAction(refresh);
+    const auto follow = [this, newItem, refresh] {
+        const bool usable = m_model->isSignedIn() && !m_model->isBusy();
+        newItem->setEnabled(usable);
+        refresh->setEnabled(usable);
+    };
+    connect(m_model, &MainWindowModel::signedInChanged, this, follow);
+    connect(m_model, &MainWindowModel::busyChanged, this, follow);
+    follow();
+}
+
+void MainWindow::openLink(const QUrl &link)
+{
+    QCoro::Task<> detached = m_model->openDeepLink(link);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    m_model->firstAppearance();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Q_EMIT activated(this);
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool minimized = windowState() & Qt::WindowMinimized;
+        // Coming back from the task bar counts as becoming active.
+        if (m_wasMinimized && !minimized && QGuiApplication::applicationState() == Qt::ApplicationActive)
+            becameActive();
+        m_wasMinimized = minimized;
+    }
+}
+
+void MainWindow::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive || !isVisible() || isMinimized())
+        return;
+    becameActive();
+}
+
+void MainWindow::becameActive()
+{
+    if (!m_activeOnce) {
+        m_activeOnce = true;
+        return;
+    }
+    QCoro::Task<> detached = m_model->activated();
+}
+
+} // namespace vandrel

@@ -1,0 +1,452 @@
+#include "Vandrel/main/MainWindowModel.h"
+
+#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/GoogleErrors.h"
+#include "Vandrel/data/GoogleRead.h"
+#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/NotificationHub.h"
+#include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/main/MainWindowTexts.h"
+#include "platform/LocalCalendarWatcher.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace vandrel {
+
+namespace {
+
+QCoro::Task<QList<CalendarEvent>> readLocalItemsInBackground()
+{
+    // The settings are read here; the folders and files on a worker thread.
+    const AppleCalendarService::ImportSettings settings = AppleCalendarService::ImportSettings::read();
+    if (!settings.hasFullAccess || settings.tickedIDs.isEmpty())
+        co_return QList<CalendarEvent>{};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    co_return co_await QtConcurrent::run(
+        [settings, now] { return AppleCalendarService::events(mainwindow::fetchDays, settings, now); });
+}
+
+bool isSignedInNow()
+{
+    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing;
+}
+
+} // namespace
+
+MainWindowModel::Services MainWindowModel::Services::standard()
+{
+    Services services;
+    services.now = [] { return QDateTime::currentDateTimeUtc(); };
+    services.reloadTimelines = [] { reloadAllTimelines(); };
+    services.readLocalItems = readLocalItemsInBackground;
+    return services;
+}
+
+MainWindowModel::MainWindowModel(QObject *parent) : MainWindowModel(Services::standard(), parent) {}
+
+MainWindowModel::MainWindowModel(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_auth(new GoogleAuth(this))
+{
+    m_signedIn = m_auth->isSignedIn();
+    connect(m_auth, &GoogleAuth::isSignedInChanged, this, &MainWindowModel::setSignedIn);
+
+    const QList<CalendarEvent> cached = EventStore::load();
+    m_googleCalendars = vandrel::googleCalendars(cached);
+    m_tickedCalendars = AppleCalendarService::tickedCalendars();
+    m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
+    m_events = AppleCalendarService::mergeItems(cached, {}, m_hiddenCalendars);
+
+    for (QTimer *timer : {&m_localChangeQuiet, &m_selectionChangeQuiet}) {
+        timer->setSingleShot(true);
+        timer->setInterval(localChangeQuietMs);
+    }
+    connect(&m_localChangeQuiet, &QTimer::timeout, this, [this] { QCoro::Task<> t = localCalendarsSettled(); });
+    connect(&m_selectionChangeQuiet, &QTimer::timeout, this,
+            [this] { QCoro::Task<> t = calendarSelectionSettled(); });
+
+    NotificationHub &hub = NotificationHub::instance();
+    connect(&hub, &NotificationHub::signedOut, this, &MainWindowModel::handleSignedOut);
+    connect(&hub, &NotificationHub::eventsChanged, this, &MainWindowModel::startRefresh);
+    connect(&hub, &NotificationHub::appleCalendarSelectionChanged, this,
+            &MainWindowModel::noteCalendarSelectionChanged);
+
+    if (m_services.watchLocalCalendars)
+        watchLocalCalendars();
+
+    // The local items join as soon as they are read; they are also the first
+    // reference for telling a change of their folders.
+    [](QPointer<MainWindowModel> self) -> QCoro::Task<> {
+        const QList<CalendarEvent> local = co_await self->readLocalItems();
+        if (!self)
+            co_return;
+        self->m_lastApple = local;
+        self->applyItems(EventStore::load(), local);
+    }(this);
+}
+
+MainWindowModel::~MainWindowModel() = default;
+
+QList<CalendarEvent> MainWindowModel::upcomingEvents() const
+{
+    const QDateTime startOfToday = now().toTimeZone(systemZone()).date().startOfDay(systemZone());
+    QList<CalendarEvent> upcoming;
+    std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(upcoming),
+                 [&](const CalendarEvent &item) { return item.end > startOfToday; });
+    sortStandard(upcoming);
+    return upcoming;
+}
+
+// --- what the views ask for ---
+
+void MainWindowModel::setStatus(const QString &status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(status);
+}
+
+void MainWindowModel::setSelectedID(const std::optional<QString> &id)
+{
+    m_selectedID = id;
+    Q_EMIT selectionChanged();
+}
+
+void MainWindowModel::setDetailEvent(const std::optional<CalendarEvent> &event)
+{
+    m_detailEvent = event;
+    Q_EMIT presentationChanged();
+}
+
+void MainWindowModel::setShowAbout(bool shown)
+{
+    m_showAbout = shown;
+    Q_EMIT presentationChanged();
+}
+
+void MainWindowModel::setNewItem(const std::optional<NewItemRequest> &request)
+{
+    m_newItem = request;
+    Q_EMIT presentationChanged();
+}
+
+void MainWindowModel::requestNewItem()
+{
+    setNewItem(NewItemRequest{QUuid::createUuid(), now()});
+}
+
+void MainWindowModel::setEditingEvent(const std::optional<CalendarEvent> &event)
+{
+    m_editingEvent = event;
+    Q_EMIT presentationChanged();
+}
+
+void MainWindowModel::setDeletingEvent(const std::optional<CalendarEvent> &event)
+{
+    m_deletingEvent = event;
+    Q_EMIT presentationChanged();
+}
+
+void MainWindowModel::setViewMode(TimetableViewMode mode)
+{
+    saveViewMode(mode);
+    Q_EMIT viewModeChanged();
+}
+
+void MainWindowModel::setSignedIn(bool signedIn)
+{
+    if (m_signedIn == signedIn)
+        return;
+    m_signedIn = signedIn;
+    Q_EMIT signedInChanged(signedIn);
+}
+
+void MainWindowModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged(busy);
+}
+
+void MainWindowModel::setSigningIn(bool signingIn)
+{
+    if (m_signingIn == signingIn)
+        return;
+    m_signingIn = signingIn;
+    Q_EMIT signingInChanged(signingIn);
+}
+
+// --- the cycle ---
+
+QCoro::Task<QList<CalendarEvent>> MainWindowModel::readLocalItems()
+{
+    const QPointer<MainWindowModel> self(this);
+    const quint64 read = ++m_localReadsStarted;
+    QList<CalendarEvent> items = co_await m_services.readLocalItems();
+    if (!self)
+        co_return items;
+    // A read that began before one already taken is older than it.
+    if (read < m_localReadApplied)
+        co_return m_localItems;
+    m_localReadApplied = read;
+    m_localItems = items;
+    co_return items;
+}
+
+void MainWindowModel::applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems)
+{
+    m_googleCalendars = vandrel::googleCalendars(googleItems);
+    m_tickedCalendars = AppleCalendarService::tickedCalendars();
+    // Re-read: another window may have hidden or shown a calendar meanwhile.
+    m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
+    m_events = AppleCalendarService::mergeItems(googleItems, localItems, m_hiddenCalendars);
+    Q_EMIT chipsChanged();
+    Q_EMIT eventsChanged();
+}
+
+QCoro::Task<> MainWindowModel::reloadFromCache()
+{
+    const QPointer<MainWindowModel> self(this);
+    const QList<CalendarEvent> local = co_await readLocalItems();
+    if (!self)
+        co_return;
+    // The cache is read after the wait, so that what is applied last is the newest.
+    applyItems(EventStore::load(), local);
+}
+
+void MainWindowModel::startRefresh()
+{
+    QCoro::Task<> detached = refresh();
+}
+
+QCoro::Task<> MainWindowModel::refresh()
+{
+    const QPointer<MainWindowModel> self(this);
+    const quint64 epoch = m_signOutEpoch;
+    setBusy(true);
+    Q_EMIT refreshStarted();
+
+    QList<CalendarEvent> fetched;
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await GoogleToken::accessToken();
+        fetched = co_await CalendarService::fetchAll(token, mainwindow::fetchDays);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (epoch != m_signOutEpoch) {
+        setBusy(false);
+        co_return;
+    }
+    if (failure) {
+        handleRefreshFailure(failure);
+        setBusy(false);
+        co_return;
+    }
+
+    const QList<CalendarEvent> local = co_await readLocalItems();
+    if (!self)
+        co_return;
+    if (epoch != m_signOutEpoch) {
+        setBusy(false);
+        co_return;
+    }
+    const bool unchanged = EventStore::load() == fetched;
+    EventStore::save(fetched);
+    applyItems(fetched, local);
+    if (!unchanged)
+        m_services.reloadTimelines();
+    setStatus(mainwindow::updatedStatus(now().toTimeZone(systemZone()).time(), fetched.size()));
+    setBusy(false);
+}
+
+void MainWindowModel::handleRefreshFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthError &error) {
+        if (error.kind() == AuthError::Kind::KeychainLocked) {
+            setStatus(mainwindow::keychainLockedStatus);
+            return;
+        }
+        if (error.kind() == AuthError::Kind::NotSignedIn) {
+            // Signed out on this computer only; the cache stays for now.
+            ++m_signOutEpoch;
+            try {
+                m_auth->signOut(false);
+            } catch (const std::exception &signOutFailure) {
+                qWarning().noquote() << QStringLiteral("Sign-out failed: ") + describe(signOutFailure);
+            }
+            setSignedIn(isSignedInNow());
+            setStatus(mainwindow::signInExpiredStatus);
+            return;
+        }
+        qWarning().noquote() << QStringLiteral("Refresh failed: ") + error.describe();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QStringLiteral("Refresh failed: ") + describe(error);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Refresh failed: unknown error");
+    }
+    setStatus(userMessage(failure));
+}
+
+void MainWindowModel::firstAppearance()
+{
+    if (m_signedIn)
+        startRefresh();
+}
+
+QCoro::Task<> MainWindowModel::activated()
+{
+    setSignedIn(isSignedInNow());
+    if (m_signedIn && EventStore::isCacheStale(EventStore::modificationDate(), now()))
+        startRefresh();
+    co_await reloadFromCache();
+}
+
+void MainWindowModel::handleSignedOut(bool everywhere)
+{
+    ++m_signOutEpoch;
+    setSignedIn(isSignedInNow());
+    m_signedOutEverywhere = everywhere;
+    EventStore::save({});
+    m_events.clear();
+    m_googleCalendars.clear();
+    Q_EMIT eventsChanged();
+    Q_EMIT chipsChanged();
+    m_detailEvent.reset();
+    Q_EMIT presentationChanged();
+    m_selectedID.reset();
+    Q_EMIT selectionChanged();
+    m_services.reloadTimelines();
+    setStatus(QString());
+    m_justSignedOut = true;
+    Q_EMIT signedOutMessageChanged();
+}
+
+QCoro::Task<> MainWindowModel::openDeepLink(QUrl link)
+{
+    const QPointer<MainWindowModel> self(this);
+    co_await reloadFromCache();
+    if (!self)
+        co_return;
+    const std::optional<QString> id = eventIDFromDeepLink(link.toString(QUrl::FullyEncoded));
+    setSelectedID(id);
+    if (viewMode() != TimetableViewMode::List && id) {
+        const auto found = std::find_if(m_events.begin(), m_events.end(),
+                                        [&](const CalendarEvent &item) { return item.id == *id; });
+        setDetailEvent(found == m_events.end() ? std::nullopt : std::optional<CalendarEvent>(*found));
+    }
+    Q_EMIT focusRequested();
+}
+
+QCoro::Task<> MainWindowModel::signInAndRefresh()
+{
+    const QPointer<MainWindowModel> self(this);
+    setBusy(true);
+    setSigningIn(true);
+    std::exception_ptr failure;
+    try {
+        co_await m_auth->signIn();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setSigningIn(false);
+    if (failure) {
+        setBusy(false);
+        if (!mainwindow::isSilentSignInFailure(failure)) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << QStringLiteral("Sign-in failed: ") + describe(error);
+            } catch (...) {
+                qWarning().noquote() << QStringLiteral("Sign-in failed: unknown error");
+            }
+        }
+        setStatus(mainwindow::signInFailureStatus(failure));
+        co_return;
+    }
+    m_justSignedOut = false;
+    Q_EMIT signedOutMessageChanged();
+    setBusy(false);
+    co_await refresh();
+    if (!self)
+        co_return;
+    m_services.reloadTimelines();
+}
+
+void MainWindowModel::cancelSignIn()
+{
+    m_auth->cancelSignIn();
+}
+
+QCoro::Task<> MainWindowModel::toggleCalendar(Chip chip, bool wasShown)
+{
+    // Applied to the stored set, so that another window's choice survives.
+    AppleCalendarService::saveHiddenInWindowIDs(
+        mainwindow::toggledHiddenSet(AppleCalendarService::hiddenInWindowIDs(), chip.id, wasShown));
+    m_hiddenCalendars = mainwindow::toggledHiddenSet(m_hiddenCalendars, chip.id, wasShown);
+    Q_EMIT chipsChanged();
+    co_await reloadFromCache();
+}
+
+// --- calendars on this computer ---
+
+void MainWindowModel::watchLocalCalendars()
+{
+    const QString root = AppleCalendarService::calendarRoot();
+    if (m_watcher && root == m_watchedRoot)
+        return;
+    delete m_watcher;
+    m_watchedRoot = root;
+    m_watcher = new platform::LocalCalendarWatcher(root, this);
+    connect(m_watcher, &platform::LocalCalendarWatcher::changed, this, &MainWindowModel::noteLocalCalendarsChanged);
+}
+
+void MainWindowModel::noteLocalCalendarsChanged()
+{
+    m_localChangeQuiet.start();
+}
+
+void MainWindowModel::noteCalendarSelectionChanged()
+{
+    m_selectionChangeQuiet.start();
+}
+
+QCoro::Task<> MainWindowModel::localCalendarsSettled()
+{
+    const QPointer<MainWindowModel> self(this);
+    co_await reloadFromCache();
+    if (!self)
+        co_return;
+    if (m_localItems == m_lastApple)
+        co_return;
+    m_lastApple = m_localItems;
+    if (AppleCalendarService::showInWidgets())
+        m_services.reloadTimelines();
+}
+
+QCoro::Task<> MainWindowModel::calendarSelectionSettled()
+{
+    const QPointer<MainWindowModel> self(this);
+    if (m_services.watchLocalCalendars)
+        watchLocalCalendars(); // the folder may have been changed in Settings
+    co_await reloadFromCache();
+    if (!self)
+        co_return;
+    m_lastApple = m_localItems;
+}
+
+} // namespace vandrel

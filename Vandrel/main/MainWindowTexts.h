@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Vandrel/main/GoogleCalendars.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+
+// The main window's sentences and the rules that choose them; no widgets.
+namespace vandrel::mainwindow {
+
+// Days of the fetch window after the start of today.
+inline constexpr int fetchDays = 124;
+
+// A time of day in the locale's short form, never with seconds.
+QString shortTimeText(const QTime &time, const QLocale &locale = QLocale());
+
+// "Updated 9:41 AM · 3 items": the time in the locale's short form, the
+// count of fetched Google items, never a singular.
+QString updatedStatus(const QTime &time, qsizetype count, const QLocale &locale = QLocale());
+
+inline const QString keychainLockedStatus =
+    QStringLiteral("Couldn't read the saved sign-in yet — unlock the device and try again.");
+inline const QString signInExpiredStatus = QStringLiteral("Google sign-in expired. Please sign in again.");
+
+// True when there is a chip and every chip's calendar is hidden.
+bool allCalendarsHidden(const QList<Chip> &chips, const QSet<QString> &hidden);
+
+// The text of the signed-in window when nothing from today on is shown.
+QString emptyStateText(const QList<Chip> &chips, const QSet<QString> &hidden);
+
+// The message of the signed-out view.
+QString signedOutMessage(bool justSignedOut, bool everywhere);
+
+// What a failed sign-in leaves in the status line: nothing for a cancelled
+// or timed-out one, else "Sign-in failed. " and the error's sentence.
+QString signInFailureStatus(const std::exception_ptr &error);
+// Whether the failure is printed ("Sign-in failed: …"); a cancel is silent.
+bool isSilentSignInFailure(const std::exception_ptr &error);
+
+// Which controls the header shows and whether they take input.
+struct HeaderState {
+    bool showsRefresh = false;
+    bool showsNew = false;
+    bool enabled = true; // all four buttons, Settings and About included
+
+    friend bool operator==(const HeaderState &, const HeaderState &) = default;
+};
+HeaderState headerState(bool signedIn, bool busy);
+
+// The chip's tool tip and accessible value.
+QString chipHelpText(const QString &name, bool shown);
+QString chipAccessibleValue(bool shown);
+
+// The hidden set after a click on a chip that was shown (hide) or hidden (show).
+QSet<QString> toggledHiddenSet(QSet<QString> hidden, const QString &key, bool wasShown);
+
+} // namespace vandrel::mainwindow

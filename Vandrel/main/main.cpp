@@ -1,0 +1,81 @@
+// The `vandrel` program: headless sub-commands first, then the hand-over to
+// a running copy, then the application.
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/GoogleAuth.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/intents/IntentCommand.h"
+#include "Vandrel/main/AppEntry.h"
+#include "Vandrel/main/LaunchRequest.h"
+#include "Vandrel/main/MainStyles.h"
+#include "platform/BrowserOpener.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Named after the shared folder, so that a demo and a real start never meet.
+QString instanceSocket()
+{
+    const std::optional<QString> folder = vandrel::sharedFolder();
+    const QString name = folder ? QFileInfo(QDir::cleanPath(*folder)).fileName() : QStringLiteral("vandrel");
+    return platform::instanceSocketPath(name, folder.value_or(QDir::tempPath()));
+}
+
+void printWarnings(const QStringList &warnings)
+{
+    for (const QString &warning : warnings)
+        std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (vandrel::isHeadlessCommand(arguments))
+        return vandrel::intents::runCommand(arguments);
+
+    const vandrel::LaunchRequest request = vandrel::parseLaunchArguments(arguments);
+    const QString socket = instanceSocket();
+    if (platform::handOverToRunningInstance(socket, vandrel::encodeRequest(request))) {
+        printWarnings(request.warnings);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vandrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vandrel"));
+    QApplication::setApplicationVersion(QString::fromLatin1(vandrel::build::version));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(vandrel::build::appId));
+    QApplication::setWindowIcon(QIcon(vandrel::mainstyle::appIconPixmap(128)));
+
+    platform::SingleInstanceServer server(socket);
+    if (!server.listen()) {
+        // Another copy started at the same moment: it takes this start.
+        if (platform::handOverToRunningInstance(socket, vandrel::encodeRequest(request))) {
+            printWarnings(request.warnings);
+            return 0;
+        }
+        std::fprintf(stderr, "vandrel: cannot listen for later starts; links will open new copies\n");
+    }
+
+    vandrel::GoogleAuth::setDefaultBrowserOpener(platform::desktopBrowserOpener());
+    vandrel::MyApp application;
+    QObject::connect(&server, &platform::SingleInstanceServer::messageReceived, &application,
+                     &vandrel::MyApp::handleMessage);
+    application.handleLaunch(request);
+    return app.exec();
+}

@@ -1,0 +1,162 @@
+#include "Vandrel/menubar/settings/AppleCalendarAccess.h"
+
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/NotificationHub.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/menubar/settings/SettingsFlags.h"
+#include "platform/LocalCalendarWatcher.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace vandrel::settings {
+
+namespace {
+
+const QString otherId = QStringLiteral("other");
+const QString otherName = QStringLiteral("Other");
+
+} // namespace
+
+QSet<QString> googleNames(const QList<CalendarEvent> &cached, const std::optional<QString> &email)
+{
+    QSet<QString> names;
+    for (const CalendarEvent &item : cached) {
+        if (!item.appleCalendar.value_or(false) && item.calendarName)
+            names.insert(item.calendarName->toLower());
+    }
+    if (email)
+        names.insert(email->toLower());
+    return names;
+}
+
+bool isFromGoogle(const QString &name, const QStringList &titles, const QSet<QString> &names)
+{
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("google")) || lower.contains(QLatin1String("gmail")) || names.contains(lower))
+        return true;
+    return std::any_of(titles.begin(), titles.end(),
+                       [&names](const QString &title) { return names.contains(title.toLower()); });
+}
+
+QList<AppleCalendarAccess::SourceGroup> buildGroups(const QList<platform::LocalCalendar> &calendars,
+                                                    const QSet<QString> &names)
+{
+    QList<AppleCalendarAccess::SourceGroup> groups;
+    QList<QList<platform::LocalCalendar>> members;
+    for (const platform::LocalCalendar &calendar : calendars) {
+        const QString id = calendar.account.isEmpty() ? otherId : calendar.account;
+        const auto found = std::find_if(groups.begin(), groups.end(),
+                                        [&id](const AppleCalendarAccess::SourceGroup &g) { return g.id == id; });
+        if (found == groups.end()) {
+            groups.append({id, calendar.account.isEmpty() ? otherName : calendar.account, {}});
+            members.append({calendar});
+        } else {
+            members[found - groups.begin()].append(calendar);
+        }
+    }
+
+    const QCollator collator = AppleCalendarService::calendarNameCollator();
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        QStringList titles;
+        for (const platform::LocalCalendar &calendar : members[i])
+            titles.append(calendar.title);
+        const bool fromGoogle = isFromGoogle(groups[i].name, titles, names);
+        for (const platform::LocalCalendar &calendar : members[i]) {
+            const std::optional<QColor> colour = AppleCalendarService::colourFromFile(calendar.colour);
+            groups[i].items.append({calendar.id, calendar.title, colour.value_or(QColor()), fromGoogle});
+        }
+        std::stable_sort(groups[i].items.begin(), groups[i].items.end(),
+                         [&collator](const AppleCalendarAccess::Item &a, const AppleCalendarAccess::Item &b) {
+                             return collator.compare(a.title, b.title) < 0;
+                         });
+    }
+
+    const auto fromGoogle = [](const AppleCalendarAccess::SourceGroup &g) {
+        return !g.items.isEmpty() && g.items.first().fromGoogle;
+    };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const AppleCalendarAccess::SourceGroup &a, const AppleCalendarAccess::SourceGroup &b) {
+                         if (fromGoogle(a) != fromGoogle(b))
+                             return !fromGoogle(a);
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return groups;
+}
+
+AppleCalendarAccess::AppleCalendarAccess(QObject *parent)
+    : QObject(parent), m_selected(AppleCalendarService::selectedIDs())
+{
+    reload();
+}
+
+AppleCalendarAccess::~AppleCalendarAccess() = default;
+
+void AppleCalendarAccess::reload()
+{
+    m_status = AppleCalendarService::access();
+    const QString root = AppleCalendarService::calendarRoot();
+    const bool newRoot = root != m_root;
+    m_root = root;
+    if (m_status != Access::Granted) {
+        m_groups.clear();
+        Q_EMIT changed();
+        return;
+    }
+    if (!m_watcher || newRoot) {
+        m_watcher = std::make_unique<platform::LocalCalendarWatcher>(m_root);
+        connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this, &AppleCalendarAccess::reload);
+    }
+    const QSet<QString> names = googleNames(EventStore::load(), GoogleToken::accountEmail());
+    m_groups = buildGroups(platform::LocalCalendarFolder(m_root).calendars(), names);
+    Q_EMIT changed();
+}
+
+void AppleCalendarAccess::requestAccess()
+{
+    if (!m_prompt)
+        return;
+    setAccessPromptShowing(true);
+    const QPointer<AppleCalendarAccess> self(this);
+    m_prompt(m_root, [self](std::optional<bool> allowed) {
+        setAccessPromptShowing(false);
+        if (self)
+            self->answered(allowed);
+    });
+}
+
+void AppleCalendarAccess::answered(std::optional<bool> allowed)
+{
+    if (!allowed)
+        return;
+    const Access answer = *allowed ? Access::Granted : Access::Denied;
+    AppleCalendarService::saveAccess(answer);
+    if (AppleCalendarService::access() == answer)
+        m_error.reset();
+    else
+        m_error = QStringLiteral("Vandrel could not keep your answer in its settings.");
+    m_watcher.reset();
+    reload();
+}
+
+void AppleCalendarAccess::setSelected(const QSet<QString> &ids)
+{
+    m_selected = ids;
+    AppleCalendarService::saveSelectedIDs(ids);
+    Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+    if (AppleCalendarService::showInWidgets())
+        reloadAllTimelines();
+    Q_EMIT changed();
+}
+
+void AppleCalendarAccess::setRoot(const QString &root)
+{
+    if (auto defaults = sharedDefaults())
+        defaults->setValue(SharedKey::localCalendarRoot, root);
+    reload();
+}
+
+} // namespace vandrel::settings

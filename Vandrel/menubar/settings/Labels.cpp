@@ -1,0 +1,31 @@
+#include "Vandrel/menubar/settings/Labels.h"
+
+#include <QLabel>
+
+namespace vandrel::settings {
+
+QColor secondaryColour(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::PlaceholderText);
+}
+
+QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent, bool selectable)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(textStyleFont(style));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    if (selectable)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    label->setPalette(palette);
+}
+
+} // namespace vandrel::settings

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Vandrel/data/TextStyles.h"
+
+#include <QColor>
+
+class QLabel;
+class QWidget;
+
+// Labels and colours of the Settings and About windows.
+namespace vandrel::settings {
+
+// The secondary text colour of the widget's palette.
+QColor secondaryColour(const QWidget *widget);
+
+// A word-wrapped plain-text label in the style; `selectable` lets the text be copied.
+QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent, bool selectable = false);
+void setTextColour(QLabel *label, const QColor &colour);
+
+} // namespace vandrel::settings

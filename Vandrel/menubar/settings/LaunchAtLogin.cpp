@@ -1,0 +1,36 @@
+#include "Vandrel/menubar/settings/LaunchAtLogin.h"
+
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/menubar/settings/AboutTexts.h"
+
+#include <QCoreApplication>
+
+namespace vandrel::settings {
+
+using Status = platform::AutostartEntry::Status;
+
+LaunchAtLogin::LaunchAtLogin(platform::AutostartEntry entry, QObject *parent)
+    : QObject(parent), m_entry(std::move(entry)), m_enabled(m_entry.status() == Status::Enabled)
+{
+}
+
+void LaunchAtLogin::set(bool on)
+{
+    const Status status = m_entry.status();
+    if (on && status != Status::Enabled)
+        m_error = m_entry.registerEntry();
+    else if (!on && status == Status::Enabled)
+        m_error = m_entry.unregisterEntry();
+    else
+        m_error.reset();
+    m_enabled = m_entry.status() == Status::Enabled;
+    Q_EMIT changed();
+}
+
+platform::AutostartEntry applicationAutostartEntry()
+{
+    const QString appId = QString::fromLatin1(build::appId);
+    return platform::AutostartEntry(appId, appDisplayName(), appId, QCoreApplication::applicationFilePath());
+}
+
+} // namespace vandrel::settings

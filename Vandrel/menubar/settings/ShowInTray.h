@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+namespace vandrel::settings {
+
+// The "Show in system tray" setting, kept under "showMenuBar" in the shared
+// settings (default on). The owner of the tray item follows changed() so a
+// flip of the switch shows or hides the item at once.
+class ShowInTray : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ShowInTray &instance();
+
+    bool isOn() const;
+    // Saves the value and announces it, also when it stays.
+    void setOn(bool on);
+
+Q_SIGNALS:
+    void changed(bool on);
+
+private:
+    ShowInTray() = default;
+};
+
+} // namespace vandrel::settings

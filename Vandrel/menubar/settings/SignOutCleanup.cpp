@@ -1,0 +1,21 @@
+#include "Vandrel/menubar/settings/SignOutCleanup.h"
+
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/NotificationHub.h"
+#include "Vandrel/data/TimelineReload.h"
+
+namespace vandrel::settings {
+
+SignOutCleanup::SignOutCleanup(QObject *parent) : QObject(parent)
+{
+    connect(&NotificationHub::instance(), &NotificationHub::signedOut, this, &SignOutCleanup::signedOut);
+}
+
+void SignOutCleanup::signedOut()
+{
+    EventStore::save({});
+    reloadAllTimelines();
+    Q_EMIT cleared();
+}
+
+} // namespace vandrel::settings

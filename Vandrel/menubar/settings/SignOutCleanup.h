@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+namespace vandrel::settings {
+
+// The application's own answer to a sign-out from Settings, with or without
+// a main window: the cached timetable is emptied and the widgets reload, so
+// that nothing keeps showing the signed-out student's classes. The
+// application reloads its tray model on cleared().
+class SignOutCleanup : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignOutCleanup(QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void cleared();
+
+private:
+    void signedOut();
+};
+
+} // namespace vandrel::settings

@@ -1,0 +1,174 @@
+#include "platform/AutostartEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const QString autostartFolder = QStringLiteral("autostart");
+
+// Characters that make the Desktop Entry rules quote an argument.
+const QString reservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+
+std::optional<QString> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(file.readAll());
+}
+
+bool isTrue(const QString &value)
+{
+    return value.trimmed() == QLatin1String("true");
+}
+
+bool isFalse(const QString &value)
+{
+    return value.trimmed() == QLatin1String("false");
+}
+
+QStringList systemConfigFolders()
+{
+    const QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    const QStringList folders = dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return folders.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : folders;
+}
+
+} // namespace
+
+QString desktopExecArgument(const QString &argument)
+{
+    QString escaped = argument;
+    escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    const bool needsQuotes = argument.isEmpty()
+        || std::any_of(argument.begin(), argument.end(),
+                       [](QChar c) { return reservedCharacters.contains(c); });
+    if (!needsQuotes)
+        return escaped;
+    QString quoted;
+    for (const QChar c : escaped) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString desktopStringValue(const QString &value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': escaped += QStringLiteral("\\\\"); break;
+        case '\n': escaped += QStringLiteral("\\n"); break;
+        case '\r': escaped += QStringLiteral("\\r"); break;
+        case '\t': escaped += QStringLiteral("\\t"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText)
+{
+    if (!fileText)
+        return AutostartEntry::Status::NotRegistered;
+    bool inMainGroup = false;
+    for (const QString &rawLine : fileText->split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inMainGroup || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1);
+        if ((key == QLatin1String("Hidden") && isTrue(value))
+            || (key == QLatin1String("X-GNOME-Autostart-enabled") && isFalse(value)))
+            return AutostartEntry::Status::RequiresApproval;
+    }
+    return AutostartEntry::Status::Enabled;
+}
+
+AutostartEntry::AutostartEntry(QString appId, QString name, QString icon, QString program)
+    : m_appId(std::move(appId)), m_name(std::move(name)), m_icon(std::move(icon)), m_program(std::move(program))
+{
+}
+
+QString AutostartEntry::filePath() const
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(config).filePath(autostartFolder + QLatin1Char('/') + m_appId + QStringLiteral(".desktop"));
+}
+
+AutostartEntry::Status AutostartEntry::status() const
+{
+    if (m_program.isEmpty() || !QFileInfo(m_program).isAbsolute())
+        return Status::NotFound;
+    return autostartStatus(readFile(filePath()));
+}
+
+QString AutostartEntry::fileContents(bool hidden) const
+{
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
+    text += QStringLiteral("Name=") + desktopStringValue(m_name) + QLatin1Char('\n');
+    text += QStringLiteral("Icon=") + desktopStringValue(m_icon) + QLatin1Char('\n');
+    text += QStringLiteral("TryExec=") + desktopStringValue(m_program) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + desktopStringValue(desktopExecArgument(m_program)) + QStringLiteral(" --background\n");
+    if (hidden)
+        text += QStringLiteral("Hidden=true\n");
+    return text;
+}
+
+std::optional<QString> AutostartEntry::registerEntry() const
+{
+    if (status() == Status::NotFound)
+        return QStringLiteral("The program's own path could not be found.");
+    return write(fileContents());
+}
+
+std::optional<QString> AutostartEntry::unregisterEntry() const
+{
+    if (hasSystemEntry())
+        return write(fileContents(true));
+    QFile file(filePath());
+    if (!file.exists() || file.remove())
+        return std::nullopt;
+    return QStringLiteral("Could not remove %1: %2").arg(file.fileName(), file.errorString());
+}
+
+std::optional<QString> AutostartEntry::write(const QString &contents) const
+{
+    const QString path = filePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Could not create the folder %1.").arg(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    }
+    file.write(contents.toUtf8());
+    if (!file.commit())
+        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+bool AutostartEntry::hasSystemEntry() const
+{
+    const QString name = autostartFolder + QLatin1Char('/') + m_appId + QStringLiteral(".desktop");
+    const QStringList folders = systemConfigFolders();
+    return std::any_of(folders.begin(), folders.end(),
+                       [&name](const QString &folder) { return QFileInfo::exists(QDir(folder).filePath(name)); });
+}
+
+} // namespace platform

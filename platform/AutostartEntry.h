@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// The login item of one program: an XDG autostart entry,
+// `$XDG_CONFIG_HOME/autostart/<app id>.desktop`.
+class AutostartEntry
+{
+public:
+    // Only Enabled starts the program at login.
+    enum class Status { Enabled, NotRegistered, RequiresApproval, NotFound };
+
+    // `program` is the absolute path of the program to start; anything else
+    // makes the entry NotFound.
+    AutostartEntry(QString appId, QString name, QString icon, QString program);
+
+    QString filePath() const;
+    Status status() const;
+
+    // Both return the failure's description, or none when the call succeeded.
+    // Registering writes the entry afresh; unregistering removes it, or hides
+    // it when a system-wide entry of the same name would otherwise start us.
+    std::optional<QString> registerEntry() const;
+    std::optional<QString> unregisterEntry() const;
+
+    // The entry's text, starting the program with `--background`.
+    QString fileContents(bool hidden = false) const;
+
+private:
+    std::optional<QString> write(const QString &contents) const;
+    bool hasSystemEntry() const;
+
+    QString m_appId;
+    QString m_name;
+    QString m_icon;
+    QString m_program;
+};
+
+// One argument of an Exec line, quoted where the Desktop Entry rules ask for
+// it and with "%" doubled; the result is still to be escaped as a string value.
+QString desktopExecArgument(const QString &argument);
+// A value of type string as a desktop file holds it: "\" and line breaks escaped.
+QString desktopStringValue(const QString &value);
+// The status an entry file gives: absent means NotRegistered; present, it is
+// Enabled unless it says Hidden=true or X-GNOME-Autostart-enabled=false.
+AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText);
+
+} // namespace platform

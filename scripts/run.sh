@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Shows Vandrel working without a Google account: installs what is missing,
+# builds, starts the loopback Google stand-in with a demo term and starts
+# vandrel against it, with data folders of its own under build/demo. Press
+# "Sign in with Google": the stand-in's consent page answers at once.
+# Everything it started ends when vandrel ends. Arguments go to vandrel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Run it in a desktop session, or under a virtual one: xvfb-run -a scripts/run.sh" >&2
+  exit 1
+fi
+
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target vandrel fakegoogle
+
+# A fresh demo at every run: its own settings, cache and instance socket.
+demo=$root/build/demo
+rm -rf "$demo"
+mkdir -p "$demo/data" "$demo/config" "$demo/cache"
+chmod 700 "$demo"
+demo_env=(XDG_DATA_HOME="$demo/data" XDG_CONFIG_HOME="$demo/config" XDG_CACHE_HOME="$demo/cache")
+
+# The stand-in reads its standard input: it ends when this script does.
+coproc FAKE { exec "$root/build/bin/fakegoogle" --scenario "$root/tests/fakegoogle/scenarios/demo.json"; }
+read -r -t 10 first_line <&"${FAKE[0]}" || { echo "run.sh: the Google stand-in did not start" >&2; exit 1; }
+base=${first_line#listening }
+echo "Google stand-in: $base (demo term of $(date +%F))"
+
+# Without a browser (a bare X server), a small stand-in follows the consent
+# page the way a browser would.
+if ! command -v xdg-open >/dev/null 2>&1; then
+  export DEFAULT_BROWSER=$root/scripts/demo-browser.sh
+  echo "No web browser found: the sign-in page will be answered by curl."
+fi
+
+# Whether this session's Secret Service can keep the demo's sign-in: a bus
+# of the session's own (never one autolaunched for the X display) and a
+# keyring that stores and reads back without asking anything.
+secrets_answer() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/bus" ] || return 1
+  local probe=(service app.vandrel.Vandrel.test account run-sh-probe)
+  printf probe | timeout 5 secret-tool store --label="Vandrel demo probe" "${probe[@]}" 2>/dev/null || return 1
+  local read
+  read=$(timeout 5 secret-tool lookup "${probe[@]}" 2>/dev/null) || return 1
+  timeout 5 secret-tool clear "${probe[@]}" 2>/dev/null || true
+  [ "$read" = probe ]
+}
+
+vandrel=("$root/build/bin/vandrel" "$@")
+status=0
+if secrets_answer; then
+  env "${demo_env[@]}" VANDREL_GOOGLE_BASE="$base" "${vandrel[@]}" || status=$?
+else
+  # No Secret Service here: a session bus and an unlocked GNOME Keyring of
+  # the demo's own, ended with it. The sign-in is never kept in plain text.
+  echo "No Secret Service answers: starting a keyring for the demo."
+  mkdir -p "$demo/run" && chmod 700 "$demo/run"
+  env "${demo_env[@]}" XDG_RUNTIME_DIR="$demo/run" VANDREL_GOOGLE_BASE="$base" \
+    dbus-run-session -- "$root/scripts/with-demo-keyring.sh" "$demo/keyring" "${vandrel[@]}" || status=$?
+fi
+exit "$status"

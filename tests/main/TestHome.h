@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+// Points the shared folder, the settings and the runtime folder of this test
+// process into `home`, and every Google request at a loopback port where
+// nobody listens (so that the shared folder's name carries the stand-in's
+// suffix from the start). Call before anything names the shared folder.
+inline void useTestHome(const QTemporaryDir &home)
+{
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    qputenv("VANDREL_GOOGLE_BASE", "http://127.0.0.1:9");
+}

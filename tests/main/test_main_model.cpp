@@ -1,0 +1,718 @@
+// One main window's state and refresh cycle against the Google stand-in and a
+// shared folder of its own.
+#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/NotificationHub.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/main/MainWindowModel.h"
+#include "common/BrowserStandIn.h"
+#include "common/NetTestSupport.h"
+#include "fakegoogle/FakeGoogle.h"
+#include "TestHome.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vandrel;
+
+namespace {
+
+QStringList messages;
+
+void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages.append(message);
+}
+
+// Runs a task to its end in the event loop and keeps what it threw.
+nettest::Outcome<std::monostate> run(QCoro::Task<> task)
+{
+    return QCoro::waitFor(nettest::captured(std::move(task)));
+}
+
+QCoro::Task<QList<CalendarEvent>> itemsNow(QList<CalendarEvent> items)
+{
+    co_return items;
+}
+
+// Plays the browser: follows the consent page's redirect to the listener.
+QCoro::Task<> followInBackground(QUrl url)
+{
+    co_await teststand::followSignInRedirect(url);
+}
+
+// A keychain that cannot be read, as when the keyring is locked.
+class LockedStore : public platform::MemorySecretStore
+{
+public:
+    platform::SecretRead read(const QString &, const QString &) override { return platform::SecretRead::failed(7); }
+};
+
+QJsonObject threeEventScenario()
+{
+    const auto event = [](const char *id, const char *title, int days, const char *time) {
+        return QJsonObject{{"id", id}, {"summary", title},
+                           {"start", QJsonObject{{"daysFromToday", days}, {"time", time}}},
+                           {"durationMinutes", 60}};
+    };
+    return QJsonObject{
+        {"account", "alex@example.edu"},
+        {"clientId", QString::fromLatin1(build::googleClientId)},
+        {"refreshTokens", QJsonArray{QJsonObject{{"token", "rt-main"},
+                                                 {"scopes", QJsonArray::fromStringList(fakegoogle::allScopes())}}}},
+        {"calendars",
+         QJsonArray{
+             QJsonObject{{"primary", true},
+                         {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
+                                               event("lab", "COMP2310 Lab", 2, "14:00")}}},
+             QJsonObject{{"id", "maths@group.calendar.google.com"},
+                         {"summary", "Maths"},
+                         {"selected", true},
+                         {"backgroundColor", "#7bd148"},
+                         {"events", QJsonArray{event("tutorial", "MATH2001 Tutorial", 3, "13:00")}}}}},
+        {"taskLists", QJsonArray{}},
+    };
+}
+
+CalendarEvent localItem(const QString &id, int daysAhead)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(daysAhead);
+    CalendarEvent item(id, QStringLiteral("Choir"), std::nullopt, start, start.addSecs(3600), false);
+    item.appleCalendar = true;
+    item.appleCalendarID = QStringLiteral("home/choir");
+    item.calendarName = QStringLiteral("Choir");
+    return item;
+}
+
+CalendarEvent googleItem(const QString &id, int daysAhead)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(daysAhead);
+    return CalendarEvent(id, QStringLiteral("Seminar"), std::nullopt, start, start.addSecs(3600), false);
+}
+
+QByteArray cacheBytes()
+{
+    QFile file(*EventStore::fileURL());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList idsOf(const QList<CalendarEvent> &items)
+{
+    QStringList ids;
+    for (const CalendarEvent &item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+enum class OldCache { Missing, Same, Reordered, OneFieldChanged, Unreadable, Empty };
+enum class Keychain { Found, Failed, Missing };
+
+} // namespace
+
+Q_DECLARE_METATYPE(OldCache)
+Q_DECLARE_METATYPE(Keychain)
+Q_DECLARE_METATYPE(TimetableViewMode)
+
+class TestMainModel : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
+    std::unique_ptr<platform::MemorySecretStore> m_store;
+    int m_reloads = 0;
+    QList<CalendarEvent> m_local;
+    int m_localReads = 0;
+    QDateTime m_now;
+
+    std::unique_ptr<MainWindowModel> makeModel()
+    {
+        MainWindowModel::Services services;
+        services.now = [this] { return m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc(); };
+        services.reloadTimelines = [this] { ++m_reloads; };
+        services.readLocalItems = [this] {
+            ++m_localReads;
+            return itemsNow(m_local);
+        };
+        services.watchLocalCalendars = false;
+        auto model = std::make_unique<MainWindowModel>(std::move(services));
+        QCoreApplication::processEvents();
+        return model;
+    }
+
+    void useStore(std::unique_ptr<platform::MemorySecretStore> store, const QString &token)
+    {
+        GoogleToken::setSecretStore(nullptr);
+        m_store = std::move(store);
+        if (!token.isEmpty())
+            m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        GoogleToken::setSecretStore(m_store.get());
+    }
+
+    bool tokenStored() const
+    {
+        return GoogleToken::readKeychain().kind == GoogleToken::KeychainRead::Kind::Found;
+    }
+
+    void refreshOk(MainWindowModel &model)
+    {
+        const auto outcome = run(model.refresh());
+        QVERIFY(!outcome.error);
+        QVERIFY2(model.status().startsWith(QLatin1String("Updated ")), qPrintable(model.status()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useTestHome(m_home);
+        qInstallMessageHandler(rememberMessage);
+    }
+
+    void init()
+    {
+        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
+        QVERIFY(m_fake->start());
+        QString error;
+        QVERIFY2(m_fake->loadScenario(threeEventScenario(), &error), qPrintable(error));
+        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        useStore(std::make_unique<platform::MemorySecretStore>(), QStringLiteral("rt-main"));
+        QFile::remove(*EventStore::fileURL());
+        if (auto defaults = sharedDefaults()) {
+            for (const QLatin1String key : SharedKey::all)
+                defaults->remove(key);
+            defaults->setValue(SharedKey::hasLaunchedBefore, true);
+        }
+        m_reloads = 0;
+        m_local.clear();
+        m_localReads = 0;
+        m_now = QDateTime();
+        messages.clear();
+    }
+
+    void cleanup()
+    {
+        GoogleToken::setSecretStore(nullptr);
+        m_store.reset();
+        m_fake.reset();
+    }
+
+    void sharedFolderAndKeychainCarryTheStandInSuffix()
+    {
+        QVERIFY(sharedFolder()->endsWith(QLatin1String(build::groupId) + QLatin1String(".test")));
+        QCOMPARE(GoogleToken::keychainService(), QLatin1String(build::appId) + QLatin1String(".test"));
+    }
+
+    // --- the refresh ---
+
+    void threeEventsThenAnExpiredSignIn()
+    {
+        auto model = makeModel();
+        refreshOk(*model);
+        QCOMPARE(QJsonDocument::fromJson(cacheBytes()).array().size(), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Updated .* 3 items$")).match(model->status()).hasMatch(),
+                 qPrintable(model->status()));
+        QCOMPARE(model->events().size(), 3);
+        QCOMPARE(model->googleCalendars().size(), 2);
+        QCOMPARE(model->googleCalendars().first().name, QStringLiteral("alex@example.edu"));
+        QCOMPARE(m_reloads, 1);
+        QVERIFY(!model->isBusy());
+
+        const QByteArray before = cacheBytes();
+        m_fake->failRoute("POST", QStringLiteral("/token"), 400, R"({"error":"invalid_grant"})", fakegoogle::Fault::always);
+        QSignalSpy signedOutPosts(&NotificationHub::instance(), &NotificationHub::signedOut);
+        run(model->refresh());
+        QCOMPARE(model->status(), QStringLiteral("Google sign-in expired. Please sign in again."));
+        QVERIFY(!tokenStored());
+        QVERIFY(!model->isSignedIn());
+        QVERIFY(!model->justSignedOut());
+        QCOMPARE(cacheBytes(), before);
+        QCOMPARE(model->events().size(), 3);
+        QCOMPARE(signedOutPosts.count(), 0);
+        QCOMPARE(m_reloads, 1);
+        QVERIFY(!model->isBusy());
+    }
+
+    void widgetReloadOnlyWhenTheItemsDiffer_data()
+    {
+        QTest::addColumn<OldCache>("old");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("no cache") << OldCache::Missing << true;
+        QTest::newRow("an empty cache") << OldCache::Empty << true;
+        QTest::newRow("the same items") << OldCache::Same << false;
+        QTest::newRow("the same items in another order") << OldCache::Reordered << true;
+        QTest::newRow("one field changed") << OldCache::OneFieldChanged << true;
+        QTest::newRow("an unreadable cache") << OldCache::Unreadable << true;
+    }
+
+    void widgetReloadOnlyWhenTheItemsDiffer()
+    {
+        QFETCH(OldCache, old);
+        QFETCH(bool, reloads);
+        auto model = makeModel();
+        refreshOk(*model);
+        const QList<CalendarEvent> fetched = EventStore::load();
+        QCOMPARE(fetched.size(), 3);
+
+        QList<CalendarEvent> previous = fetched;
+        switch (old) {
+        case OldCache::Missing:
+            QFile::remove(*EventStore::fileURL());
+            break;
+        case OldCache::Empty:
+            EventStore::save({});
+            break;
+        case OldCache::Same:
+            break;
+        case OldCache::Reordered:
+            std::swap(previous[0], previous[2]);
+            EventStore::save(previous);
+            break;
+        case OldCache::OneFieldChanged:
+            previous[1].location = QStringLiteral("Room 4");
+            EventStore::save(previous);
+            break;
+        case OldCache::Unreadable: {
+            QFile file(*EventStore::fileURL());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[{\"id\": 3");
+            break;
+        }
+        }
+        m_reloads = 0;
+        refreshOk(*model);
+        QCOMPARE(m_reloads, reloads ? 1 : 0);
+        QCOMPARE(EventStore::load(), fetched); // saved whether or not anything changed
+        QVERIFY(model->status().endsWith(QLatin1String(" 3 items")));
+    }
+
+    void localItemsAreShownButNeverCountedOrCached()
+    {
+        m_local = {localItem(QStringLiteral("choir"), 1)};
+        auto model = makeModel();
+        refreshOk(*model);
+        QVERIFY(model->status().endsWith(QLatin1String(" 3 items")));
+        QCOMPARE(model->events().size(), 4);
+        QVERIFY(!idsOf(EventStore::load()).contains(QStringLiteral("choir")));
+    }
+
+    void refreshErrors_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("stillSignedIn");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("locked keychain") << "locked"
+                                         << QString::fromUtf8("Couldn't read the saved sign-in yet — unlock the device "
+                                                              "and try again.")
+                                         << true << false;
+        QTest::newRow("no token stored") << "missing" << "Google sign-in expired. Please sign in again." << false
+                                         << false;
+        QTest::newRow("server error") << "http500" << "" << true << true;
+    }
+
+    void refreshErrors()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, status);
+        QFETCH(bool, stillSignedIn);
+        QFETCH(bool, printed);
+
+        EventStore::save({googleItem(QStringLiteral("kept"), 1)});
+        const QByteArray before = cacheBytes();
+        if (failure == QLatin1String("locked"))
+            useStore(std::make_unique<LockedStore>(), QString());
+        else if (failure == QLatin1String("missing"))
+            useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        else
+            m_fake->failRoute("GET", QStringLiteral("/calendar/v3/calendars/**"), 500, R"({"error":{"code":500}})",
+                              fakegoogle::Fault::always);
+        auto model = makeModel();
+        const QList<CalendarEvent> shown = model->events();
+        model->setStatus(QStringLiteral("before"));
+        messages.clear();
+        run(model->refresh());
+
+        if (status.isEmpty()) // the sentence of the error, never its body
+            QVERIFY(!model->status().isEmpty() && model->status() != QLatin1String("before")
+                    && !model->status().contains(QLatin1String("500")));
+        else
+            QCOMPARE(model->status(), status);
+        QCOMPARE(model->isSignedIn(), stillSignedIn);
+        QCOMPARE(model->events(), shown);
+        QCOMPARE(cacheBytes(), before);
+        QCOMPARE(m_reloads, 0);
+        QVERIFY(!model->isBusy());
+        const qsizetype refreshLines = messages.filter(QRegularExpression(QStringLiteral("^Refresh failed: "))).size();
+        QCOMPARE(refreshLines, printed ? 1 : 0);
+    }
+
+    void aRefreshThatBeganBeforeASignOutDropsItsResult()
+    {
+        auto model = makeModel();
+        m_fake->stallRoute("GET", QStringLiteral("/calendar/v3/calendars/*/events"), 1, 400);
+        QCoro::Task<nettest::Outcome<std::monostate>> running = nettest::captured(model->refresh());
+        QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/events"));
+        Q_EMIT NotificationHub::instance().signedOut(false);
+        QCOMPARE(m_reloads, 1);
+        QVERIFY(!QCoro::waitFor(std::move(running)).error);
+
+        QCOMPARE(cacheBytes(), QByteArray("[]"));
+        QVERIFY(model->events().isEmpty());
+        QVERIFY(model->googleCalendars().isEmpty());
+        QCOMPARE(m_reloads, 1);
+        QCOMPARE(model->status(), QString());
+        QVERIFY(!model->isBusy());
+    }
+
+    // --- activation ---
+
+    void activationRefreshesAStaleCache_data()
+    {
+        QTest::addColumn<int>("age"); // seconds; -1: no cache file
+        QTest::addColumn<Keychain>("keychain");
+        QTest::addColumn<bool>("refreshes");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("no file") << -1 << Keychain::Found << true << true;
+        QTest::newRow("899 s") << 899 << Keychain::Found << false << true;
+        QTest::newRow("900 s") << 900 << Keychain::Found << false << true;
+        QTest::newRow("901 s") << 901 << Keychain::Found << true << true;
+        QTest::newRow("901 s, keychain unreadable") << 901 << Keychain::Failed << true << true;
+        QTest::newRow("901 s, no token") << 901 << Keychain::Missing << false << false;
+        QTest::newRow("no file, no token") << -1 << Keychain::Missing << false << false;
+    }
+
+    void activationRefreshesAStaleCache()
+    {
+        QFETCH(int, age);
+        QFETCH(Keychain, keychain);
+        QFETCH(bool, refreshes);
+        QFETCH(bool, signedIn);
+
+        // The window opened signed out; the student signed in elsewhere meanwhile.
+        useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        auto model = makeModel();
+        QVERIFY(!model->isSignedIn());
+        if (keychain == Keychain::Found)
+            useStore(std::make_unique<platform::MemorySecretStore>(), QStringLiteral("rt-main"));
+        else if (keychain == Keychain::Failed)
+            useStore(std::make_unique<LockedStore>(), QString());
+
+        const QDateTime saved = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        if (age >= 0) {
+            EventStore::save({googleItem(QStringLiteral("cached"), 1)});
+            QFile file(*EventStore::fileURL());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(saved.toLocalTime(), QFileDevice::FileModificationTime));
+            m_now = saved.addSecs(age);
+        }
+        QSignalSpy started(model.get(), &MainWindowModel::refreshStarted);
+        run(model->activated());
+        QCOMPARE(started.count(), refreshes ? 1 : 0);
+        QCOMPARE(model->isSignedIn(), signedIn);
+        // Reloaded from the cache in every case.
+        QCOMPARE(idsOf(model->events()), age >= 0 ? QStringList{QStringLiteral("cached")} : QStringList{});
+        QTRY_VERIFY(!model->isBusy());
+    }
+
+    // --- notifications ---
+
+    void signOutFromSettings_data()
+    {
+        QTest::addColumn<bool>("everywhere");
+        QTest::newRow("on this computer") << false;
+        QTest::newRow("everywhere") << true;
+    }
+
+    void signOutFromSettings()
+    {
+        QFETCH(bool, everywhere);
+        m_local = {localItem(QStringLiteral("choir"), 1)};
+        auto model = makeModel();
+        refreshOk(*model);
+        AppleCalendarService::saveHiddenInWindowIDs({QStringLiteral("google:Maths")});
+        run(model->reloadFromCache());
+        const QSet<QString> hidden = model->hiddenCalendars();
+        const QList<Chip> ticked = model->tickedCalendars();
+        model->setSelectedID(QStringLiteral("lab"));
+        model->setDetailEvent(model->events().first());
+        m_reloads = 0;
+        GoogleToken::deleteKeychain();
+
+        Q_EMIT NotificationHub::instance().signedOut(everywhere);
+        QVERIFY(!model->isSignedIn());
+        QCOMPARE(cacheBytes(), QByteArray("[]"));
+        QVERIFY(model->events().isEmpty());
+        QVERIFY(model->googleCalendars().isEmpty());
+        QCOMPARE(model->selectedID(), std::nullopt);
+        QVERIFY(!model->detailEvent());
+        QCOMPARE(m_reloads, 1);
+        QCOMPARE(model->status(), QString());
+        QVERIFY(model->justSignedOut());
+        QCOMPARE(model->signedOutEverywhere(), everywhere);
+        QCOMPARE(model->hiddenCalendars(), hidden);
+        QCOMPARE(model->tickedCalendars(), ticked);
+    }
+
+    void eventsChangedStartsARefresh()
+    {
+        auto model = makeModel();
+        QSignalSpy started(model.get(), &MainWindowModel::refreshStarted);
+        Q_EMIT NotificationHub::instance().eventsChanged();
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY(model->status().startsWith(QLatin1String("Updated ")));
+    }
+
+    void localChangesAreDebounced_data()
+    {
+        QTest::addColumn<bool>("itemsChange");
+        QTest::addColumn<bool>("shownInWidget");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("changed, shown in the widget") << true << true << 1;
+        QTest::newRow("changed, not shown in the widget") << true << false << 0;
+        QTest::newRow("unchanged") << false << true << 0;
+    }
+
+    void localChangesAreDebounced()
+    {
+        QFETCH(bool, itemsChange);
+        QFETCH(bool, shownInWidget);
+        QFETCH(int, reloads);
+        sharedDefaults()->setValue(SharedKey::appleCalendarsInWidgets, shownInWidget);
+        m_local = {localItem(QStringLiteral("choir"), 1)};
+        auto model = makeModel();
+        QTRY_COMPARE(model->lastApple().size(), 1);
+        const int readsBefore = m_localReads;
+        if (itemsChange)
+            m_local.append(localItem(QStringLiteral("orchestra"), 2));
+
+        QSignalSpy reloaded(model.get(), &MainWindowModel::eventsChanged);
+        model->noteLocalCalendarsChanged();
+        QTest::qWait(100);
+        model->noteLocalCalendarsChanged();
+        QTRY_COMPARE(reloaded.count(), 1);
+        QTest::qWait(MainWindowModel::localChangeQuietMs + 200);
+        QCOMPARE(reloaded.count(), 1);
+        QCOMPARE(m_localReads - readsBefore, 1);
+        QCOMPARE(m_reloads, reloads);
+        QCOMPARE(model->lastApple(), m_local);
+        QCOMPARE(model->events().size(), m_local.size());
+    }
+
+    void selectionChangesAreDebouncedAndTakeTheNewItems()
+    {
+        auto model = makeModel();
+        m_local = {localItem(QStringLiteral("choir"), 1)};
+        QSignalSpy reloaded(model.get(), &MainWindowModel::eventsChanged);
+        Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+        QTest::qWait(100);
+        Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+        QTRY_COMPARE(reloaded.count(), 1);
+        QCOMPARE(model->lastApple(), m_local);
+        QCOMPARE(m_reloads, 0);
+    }
+
+    // --- deep links ---
+
+    void deepLinks_data()
+    {
+        QTest::addColumn<TimetableViewMode>("mode");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("selected"); // empty: none
+        QTest::addColumn<QString>("detail");   // "kept": the earlier one stays; empty: none
+        QTest::newRow("list, a known item") << TimetableViewMode::List << "quorlet://event?id=lab" << "lab" << "kept";
+        QTest::newRow("month, a known item") << TimetableViewMode::Month << "quorlet://event?id=lab" << "lab" << "lab";
+        QTest::newRow("week, a known item") << TimetableViewMode::Week << "quorlet://event?id=tutorial" << "tutorial"
+                                            << "tutorial";
+        QTest::newRow("month, an id found nowhere") << TimetableViewMode::Month << "quorlet://event?id=nowhere"
+                                                    << "nowhere" << "";
+        QTest::newRow("list, an id found nowhere") << TimetableViewMode::List << "quorlet://event?id=nowhere"
+                                                   << "nowhere" << "kept";
+        QTest::newRow("another scheme clears the selection") << TimetableViewMode::Month << "http://x?id=lab" << ""
+                                                             << "kept";
+    }
+
+    void deepLinks()
+    {
+        QFETCH(TimetableViewMode, mode);
+        QFETCH(QString, link);
+        QFETCH(QString, selected);
+        QFETCH(QString, detail);
+        auto model = makeModel();
+        refreshOk(*model);
+        saveViewMode(mode);
+        const CalendarEvent earlier = model->events().first();
+        model->setDetailEvent(earlier);
+        model->setSelectedID(QStringLiteral("lecture"));
+        m_fake->clearRequests();
+        m_reloads = 0;
+
+        QSignalSpy focus(model.get(), &MainWindowModel::focusRequested);
+        run(model->openDeepLink(QUrl(link)));
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(model->selectedID().value_or(QString()), selected);
+        if (detail == QLatin1String("kept"))
+            QCOMPARE(model->detailEvent(), std::optional<CalendarEvent>(earlier));
+        else
+            QCOMPARE(model->detailEvent() ? model->detailEvent()->id : QString(), detail);
+        // Only reads: nothing sent, nothing reloaded.
+        QVERIFY(m_fake->requests().isEmpty());
+        QCOMPARE(m_reloads, 0);
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    void aDeepLinkReloadsFromTheCache()
+    {
+        auto model = makeModel();
+        QVERIFY(model->events().isEmpty());
+        // Written by the widget's own sync after the window loaded.
+        EventStore::save({googleItem(QStringLiteral("synced"), 1)});
+        run(model->openDeepLink(QUrl(QStringLiteral("quorlet://event?id=synced"))));
+        QCOMPARE(idsOf(model->events()), QStringList{QStringLiteral("synced")});
+        QCOMPARE(model->selectedID(), std::optional<QString>(QStringLiteral("synced")));
+    }
+
+    // --- chips ---
+
+    void toggleStoresASortedSetAndSendsNothing()
+    {
+        auto model = makeModel();
+        refreshOk(*model);
+        m_fake->clearRequests();
+        // Another window hid a calendar after this one loaded.
+        AppleCalendarService::saveHiddenInWindowIDs({QStringLiteral("zeta")});
+        const Chip maths = model->googleCalendars().at(1);
+        const Chip primary = model->googleCalendars().at(0);
+        QCOMPARE(maths.id, QStringLiteral("google:Maths"));
+
+        run(model->toggleCalendar(maths, true));
+        run(model->toggleCalendar(primary, true));
+        QCOMPARE(sharedDefaults()->stringListValue(SharedKey::appleCalendarsHiddenInWindow),
+                 std::optional<QStringList>({"google:Maths", "google:primary", "zeta"}));
+        QVERIFY(model->events().isEmpty());
+        QVERIFY(model->hiddenCalendars().contains(maths.id));
+        QCOMPARE(model->googleCalendars().size(), 2); // a hidden calendar keeps its chip
+
+        run(model->toggleCalendar(maths, false));
+        QCOMPARE(idsOf(model->events()), QStringList{QStringLiteral("tutorial")});
+        QCOMPARE(sharedDefaults()->stringListValue(SharedKey::appleCalendarsHiddenInWindow),
+                 std::optional<QStringList>({"google:primary", "zeta"}));
+        QVERIFY(m_fake->requests().isEmpty());
+        QCOMPARE(m_reloads, 1);
+    }
+
+    // --- sign-in ---
+
+    void signInThroughTheBrowser()
+    {
+        useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        auto model = makeModel();
+        Q_EMIT NotificationHub::instance().signedOut(false); // the window says it was signed out
+        QVERIFY(model->justSignedOut());
+        m_reloads = 0;
+        model->auth().setBrowserOpener([](const QUrl &url) {
+            QCoro::Task<> visit = followInBackground(url);
+            return true;
+        });
+        QSignalSpy busy(model.get(), &MainWindowModel::busyChanged);
+        const auto outcome = run(model->signInAndRefresh());
+        QVERIFY(!outcome.error);
+        QVERIFY(model->isSignedIn());
+        QVERIFY(tokenStored());
+        QVERIFY(!model->justSignedOut());
+        QVERIFY2(model->status().endsWith(QLatin1String(" 3 items")), qPrintable(model->status()));
+        QCOMPARE(model->events().size(), 3);
+        QCOMPARE(m_reloads, 2); // the refresh found new items, then the sign-in's own
+        QVERIFY(!model->isBusy());
+        QVERIFY(busy.count() >= 2);
+    }
+
+    void cancellingTheSignInIsSilent_data()
+    {
+        QTest::addColumn<bool>("timeOut");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("time-out") << true;
+    }
+
+    void cancellingTheSignInIsSilent()
+    {
+        QFETCH(bool, timeOut);
+        useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        auto model = makeModel();
+        model->setStatus(QStringLiteral("earlier"));
+        model->auth().setBrowserOpener([](const QUrl &) { return true; }); // the student never answers
+        if (timeOut)
+            model->auth().setSignInTimeout(std::chrono::milliseconds(200));
+        messages.clear();
+        QCoro::Task<nettest::Outcome<std::monostate>> running = nettest::captured(model->signInAndRefresh());
+        QVERIFY(model->isSigningIn());
+        QVERIFY(model->isBusy());
+        if (!timeOut)
+            model->cancelSignIn();
+        QVERIFY(!QCoro::waitFor(std::move(running)).error);
+        QVERIFY(!model->isSigningIn());
+        QVERIFY(!model->isBusy());
+        QVERIFY(!model->isSignedIn());
+        QCOMPARE(model->status(), QString());
+        QVERIFY(messages.filter(QStringLiteral("Sign-in failed")).isEmpty());
+        QCOMPARE(m_reloads, 0);
+    }
+
+    void aRefusedSignInSaysSo()
+    {
+        useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        fakegoogle::Options options = m_fake->options();
+        options.authMode = QStringLiteral("deny");
+        m_fake->setOptions(options);
+        auto model = makeModel();
+        model->auth().setBrowserOpener([](const QUrl &url) {
+            QCoro::Task<> visit = followInBackground(url);
+            return true;
+        });
+        messages.clear();
+        run(model->signInAndRefresh());
+        QVERIFY(!model->isSignedIn());
+        QVERIFY2(model->status().startsWith(QLatin1String("Sign-in failed. ")), qPrintable(model->status()));
+        QCOMPARE(messages.filter(QRegularExpression(QStringLiteral("^Sign-in failed: "))).size(), 1);
+    }
+
+    // --- derived values ---
+
+    void upcomingLeavesOutWhatEndedBeforeToday()
+    {
+        const QDateTime startOfToday = QDate::currentDate().startOfDay(systemZone()).toUTC();
+        CalendarEvent endsAtMidnight(QStringLiteral("yesterday"), QStringLiteral("y"), std::nullopt,
+                                     startOfToday.addSecs(-3600), startOfToday, false);
+        CalendarEvent endsAfter(QStringLiteral("late"), QStringLiteral("l"), std::nullopt, startOfToday.addSecs(-3600),
+                                startOfToday.addSecs(1), false);
+        CalendarEvent later(QStringLiteral("later"), QStringLiteral("a"), std::nullopt, startOfToday.addDays(2),
+                            startOfToday.addDays(2).addSecs(60), false);
+        EventStore::save({later, endsAtMidnight, endsAfter});
+        auto model = makeModel();
+        QCOMPARE(model->events().size(), 3);
+        QCOMPARE(idsOf(model->upcomingEvents()), (QStringList{QStringLiteral("late"), QStringLiteral("later")}));
+    }
+
+    void newItemRequestsAreFreshEachTime()
+    {
+        auto model = makeModel();
+        model->requestNewItem();
+        const NewItemRequest first = *model->newItem();
+        model->requestNewItem();
+        QVERIFY(model->newItem()->id != first.id);
+        QVERIFY(qAbs(model->newItem()->day.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainModel)
+#include "test_main_model.moc"

@@ -1,0 +1,374 @@
+// The application object and the main window's widgets, offscreen: window
+// routing and focus, the tray switch, first launch, the header, the chips,
+// the sign-in button, and screenshots saved under the build folder.
+#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/main/AppEntry.h"
+#include "Vandrel/main/CalendarChip.h"
+#include "Vandrel/main/ContentView.h"
+#include "Vandrel/main/MainWindow.h"
+#include "Vandrel/main/MainWindowModel.h"
+#include "TestHome.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace vandrel;
+
+namespace {
+
+QCoro::Task<QList<CalendarEvent>> noLocalItems()
+{
+    co_return QList<CalendarEvent>{};
+}
+
+CalendarEvent googleItem(const QString &id, int daysAhead, std::optional<QString> calendar,
+                         std::optional<QString> colour)
+{
+    const QDateTime start = QDate::currentDate().addDays(daysAhead).startOfDay(systemZone()).addSecs(9 * 3600);
+    CalendarEvent item(id, QStringLiteral("Item ") + id, QStringLiteral("Room 1"), start.toUTC(),
+                       start.addSecs(3600).toUTC(), false);
+    item.calendarName = std::move(calendar);
+    item.calendarColour = std::move(colour);
+    return item;
+}
+
+// A term's worth of calendars: the primary one and five others.
+QList<CalendarEvent> sixCalendars()
+{
+    return {
+        googleItem(QStringLiteral("p"), 1, std::nullopt, std::nullopt),
+        googleItem(QStringLiteral("c"), 1, QStringLiteral("COMP2310 Systems Programming"), QStringLiteral("#ffad46")),
+        googleItem(QStringLiteral("m"), 2, QStringLiteral("MATH2001 Linear Algebra"), QStringLiteral("#7bd148")),
+        googleItem(QStringLiteral("h"), 2, QStringLiteral("PHYS1101 Physics"), QStringLiteral("#a47ae2")),
+        googleItem(QStringLiteral("s"), 3, QStringLiteral("Student Union events"), QStringLiteral("#f83a22")),
+        googleItem(QStringLiteral("o"), 4, QStringLiteral("Public holidays"), QStringLiteral("#16a765")),
+    };
+}
+
+QString screenshotPath(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    return QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<platform::MemorySecretStore> m_store;
+
+    std::unique_ptr<MainWindowModel> makeModel()
+    {
+        MainWindowModel::Services services;
+        services.now = [] { return QDateTime::currentDateTimeUtc(); };
+        services.reloadTimelines = [] {};
+        services.readLocalItems = noLocalItems;
+        services.watchLocalCalendars = false;
+        auto model = std::make_unique<MainWindowModel>(std::move(services));
+        QCoreApplication::processEvents();
+        return model;
+    }
+
+    void storeToken()
+    {
+        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
+                       QStringLiteral("rt"));
+    }
+
+    void saveShot(QWidget &widget, const QString &name)
+    {
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCoreApplication::processEvents();
+        QVERIFY(widget.grab().save(screenshotPath(name)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useTestHome(m_home);
+    }
+
+    void init()
+    {
+        m_store = std::make_unique<platform::MemorySecretStore>();
+        GoogleToken::setSecretStore(m_store.get());
+        QFile::remove(*EventStore::fileURL());
+        if (auto defaults = sharedDefaults()) {
+            for (const QLatin1String key : SharedKey::all)
+                defaults->remove(key);
+            defaults->setValue(SharedKey::hasLaunchedBefore, true);
+        }
+    }
+
+    void cleanup()
+    {
+        GoogleToken::setSecretStore(nullptr);
+        m_store.reset();
+    }
+
+    // --- the application object ---
+
+    void firstLaunchRunsBeforeAnyWindow()
+    {
+        sharedDefaults()->remove(SharedKey::hasLaunchedBefore);
+        sharedDefaults()->setValue(SharedKey::googleAccountEmail, QStringLiteral("old@example.edu"));
+        storeToken(); // left by an earlier installation
+        MyApp app;
+        QVERIFY(app.mainWindows().isEmpty());
+        QCOMPARE(GoogleToken::readKeychain().kind, GoogleToken::KeychainRead::Kind::Missing);
+        QCOMPARE(sharedDefaults()->boolValue(SharedKey::hasLaunchedBefore), std::optional<bool>(true));
+        QVERIFY(!sharedDefaults()->contains(SharedKey::googleAccountEmail));
+        MainWindow *window = app.openMainWindow();
+        QVERIFY(!window->model().isSignedIn());
+        QCOMPARE(window->content().page(), ContentView::Page::SignedOut);
+    }
+
+    void theTrayFollowsTheSetting()
+    {
+        MyApp app;
+        QVERIFY(app.showMenuBar()); // absent reads as shown
+        // Settings writes the shared settings through a store of its own.
+        sharedDefaults()->setValue(SharedKey::showMenuBar, false);
+        QTRY_VERIFY(!app.showMenuBar());
+        QVERIFY(!app.isTrayVisible());
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        sharedDefaults()->setValue(SharedKey::showMenuBar, true);
+        QTRY_VERIFY(app.showMenuBar());
+        QCOMPARE(app.isTrayVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+        QCOMPARE(QApplication::quitOnLastWindowClosed(), !QSystemTrayIcon::isSystemTrayAvailable());
+    }
+
+    void linksGoToTheMainWindowActiveLast_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<int>("active"); // index of the window activated last; -1: none
+        QTest::newRow("no main window") << 0 << -1;
+        QTest::newRow("one main window") << 1 << 0;
+        QTest::newRow("two, the first active last") << 2 << 0;
+        QTest::newRow("two, the second active last") << 2 << 1;
+    }
+
+    void linksGoToTheMainWindowActiveLast()
+    {
+        QFETCH(int, windows);
+        QFETCH(int, active);
+        storeToken();
+        EventStore::save(sixCalendars());
+        MyApp app;
+        app.openSettings(); // never a target
+        for (int i = 0; i < windows; ++i)
+            app.openMainWindow();
+        if (active >= 0) {
+            MainWindow *window = app.mainWindows().at(active);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTRY_COMPARE(app.lastActiveMainWindow(), window);
+        }
+
+        app.handleMessage("open quorlet://event?id=m");
+        QCOMPARE(app.mainWindows().size(), std::max(windows, 1));
+        MainWindow *target = app.mainWindows().at(std::max(active, 0));
+        QTRY_COMPARE(target->model().selectedID(), std::optional<QString>(QStringLiteral("m")));
+        for (MainWindow *other : app.mainWindows()) {
+            if (other != target)
+                QCOMPARE(other->model().selectedID(), std::nullopt);
+        }
+    }
+
+    void aPlainStartBringsTheMinimisedWindowBack()
+    {
+        MyApp app;
+        MainWindow *first = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        first->showMinimized();
+        QTRY_VERIFY(first->isMinimized());
+        app.handleMessage("activate");
+        QCOMPARE(app.mainWindows().size(), 1);
+        QTRY_VERIFY(!first->isMinimized());
+    }
+
+    void aPlainStartWithoutMainWindowOpensOne()
+    {
+        MyApp app;
+        QWidget *about = app.openAbout();
+        QVERIFY(!app.focusExistingMainWindow());
+        QVERIFY(about->isVisible());
+        app.handleMessage("activate");
+        QCOMPARE(app.mainWindows().size(), 1);
+        QCOMPARE(app.openAbout(), about); // a single window
+    }
+
+    void unknownMessagesAreIgnored()
+    {
+        MyApp app;
+        QTest::ignoreMessage(QtWarningMsg, "vandrel: ignoring an unknown message from a later start");
+        app.handleMessage("open file:///etc/passwd");
+        QVERIFY(app.mainWindows().isEmpty());
+    }
+
+    // --- the window's content ---
+
+    void headerFollowsSignInAndBusy()
+    {
+        auto model = makeModel();
+        ContentView view(*model);
+        view.show();
+        QVERIFY(!view.refreshButton()->isVisibleTo(&view));
+        QVERIFY(!view.newButton()->isVisibleTo(&view));
+        QVERIFY(view.settingsButton()->isVisibleTo(&view));
+        QVERIFY(view.aboutButton()->isVisibleTo(&view));
+        QVERIFY(!view.chipBar()->isVisibleTo(&view));
+        QCOMPARE(view.statusLabel()->text(), QStringLiteral(" "));
+
+        storeToken();
+        EventStore::save(sixCalendars());
+        auto signedIn = makeModel();
+        ContentView busyView(*signedIn);
+        busyView.show();
+        QTRY_COMPARE(busyView.page(), ContentView::Page::Views);
+        QVERIFY(busyView.refreshButton()->isVisibleTo(&busyView));
+        QVERIFY(busyView.header()->isEnabled());
+        QSignalSpy started(signedIn.get(), &MainWindowModel::refreshStarted);
+        signedIn->startRefresh(); // no stand-in: it fails, but busy is seen first
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!busyView.header()->isEnabled());
+        QVERIFY(!busyView.settingsButton()->isEnabled());
+        QTRY_VERIFY(busyView.header()->isEnabled());
+    }
+
+    void theSignedOutWindow()
+    {
+        MyApp app;
+        MainWindow *window = app.openMainWindow();
+        QCOMPARE(window->content().page(), ContentView::Page::SignedOut);
+        QCOMPARE(window->content().signedOutText(),
+                 QStringLiteral("Sign in with your Google account to see your Vandrel, events and tasks."));
+        QCOMPARE(window->content().signInButton()->text(), QStringLiteral("Sign in with Google"));
+        QVERIFY(window->minimumSizeHint().width() >= 520);
+        saveShot(*window, QStringLiteral("main-signed-out.png"));
+    }
+
+    void sixChipsWrapWithOneHidden()
+    {
+        storeToken();
+        EventStore::save(sixCalendars());
+        AppleCalendarService::saveHiddenInWindowIDs({QStringLiteral("google:PHYS1101 Physics")});
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 460);
+        saveShot(view, QStringLiteral("main-six-chips.png"));
+
+        const QList<CalendarChip *> chips = view.chipBar()->findChildren<CalendarChip *>();
+        QCOMPARE(chips.size(), 6);
+        QSet<int> lines;
+        for (const CalendarChip *chip : chips)
+            lines.insert(chip->geometry().top());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(view.chipBar()->height() >= 2 * chips.first()->height() + 6);
+        const auto physics = std::find_if(chips.begin(), chips.end(), [](const CalendarChip *chip) {
+            return chip->chip().id == QLatin1String("google:PHYS1101 Physics");
+        });
+        QVERIFY(!(*physics)->isShown());
+        QCOMPARE((*physics)->toolTip(), QStringLiteral("Show PHYS1101 Physics in this window"));
+        QCOMPARE((*physics)->accessibleDescription(), QStringLiteral("Hidden"));
+        QCOMPARE(chips.first()->chip().id, QStringLiteral("google:primary"));
+        QCOMPARE(chips.first()->chip().name, QStringLiteral("Google Calendar"));
+        QCOMPARE(chips.first()->barColour(), view.palette().color(QPalette::Highlight));
+        QCOMPARE(model->events().size(), 5);
+    }
+
+    void clickingAChipHidesItsCalendar()
+    {
+        storeToken();
+        EventStore::save(sixCalendars());
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 460);
+        view.show();
+        CalendarChip *maths = nullptr;
+        for (CalendarChip *chip : view.chipBar()->findChildren<CalendarChip *>()) {
+            if (chip->chip().name.startsWith(QLatin1String("MATH")))
+                maths = chip;
+        }
+        QVERIFY(maths);
+        QTest::mouseClick(maths, Qt::LeftButton);
+        QTRY_COMPARE(model->events().size(), 5);
+        QCOMPARE(sharedDefaults()->stringListValue(SharedKey::appleCalendarsHiddenInWindow),
+                 std::optional<QStringList>(QStringList{QStringLiteral("google:MATH2001 Linear Algebra")}));
+        const QList<CalendarChip *> redrawn = view.chipBar()->findChildren<CalendarChip *>();
+        const auto dimmed = std::find_if(redrawn.begin(), redrawn.end(),
+                                         [](const CalendarChip *chip) { return !chip->isShown(); });
+        QVERIFY(dimmed != redrawn.end());
+        QCOMPARE((*dimmed)->chip().name, QStringLiteral("MATH2001 Linear Algebra"));
+    }
+
+    void everyCalendarHidden()
+    {
+        storeToken();
+        EventStore::save(sixCalendars());
+        QSet<QString> all;
+        for (const CalendarEvent &item : sixCalendars())
+            all.insert(AppleCalendarService::sourceKey(item));
+        AppleCalendarService::saveHiddenInWindowIDs(all);
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 460);
+        QCOMPARE(view.page(), ContentView::Page::Empty);
+        QCOMPARE(view.emptyText(), QStringLiteral("All calendars are hidden. Click a calendar above to show it."));
+        saveShot(view, QStringLiteral("main-all-hidden.png"));
+    }
+
+    void theAboutButtonOpensTheSheet()
+    {
+        MyApp app;
+        MainWindow *window = app.openMainWindow();
+        QTest::mouseClick(window->content().aboutButton(), Qt::LeftButton);
+        QVERIFY(window->model().showAbout());
+        auto *sheet = window->findChild<QDialog *>();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        sheet->reject();
+        QTRY_VERIFY(!window->model().showAbout());
+    }
+
+    void theSignInButtonCancels()
+    {
+        auto model = makeModel();
+        model->auth().setBrowserOpener([](const QUrl &) { return true; });
+        ContentView view(*model);
+        view.show();
+        QTest::mouseClick(view.signInButton(), Qt::LeftButton);
+        QTRY_VERIFY(model->isSigningIn());
+        QCOMPARE(view.signInButton()->text(), QStringLiteral("Cancel"));
+        QVERIFY(view.signInButton()->isEnabled());
+        QVERIFY(!view.header()->isEnabled());
+        QTest::mouseClick(view.signInButton(), Qt::LeftButton);
+        QTRY_VERIFY(!model->isSigningIn());
+        QCOMPARE(view.signInButton()->text(), QStringLiteral("Sign in with Google"));
+        QVERIFY(view.header()->isEnabled());
+        QCOMPARE(view.statusLabel()->text(), QStringLiteral(" "));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

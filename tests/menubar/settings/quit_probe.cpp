@@ -1,0 +1,41 @@
+// Signs out everywhere and quits at once, as a student might from the tray;
+// the application waits for the revocation on its way out. Prints how many
+// revocations were still in flight when it left.
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/menubar/settings/AccountModel.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace vandrel;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    platform::MemorySecretStore store;
+    store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
+                QString::fromUtf8(argv[1]));
+    GoogleToken::setSecretStore(&store);
+    if (auto defaults = sharedDefaults())
+        defaults->setValue(SharedKey::hasLaunchedBefore, true);
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        GoogleToken::waitForRevocations(std::chrono::seconds(15));
+        std::printf("revocations in flight: %d\n", GoogleToken::revocationsInFlight());
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(0, &app, [] {
+        settings::AccountModel account;
+        account.signOut(true);
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}

@@ -1,0 +1,275 @@
+// The login item: the autostart entry's text and status, and the switch's
+// rule of when to write, against a temporary configuration folder.
+#include "Vandrel/menubar/settings/LaunchAtLogin.h"
+#include "platform/AutostartEntry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::AutostartEntry;
+using Status = AutostartEntry::Status;
+using vandrel::settings::LaunchAtLogin;
+
+Q_DECLARE_METATYPE(Status)
+
+namespace {
+
+const QString appId = QStringLiteral("app.vandrel.Vandrel");
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeAll(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+QString execLine(const QString &contents)
+{
+    for (const QString &line : contents.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            return line;
+    }
+    return {};
+}
+
+// What the file held before a flip of the switch.
+enum class Before { NoFile, Enabled, Hidden, GnomeOff };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+
+class TestAutostart : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<QTemporaryDir> m_system;
+    QString m_program;
+
+    AutostartEntry entry(const QString &program) const { return AutostartEntry(appId, QStringLiteral("Vandrel"), appId, program); }
+    QString entryPath() const { return m_config->filePath(QStringLiteral("autostart/") + appId + QStringLiteral(".desktop")); }
+
+    // A file in each state, with a marker line so that a rewrite shows.
+    void prepare(Before before)
+    {
+        const QString marker = QStringLiteral("X-Test-Marker=kept\n");
+        const QString body = entry(m_program).fileContents() + marker;
+        switch (before) {
+        case Before::NoFile: break;
+        case Before::Enabled: writeAll(entryPath(), body); break;
+        case Before::Hidden: writeAll(entryPath(), body + QStringLiteral("Hidden=true\n")); break;
+        case Before::GnomeOff: writeAll(entryPath(), body + QStringLiteral("X-GNOME-Autostart-enabled=false\n")); break;
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_config = std::make_unique<QTemporaryDir>();
+        m_system = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
+        qputenv("XDG_CONFIG_DIRS", m_system->path().toUtf8());
+        m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/vandrel");
+    }
+
+    void execArgument_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "/usr/bin/vandrel" << "/usr/bin/vandrel";
+        QTest::newRow("space") << "/opt/My Apps/vandrel" << "\"/opt/My Apps/vandrel\"";
+        QTest::newRow("double quote") << "/opt/a\"b/vandrel" << "\"/opt/a\\\"b/vandrel\"";
+        QTest::newRow("backslash") << "/opt/a\\b/vandrel" << "\"/opt/a\\\\b/vandrel\"";
+        QTest::newRow("dollar and backtick") << "/opt/$x`y/vandrel" << "\"/opt/\\$x\\`y/vandrel\"";
+        QTest::newRow("percent, unquoted") << "/opt/100%/vandrel" << "/opt/100%%/vandrel";
+        QTest::newRow("percent with space") << "/opt/100 %/vandrel" << "\"/opt/100 %%/vandrel\"";
+    }
+
+    void execArgument()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, quoted);
+        QCOMPARE(platform::desktopExecArgument(argument), quoted);
+    }
+
+    // The quoting rule applies before the string escapes, so a backslash
+    // inside quotes reaches the file as four.
+    void execLineInFile_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "/usr/bin/vandrel" << "Exec=/usr/bin/vandrel --background";
+        QTest::newRow("space") << "/opt/My Apps/vandrel" << "Exec=\"/opt/My Apps/vandrel\" --background";
+        QTest::newRow("backslash") << "/opt/a\\b/vandrel" << "Exec=\"/opt/a\\\\\\\\b/vandrel\" --background";
+        QTest::newRow("double quote") << "/opt/a\"b/vandrel" << "Exec=\"/opt/a\\\\\"b/vandrel\" --background";
+        QTest::newRow("percent") << "/opt/5%/vandrel" << "Exec=/opt/5%%/vandrel --background";
+    }
+
+    void execLineInFile()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, line);
+        QCOMPARE(execLine(entry(program).fileContents()), line);
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Status>("status");
+        const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nExec=/usr/bin/vandrel --background\n");
+        QTest::newRow("no file") << QString() << Status::NotRegistered;
+        QTest::newRow("plain") << head << Status::Enabled;
+        QTest::newRow("hidden") << head + "Hidden=true\n" << Status::RequiresApproval;
+        QTest::newRow("hidden false") << head + "Hidden=false\n" << Status::Enabled;
+        QTest::newRow("gnome off") << head + "X-GNOME-Autostart-enabled=false\n" << Status::RequiresApproval;
+        QTest::newRow("gnome on") << head + "X-GNOME-Autostart-enabled=true\n" << Status::Enabled;
+        QTest::newRow("spaces around") << head + "Hidden = true \n" << Status::RequiresApproval;
+        QTest::newRow("hidden in an action group") << head + "[Desktop Action x]\nHidden=true\n" << Status::Enabled;
+    }
+
+    void status()
+    {
+        QFETCH(QString, text);
+        QFETCH(Status, status);
+        QCOMPARE(platform::autostartStatus(text.isNull() ? std::nullopt : std::optional<QString>(text)), status);
+    }
+
+    void statusWithoutProgram_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("relative") << "bin/vandrel";
+    }
+
+    void statusWithoutProgram()
+    {
+        QFETCH(QString, program);
+        prepare(Before::Enabled);
+        QCOMPARE(entry(program).status(), Status::NotFound);
+    }
+
+    // When set() calls the service and what the switch then shows.
+    void set_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("systemEntry");
+        QTest::addColumn<bool>("fileKept");     // the file is still the one prepared
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("on from nothing") << Before::NoFile << true << false << false << true << true;
+        QTest::newRow("on while enabled writes nothing") << Before::Enabled << true << false << true << true << true;
+        QTest::newRow("on while hidden rewrites") << Before::Hidden << true << false << false << true << true;
+        QTest::newRow("on while off in GNOME rewrites") << Before::GnomeOff << true << false << false << true << true;
+        QTest::newRow("off while enabled removes") << Before::Enabled << false << false << false << false << false;
+        QTest::newRow("off while hidden calls nothing") << Before::Hidden << false << false << true << true << false;
+        QTest::newRow("off with nothing") << Before::NoFile << false << false << false << false << false;
+        QTest::newRow("off with a system entry hides") << Before::Enabled << false << true << false << true << false;
+    }
+
+    void set()
+    {
+        QFETCH(Before, before);
+        QFETCH(bool, on);
+        QFETCH(bool, systemEntry);
+        QFETCH(bool, fileKept);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, enabled);
+        prepare(before);
+        if (systemEntry)
+            writeAll(m_system->filePath(QStringLiteral("autostart/") + appId + QStringLiteral(".desktop")),
+                     entry(QStringLiteral("/usr/bin/vandrel")).fileContents());
+        const QString prepared = readAll(entryPath());
+
+        LaunchAtLogin login(entry(m_program));
+        login.set(on);
+
+        QCOMPARE(login.error(), std::nullopt);
+        QCOMPARE(login.enabled(), enabled);
+        QCOMPARE(QFile::exists(entryPath()), fileExists);
+        if (fileKept)
+            QCOMPARE(readAll(entryPath()), prepared);
+        else if (fileExists)
+            QVERIFY(!readAll(entryPath()).contains(QLatin1String("X-Test-Marker")));
+        if (systemEntry)
+            QVERIFY(readAll(entryPath()).contains(QLatin1String("\nHidden=true\n")));
+    }
+
+    void setWithoutProgram()
+    {
+        LaunchAtLogin login(entry(QStringLiteral("vandrel")));
+        login.set(false);
+        QCOMPARE(login.error(), std::nullopt);
+        login.set(true);
+        QVERIFY(login.error().has_value());
+        QVERIFY(!login.enabled());
+        QVERIFY(!QFile::exists(entryPath()));
+    }
+
+    // A file where the autostart folder should be: the write fails even for root.
+    void failedWriteShowsErrorAndFallsBack()
+    {
+        writeAll(m_config->filePath(QStringLiteral("autostart")), QStringLiteral("not a folder"));
+        LaunchAtLogin login(entry(m_program));
+        login.set(true);
+        QVERIFY(login.error().has_value());
+        QVERIFY(login.error()->contains(QLatin1String("autostart")));
+        QVERIFY(!login.enabled());
+
+        QFile::remove(m_config->filePath(QStringLiteral("autostart")));
+        login.set(true);
+        QCOMPARE(login.error(), std::nullopt);
+        QVERIFY(login.enabled());
+    }
+
+    // The entry the switch writes for the build's program; the desktop's own
+    // checker accepts it, also for a path that needs quoting.
+    void writtenEntryIsValid_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("build") << m_program;
+        QTest::newRow("quoted") << QStringLiteral("/opt/My \"Apps\" 100%/a\\b/vandrel");
+    }
+
+    void writtenEntryIsValid()
+    {
+        QFETCH(QString, program);
+        LaunchAtLogin login(entry(program));
+        login.set(true);
+        QVERIFY(login.enabled());
+        QCOMPARE(entryPath(), m_config->filePath(QStringLiteral("autostart/app.vandrel.Vandrel.desktop")));
+        const QString text = readAll(entryPath());
+        QCOMPARE(execLine(text),
+                 QStringLiteral("Exec=") + platform::desktopStringValue(platform::desktopExecArgument(program))
+                     + QStringLiteral(" --background"));
+        QVERIFY(text.contains(QStringLiteral("\nTryExec=") + platform::desktopStringValue(program) + QLatin1Char('\n')));
+
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
+        QProcess check;
+        check.start(validator, {entryPath()});
+        QVERIFY(check.waitForFinished(10000));
+        const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
+        QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+
+        login.set(false);
+        QVERIFY(!QFile::exists(entryPath()));
+        QVERIFY(!login.enabled());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutostart)
+#include "test_autostart.moc"
