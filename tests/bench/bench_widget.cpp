@@ -4,6 +4,11 @@
 
 #include "Tessaly/core/FamilyModels.h"
 #include "Tessaly/core/Timeline.h"
+#include "Tessaly/views/FamilyPainter.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
@@ -84,5 +89,33 @@ void widgetLargeModel(benchmark::State &state)
         benchmark::DoNotOptimize(tessaly::largeRows(bigEntry(), zone));
 }
 BENCHMARK(widgetLargeModel)->Name("widget large model, 2,000-item entry")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// One paint of the large family for the 2,000-item entry, offscreen.
+void widgetRepaint(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "bench_data";
+    static char *argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    const tessaly::CalendarEntry &entry = bigEntry();
+    const tessaly::PaintContext context{tessaly::WidgetColours::from(QGuiApplication::palette()),
+                                        tessaly::RenderingMode::FullColour, entry.date, vandrel::systemZone()};
+    QImage image(tessaly::familySize(tessaly::WidgetFamily::Large), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const tessaly::FamilyPaint painted = tessaly::paintLarge(painter, QRectF(8, 8, 348, 366), entry, context);
+        benchmark::DoNotOptimize(painted);
+    }
+}
+BENCHMARK(widgetRepaint)->Name("widget repaint, large family, 2,000-item entry")->Unit(benchmark::kMillisecond);
 
 } // namespace
