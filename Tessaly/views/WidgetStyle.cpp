@@ -56,8 +56,8 @@ QStringList symbolIconNames(const QString &symbol)
     if (symbol == QLatin1String("arrow.clockwise"))
         return {QStringLiteral("view-refresh"), QStringLiteral("view-refresh-symbolic")};
     if (symbol == QLatin1String("person.crop.circle.badge.plus"))
-        return {QStringLiteral("contact-new"), QStringLiteral("contact-new-symbolic"),
-                QStringLiteral("avatar-default-symbolic")};
+        return {QStringLiteral("avatar-default-symbolic"), QStringLiteral("avatar-default"),
+                QStringLiteral("contact-new")};
     return {};
 }
 
