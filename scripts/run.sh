@@ -3,6 +3,7 @@
 # builds, starts the loopback Google stand-in with a demo term and starts
 # vandrel against it, with data folders of its own under build/demo. Press
 # "Sign in with Google": the stand-in's consent page answers at once.
+# The desktop widget, tessaly (medium), runs beside it on the same folders.
 # Everything it started ends when vandrel ends. Arguments go to vandrel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ fi
 
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target vandrel fakegoogle
+cmake --build build -j"$(nproc)" --target vandrel tessaly fakegoogle
 
 # A fresh demo at every run: its own settings, cache and instance socket.
 demo=$root/build/demo
@@ -51,7 +52,9 @@ secrets_answer() {
   [ "$read" = probe ]
 }
 
-vandrel=("$root/build/bin/vandrel" "$@")
+# vandrel, with the widget beside it for as long as it runs.
+vandrel=(sh -c '"$0" --family medium & widget=$!; "$@"; status=$?; kill "$widget" 2>/dev/null; exit "$status"'
+  "$root/build/bin/tessaly" "$root/build/bin/vandrel" "$@")
 status=0
 if secrets_answer; then
   env "${demo_env[@]}" VANDREL_GOOGLE_BASE="$base" "${vandrel[@]}" || status=$?

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Vandrel/data/HttpExchange.h"
+
 #include <QCoroTask>
+
+#include <memory>
 
 namespace vandrel::CalendarSync {
 
@@ -12,6 +16,11 @@ inline constexpr int windowDays = 124;
 // throws: a failure is printed as one "CalendarSync failed: " line (the save
 // prints its own) and the cache stays as it was. A fresh install sends
 // nothing and prints nothing.
-QCoro::Task<bool> syncCache();
+//
+// With a scope, the sync can be given up by cancelling it: the pending
+// request is aborted, the failure printed, and nothing is saved. A sync
+// already past its last request still saves. Other requests of the process
+// (another sync beside it) are not touched.
+QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope = nullptr);
 
 } // namespace vandrel::CalendarSync

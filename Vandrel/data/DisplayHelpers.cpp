@@ -223,6 +223,12 @@ QString shortTime(const QDateTime &instant)
     return locale.toString(instant.toTimeZone(systemZone()).time(), format);
 }
 
+QString abbreviatedWeekdayMonthDay(const QDate &date)
+{
+    return formatWithSkeleton(u"EEEMMMd", QDateTime(date, QTime(12, 0), Qt::UTC))
+        .value_or(QLocale().toString(date, QStringLiteral("ddd, MMM d")));
+}
+
 QString narrowTime(const QDateTime &instant)
 {
     // The C locale keeps its 24-hour clock, as its short time does.
@@ -285,6 +291,16 @@ std::optional<QString> eventIDFromDeepLink(const QString &link)
         return QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
     }
     return std::nullopt;
+}
+
+QString eventDeepLink(const QString &id)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("quorlet"));
+    url.setHost(QStringLiteral("event"));
+    // By hand: QUrlQuery would leave "&", "=", "+" and "#" of the id as they are.
+    url.setQuery(QStringLiteral("id=") + QString::fromLatin1(QUrl::toPercentEncoding(id, ":@/")), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString durationText(double seconds)

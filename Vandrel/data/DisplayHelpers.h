@@ -61,6 +61,8 @@ QString dayHeading(const QDateTime &day, const QDateTime &now);
 // The full weekday, abbreviated month and day of `date` as the current locale
 // arranges them ("Monday, Sep 8"): day headings, the menu's date, snippets.
 QString weekdayMonthDay(const QDate &date);
+// The same with the abbreviated weekday ("Mon, Sep 8"): the widget's small date.
+QString abbreviatedWeekdayMonthDay(const QDate &date);
 
 // Times of day of an instant in the system time zone, in the current locale.
 // shortTime: the locale's short time style without seconds ("9:00 AM",
@@ -84,6 +86,9 @@ QString narrowHour(const QDateTime &instant);
 
 // The item identifier of a "quorlet:" link: the value of its first "id" query item.
 std::optional<QString> eventIDFromDeepLink(const QString &link);
+// The link that opens the application on an item: "quorlet://event?id=<id>",
+// the identifier encoded as a query value.
+QString eventDeepLink(const QString &id);
 
 // "45m" or "2h 5m"; "0m" below one minute.
 QString durationText(double seconds);

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include <QCoroNetworkReply>
+#include <coroutine>
 
 namespace vandrel {
 
@@ -58,6 +58,28 @@ private:
     QTimer m_timer;
     QDeadlineTimer m_deadline;
     bool m_timedOut = false;
+};
+
+thread_local std::shared_ptr<RequestScope> currentScope;
+
+// Waits for a reply's end and resumes the waiting coroutine inside the scope
+// the request was sent in, so that what it sends next belongs to that scope.
+struct ReplyFinished {
+    QNetworkReply *reply;
+    std::shared_ptr<RequestScope> scope;
+
+    bool await_ready() const { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [waiting, scope = scope] {
+                const RequestScope::Entered entered(scope);
+                waiting.resume();
+            },
+            Qt::SingleShotConnection);
+    }
+    void await_resume() const {}
 };
 
 // Errors of the connection itself (and of a proxy): no HTTP answer arrived,
@@ -141,13 +163,57 @@ void abortPendingRequests()
     abortRunning(networkAccess());
 }
 
+std::shared_ptr<RequestScope> RequestScope::current()
+{
+    return currentScope;
+}
+
+void RequestScope::leave()
+{
+    currentScope.reset();
+}
+
+RequestScope::Entered::Entered(std::shared_ptr<RequestScope> scope) : m_previous(std::move(currentScope))
+{
+    currentScope = std::move(scope);
+}
+
+RequestScope::Entered::~Entered()
+{
+    currentScope = std::move(m_previous);
+}
+
+void RequestScope::add(QNetworkReply *reply)
+{
+    m_pending.removeIf([](const QPointer<QNetworkReply> &kept) { return !kept || kept->isFinished(); });
+    m_pending.append(reply);
+}
+
+void RequestScope::cancel()
+{
+    m_cancelled = true;
+    const auto pending = std::exchange(m_pending, {});
+    for (const QPointer<QNetworkReply> &reply : pending) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+}
+
 QCoro::Task<HttpAnswer> exchange(QNetworkRequest request, QByteArray method, QByteArray body)
 {
+    const std::shared_ptr<RequestScope> scope = RequestScope::current();
+    if (scope && scope->isCancelled())
+        throw NetworkError(NetworkError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
+                           QStringLiteral("Operation canceled"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = startRequest(request, method, body);
     const auto *guard = new InactivityGuard(reply);
+    if (scope)
+        scope->add(reply);
 
-    co_await reply;
+    // A named awaiter: g++ 12 may destroy a temporary's members twice in a co_await.
+    ReplyFinished finished{reply, scope};
+    co_await finished;
 
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -36,7 +36,7 @@ QString cacheNote(EventStore::LoadProblem problem)
 int answer(const Command &command)
 {
     const Clock clock = [fixed = command.now] { return fixed ? *fixed : QDateTime::currentDateTimeUtc(); };
-    QCoro::waitFor(refreshCacheIfStale(clock, &CalendarSync::syncCache));
+    QCoro::waitFor(refreshCacheIfStale(clock, [] { return CalendarSync::syncCache(); }));
     const QDateTime now = clock(); // once: every test and sentence of the answer uses it
     const CachedItems cached = readCachedItems();
     const AnswerText text = answerText(cached.items, now, command.invocation, command.includeTasks);

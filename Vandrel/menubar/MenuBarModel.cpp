@@ -23,7 +23,7 @@ QList<CalendarEvent> loadMerged()
 
 MenuBarModel::Seams MenuBarModel::systemSeams()
 {
-    return {&QDateTime::currentDateTimeUtc, &loadMerged, &EventStore::modificationDate, &CalendarSync::syncCache,
+    return {&QDateTime::currentDateTimeUtc, &loadMerged, &EventStore::modificationDate, [] { return CalendarSync::syncCache(); },
             &reloadAllTimelines, true};
 }
 

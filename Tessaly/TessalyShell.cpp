@@ -1,0 +1,178 @@
+#include "Tessaly/TessalyShell.h"
+
+#include "Tessaly/views/DeepLinkOpener.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMenu>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace tessaly {
+
+namespace {
+
+QStringList familyNames()
+{
+    QStringList names;
+    for (const WidgetFamily family : allFamilies)
+        names << familyName(family);
+    return names;
+}
+
+QString autostartPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/app.vandrel.Tessaly.desktop");
+}
+
+} // namespace
+
+TessalyShell::TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject *parent)
+    : QObject(parent)
+    , m_mode(mode)
+    , m_host(Provider())
+    , m_server(familyNames())
+    , m_settings(QStringLiteral("Vandrel"), QStringLiteral("tessaly"))
+{
+    connect(&m_host, &WidgetHost::entryChanged, this, [this](WidgetFamily family) {
+        const auto found = m_windows.find(family);
+        if (found != m_windows.end())
+            found->second->view()->setEntry(*m_host.shownEntry(family));
+    });
+    connect(
+        &m_host, &WidgetHost::timelineDelivered, this,
+        [sinceStart] { qCDebug(lcTimeline) << "first timeline" << sinceStart.elapsed() << "ms after the start"; },
+        Qt::SingleShotConnection);
+    connect(&m_server, &platform::TimelineReloadServer::reloadRequested, &m_host, &WidgetHost::reloadAll);
+    connect(&m_server, &platform::TimelineReloadServer::showRequested, this, [this](const QString &name) {
+        if (const auto family = familyFromName(name))
+            show(*family);
+    });
+}
+
+TessalyShell::~TessalyShell() = default;
+
+bool TessalyShell::listen(const QString &channelPath)
+{
+    return m_server.listen(channelPath);
+}
+
+QList<WidgetFamily> TessalyShell::rememberedFamilies()
+{
+    QList<WidgetFamily> families;
+    for (const QString &name : m_settings.value(QStringLiteral("families"), QStringList{QStringLiteral("medium")}).toStringList()) {
+        if (const auto family = familyFromName(name); family && !families.contains(*family))
+            families << *family;
+    }
+    return families;
+}
+
+void TessalyShell::show(WidgetFamily family)
+{
+    if (m_windows.count(family)) {
+        m_windows[family]->raise();
+        return;
+    }
+    auto window = std::make_unique<WidgetWindow>(family);
+    window->view()->setRenderingMode(m_mode);
+    const QString placeKey = QStringLiteral("position/") + familyName(family);
+    if (m_settings.contains(placeKey)) {
+        window->move(m_settings.value(placeKey).toPoint());
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        // A first place of its own, in a column at the top right, so that
+        // the families do not cover each other where nothing places windows.
+        const QRect free = screen->availableGeometry();
+        int top = free.top() + 24;
+        for (const WidgetFamily before : allFamilies) {
+            if (before == family)
+                break;
+            top += familySize(before).height() + 16;
+        }
+        window->move(free.right() - window->width() - 24, top);
+    }
+    connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
+        m_settings.setValue(QStringLiteral("position/") + familyName(moved), position);
+    });
+    connect(window.get(), &WidgetWindow::menuRequested, this, &TessalyShell::showMenu);
+    connect(window->view(), &FamilyView::linkActivated, this, &openDeepLink);
+    connect(window->view(), &FamilyView::refreshRequested, &m_host, [this] { m_host.refresh(); });
+    WidgetWindow *shown = window.get();
+    m_windows[family] = std::move(window);
+    m_host.addFamily(family);
+    shown->show();
+    remember();
+}
+
+void TessalyShell::hide(WidgetFamily family)
+{
+    const auto found = m_windows.find(family);
+    if (found == m_windows.end())
+        return;
+    found->second.release()->deleteLater();
+    m_windows.erase(found);
+    m_host.removeFamily(family);
+    remember();
+    if (m_windows.empty())
+        QCoreApplication::quit();
+}
+
+void TessalyShell::toggle(WidgetFamily family, bool on)
+{
+    if (on)
+        show(family);
+    else
+        hide(family);
+}
+
+void TessalyShell::showMenu(const QPoint &globalPosition)
+{
+    QMenu menu;
+    for (const WidgetFamily family : allFamilies) {
+        QAction *action = menu.addAction(familyName(family).replace(0, 1, familyName(family)[0].toUpper()));
+        action->setCheckable(true);
+        action->setChecked(m_windows.count(family));
+        // After the menu: the window that asked for it may close.
+        connect(action, &QAction::toggled, this, [this, family](bool on) {
+            QMetaObject::invokeMethod(this, [this, family, on] { toggle(family, on); }, Qt::QueuedConnection);
+        });
+    }
+    menu.exec(globalPosition);
+}
+
+void TessalyShell::remember()
+{
+    QStringList names;
+    for (const auto &[family, window] : m_windows)
+        names << familyName(family);
+    if (!names.isEmpty())
+        m_settings.setValue(QStringLiteral("families"), names);
+    updateAutostart();
+}
+
+void TessalyShell::updateAutostart()
+{
+    const QString path = autostartPath();
+    if (m_windows.empty()) {
+        QFile::remove(path);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QString program = QCoreApplication::applicationFilePath();
+    file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%2\nExec=\"%3\"\n"
+                              "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n")
+                   .arg(QString::fromLatin1(WidgetInfo::displayName), QString::fromLatin1(WidgetInfo::description),
+                        program)
+                   .toUtf8());
+    file.commit();
+}
+
+} // namespace tessaly

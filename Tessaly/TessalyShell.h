@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Tessaly/core/WidgetHost.h"
+#include "Tessaly/views/WidgetWindow.h"
+#include "platform/TimelineReload.h"
+
+#include <QObject>
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include <map>
+#include <memory>
+
+namespace tessaly {
+
+// The running widget: one window per chosen family, the host that feeds
+// them, and the reload channel. The chosen families and the windows'
+// places are remembered, and the widget returns at login while any is shown.
+class TessalyShell : public QObject
+{
+    Q_OBJECT
+public:
+    // `sinceStart` runs from the program's start, for the first timeline's log line.
+    TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject *parent = nullptr);
+    ~TessalyShell() override;
+
+    // Listens on the channel; false when a widget already runs.
+    bool listen(const QString &channelPath);
+    // The families remembered from the last run; medium the first time.
+    QList<WidgetFamily> rememberedFamilies();
+
+    void show(WidgetFamily family);
+    void hide(WidgetFamily family);
+
+private:
+    void toggle(WidgetFamily family, bool on);
+    void showMenu(const QPoint &globalPosition);
+    void remember();
+    void updateAutostart();
+
+    RenderingMode m_mode;
+    WidgetHost m_host;
+    platform::TimelineReloadServer m_server;
+    std::map<WidgetFamily, std::unique_ptr<WidgetWindow>> m_windows;
+    QSettings m_settings;
+};
+
+} // namespace tessaly

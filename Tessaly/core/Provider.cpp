@@ -1,0 +1,119 @@
+#include "Tessaly/core/Provider.h"
+
+#include "Tessaly/core/WidgetData.h"
+#include "Vandrel/data/BackgroundSync.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/TokenStore.h"
+
+#include <QCoroSignal>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace tessaly {
+
+using namespace vandrel;
+
+namespace {
+
+// Which side of a race has ended.
+class RaceState : public QObject
+{
+    Q_OBJECT
+public:
+    bool syncEnded = false;
+    bool limitReached = false;
+
+    void endSync()
+    {
+        syncEnded = true;
+        Q_EMIT changed();
+    }
+    void reachLimit()
+    {
+        limitReached = true;
+        Q_EMIT changed();
+    }
+
+Q_SIGNALS:
+    void changed();
+};
+
+QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
+{
+    co_await std::move(sync);
+    if (state)
+        state->endSync();
+}
+
+// The first of the sync and the time limit to end wins; the other is given
+// up, and both have ended when this returns. The race's objects live on the
+// heap and go with deleteLater(): this coroutine resumes inside their signals.
+QCoro::Task<> raceSync(std::chrono::milliseconds limit)
+{
+    auto *state = new RaceState;
+    auto *timer = new QTimer(state);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, state, &RaceState::reachLimit);
+
+    const auto scope = std::make_shared<RequestScope>();
+    QCoro::Task<> watcher = watchSync(CalendarSync::syncCache(scope), state);
+    if (!state->syncEnded) {
+        timer->start(limit);
+        co_await qCoro(state, &RaceState::changed);
+    }
+    timer->stop();
+    if (!state->syncEnded) {
+        scope->cancel();
+        if (!state->syncEnded)
+            co_await qCoro(state, &RaceState::changed);
+    }
+    co_await std::move(watcher);
+    state->deleteLater();
+}
+
+QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::milliseconds limit, Provider::Clock clock,
+                                      QTimeZone zone)
+{
+    const bool stale = EventStore::isCacheStale(EventStore::modificationDate(), clock());
+    if (GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing
+        && !GoogleToken::isFreshInstall() && stale)
+        co_await raceSync(limit);
+    co_return buildTimeline(family, clock(), zone);
+}
+
+} // namespace
+
+Provider::Provider(std::chrono::milliseconds raceLimit, Clock clock, std::optional<QTimeZone> zone)
+    : m_raceLimit(raceLimit)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_zone(zone.value_or(systemZone()))
+{
+}
+
+QDateTime Provider::now() const
+{
+    return m_clock().toTimeZone(m_zone);
+}
+
+CalendarEntry Provider::placeholder() const
+{
+    const QDateTime date = now();
+    return CalendarEntry{date, sampleEvents(date, m_zone), true};
+}
+
+CalendarEntry Provider::snapshot() const
+{
+    const QDateTime date = now();
+    return CalendarEntry{date, loadWidgetEvents(date, m_zone), widgetSignedIn()};
+}
+
+QCoro::Task<Timeline> Provider::refreshAndBuildTimeline(WidgetFamily family) const
+{
+    // By value: the coroutine must not lean on this provider after it suspends.
+    return refreshAndBuild(family, m_raceLimit, m_clock, m_zone);
+}
+
+} // namespace tessaly
+
+#include "Provider.moc"

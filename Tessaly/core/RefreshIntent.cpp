@@ -1,0 +1,12 @@
+#include "Tessaly/core/RefreshIntent.h"
+
+#include "Vandrel/data/BackgroundSync.h"
+
+namespace tessaly {
+
+QCoro::Task<> RefreshCalendarIntent::perform()
+{
+    co_await vandrel::CalendarSync::syncCache();
+}
+
+} // namespace tessaly

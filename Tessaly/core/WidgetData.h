@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Vandrel/data/EventModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QTimeZone>
+
+// What the widget shows: the shared cache (or three sample items while there
+// is none), with the calendars on this computer merged in when allowed.
+namespace tessaly {
+
+using vandrel::CalendarEvent;
+
+// Local midnight at the start of `day` in `zone` (the first instant of the
+// day where a clock change skips midnight).
+QDateTime dayStart(QDate day, const QTimeZone &zone);
+// The start of the day of `instant`, plus `days` calendar days.
+QDateTime dayStart(const QDateTime &instant, const QTimeZone &zone, int days = 0);
+
+// The widget's signed-in test, read afresh: a refresh token is stored (or
+// cannot be read) and it is not a fresh install.
+bool widgetSignedIn();
+
+// The cached items whose end is after the start of today, in the standard
+// order; the sample items when there is no cache file; nothing when the
+// shared folder is missing or the file cannot be read or decoded. Signed in,
+// the ticked local calendars are merged when they may show in widgets.
+QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone);
+QList<CalendarEvent> loadWidgetEvents();
+
+// The items that start before the start of today plus `days` days, with
+// their notes and links dropped.
+QList<CalendarEvent> eventsWithin(const QList<CalendarEvent> &events, int days, const QDateTime &now,
+                                  const QTimeZone &zone);
+
+// Three items for today: a reading task, a class and a jam session.
+QList<CalendarEvent> sampleEvents(const QDateTime &now, const QTimeZone &zone);
+
+} // namespace tessaly

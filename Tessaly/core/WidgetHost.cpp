@@ -1,0 +1,204 @@
+#include "Tessaly/core/WidgetHost.h"
+
+#include "Tessaly/core/RefreshIntent.h"
+
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcTimeline, "tessaly.timeline", QtInfoMsg)
+
+namespace tessaly {
+
+std::optional<qsizetype> entryIndexAt(const Timeline &timeline, const QDateTime &now)
+{
+    if (timeline.entries.isEmpty())
+        return std::nullopt;
+    qsizetype index = 0;
+    for (qsizetype i = 1; i < timeline.entries.size() && timeline.entries[i].date <= now; ++i)
+        index = i;
+    return index;
+}
+
+WidgetHost::WidgetHost(Provider provider, QObject *parent) : QObject(parent), m_provider(std::move(provider))
+{
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);
+    connect(&m_wake, &QTimer::timeout, this, &WidgetHost::clockTick);
+    connect(&m_watchdog, &QTimer::timeout, this, &WidgetHost::checkClockJump);
+    m_watchdog.start(watchdogMilliseconds);
+    resetWatchdog();
+}
+
+void WidgetHost::addFamily(WidgetFamily family)
+{
+    if (m_shown.count(family))
+        return;
+    m_shown[family].entry = m_provider.placeholder();
+    Q_EMIT entryChanged(family);
+    requestTimeline(family);
+}
+
+void WidgetHost::removeFamily(WidgetFamily family)
+{
+    m_shown.erase(family);
+    m_pending.erase(family);
+    rearm();
+}
+
+QList<WidgetFamily> WidgetHost::families() const
+{
+    QList<WidgetFamily> list;
+    for (const auto &[family, shown] : m_shown)
+        list.append(family);
+    return list;
+}
+
+const CalendarEntry *WidgetHost::shownEntry(WidgetFamily family) const
+{
+    const auto found = m_shown.find(family);
+    return found == m_shown.end() ? nullptr : &found->second.entry;
+}
+
+void WidgetHost::reloadAll()
+{
+    for (const auto &[family, shown] : m_shown)
+        m_pending.insert(family);
+    if (!m_requesting)
+        runRequests();
+}
+
+void WidgetHost::requestTimeline(WidgetFamily family)
+{
+    if (!m_shown.count(family))
+        return;
+    m_pending.insert(family);
+    if (!m_requesting)
+        runRequests();
+}
+
+QCoro::Task<> WidgetHost::runRequests()
+{
+    QPointer<WidgetHost> self(this);
+    m_requesting = true;
+    while (!m_pending.empty()) {
+        const WidgetFamily family = *m_pending.begin();
+        m_pending.erase(m_pending.begin());
+        Q_EMIT timelineRequested(family);
+        Timeline timeline = co_await m_provider.refreshAndBuildTimeline(family);
+        if (!self)
+            co_return;
+        install(family, std::move(timeline));
+    }
+    m_requesting = false;
+}
+
+void WidgetHost::install(WidgetFamily family, Timeline timeline)
+{
+    const auto found = m_shown.find(family);
+    if (found == m_shown.end())
+        return;
+    qCDebug(lcTimeline).noquote() << QStringLiteral("timeline %1: %2 entries from %3, reload %4")
+                                         .arg(familyName(family))
+                                         .arg(timeline.entries.size())
+                                         .arg(timeline.entries.isEmpty() ? QString()
+                                                                         : timeline.entries.first().date.toString(Qt::ISODate),
+                                              timeline.reloadAfter.toString(Qt::ISODate));
+    Shown &shown = found->second;
+    shown.timeline = std::move(timeline);
+    shown.index.reset();
+    shown.reloadAsked = false;
+    showCurrent(family, shown, m_provider.now());
+    Q_EMIT timelineDelivered(family);
+    rearm();
+}
+
+void WidgetHost::showCurrent(WidgetFamily family, Shown &shown, const QDateTime &now)
+{
+    if (!shown.timeline)
+        return;
+    const std::optional<qsizetype> index = entryIndexAt(*shown.timeline, now);
+    if (!index || index == shown.index)
+        return;
+    shown.index = index;
+    shown.entry = shown.timeline->entries[*index];
+    Q_EMIT entryChanged(family);
+}
+
+void WidgetHost::clockTick()
+{
+    const QDateTime now = m_provider.now();
+    for (auto &[family, shown] : m_shown) {
+        showCurrent(family, shown, now);
+        if (shown.timeline && !shown.reloadAsked && shown.timeline->reloadAfter <= now) {
+            shown.reloadAsked = true;
+            m_pending.insert(family);
+        }
+    }
+    if (!m_pending.empty() && !m_requesting)
+        runRequests();
+    rearm();
+}
+
+std::optional<QDateTime> WidgetHost::nextWakeUp() const
+{
+    const QDateTime now = m_provider.now();
+    std::optional<QDateTime> next;
+    const auto consider = [&next](const QDateTime &moment) {
+        if (!next || moment < *next)
+            next = moment;
+    };
+    for (const auto &[family, shown] : m_shown) {
+        if (!shown.timeline)
+            continue;
+        for (const CalendarEntry &entry : shown.timeline->entries) {
+            if (entry.date > now) {
+                consider(entry.date);
+                break;
+            }
+        }
+        if (!shown.reloadAsked)
+            consider(shown.timeline->reloadAfter);
+    }
+    return next;
+}
+
+void WidgetHost::rearm()
+{
+    const std::optional<QDateTime> next = nextWakeUp();
+    if (!next) {
+        m_wake.stop();
+        return;
+    }
+    // Long waits are cut short; the watchdog catches what a timer misses.
+    const qint64 wait = std::clamp<qint64>(m_provider.now().msecsTo(*next), 0, watchdogMilliseconds);
+    m_wake.start(int(wait));
+}
+
+void WidgetHost::resetWatchdog()
+{
+    m_sinceCheck.start();
+    m_wallAtCheck = m_provider.now();
+}
+
+void WidgetHost::checkClockJump()
+{
+    const QDateTime expected = m_wallAtCheck.addMSecs(m_sinceCheck.elapsed());
+    const qint64 drift = expected.msecsTo(m_provider.now());
+    resetWatchdog();
+    if (std::abs(drift) <= jumpToleranceMs)
+        return;
+    qCDebug(lcTimeline) << "the clock jumped by" << drift / 1000 << "s";
+    for (auto &[family, shown] : m_shown)
+        shown.index.reset();
+    clockTick();
+    reloadAll();
+}
+
+QCoro::Task<> WidgetHost::refresh()
+{
+    QPointer<WidgetHost> self(this);
+    co_await RefreshCalendarIntent::perform();
+    if (self)
+        self->reloadAll();
+}
+
+} // namespace tessaly

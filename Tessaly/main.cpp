@@ -1,0 +1,175 @@
+#include "Tessaly/TessalyShell.h"
+#include "Tessaly/core/Provider.h"
+#include "Tessaly/core/Timeline.h"
+#include "Tessaly/core/WidgetData.h"
+#include "Tessaly/core/WidgetFamily.h"
+#include "Tessaly/views/FamilyView.h"
+#include "Vandrel/data/TimelineReload.h"
+#include "platform/TimelineReload.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace tessaly;
+
+namespace {
+
+const char usage[] = "usage: tessaly [--family small|medium|large]... [--rendering-mode accented|vibrant]\n"
+                     "       tessaly --list | --reload\n"
+                     "       tessaly --print-timeline FAMILY [--now ISO]\n"
+                     "       tessaly --render FAMILY [--now ISO] [--placeholder] [--rendering-mode MODE] OUT.png";
+
+int usageError(const QString &message)
+{
+    QTextStream(stderr) << "tessaly: " << message << '\n' << usage << '\n';
+    return 2;
+}
+
+// The options shared by the commands; the first problem found, if any.
+struct Options {
+    QString command;
+    QList<WidgetFamily> families;
+    std::optional<QDateTime> now;
+    bool placeholder = false;
+    RenderingMode mode = RenderingMode::FullColour;
+    QString output;
+    QString error;
+};
+
+Options parse(const QStringList &args)
+{
+    Options options;
+    const auto family = [&options](const QString &name) {
+        const std::optional<WidgetFamily> found = familyFromName(name);
+        if (!found)
+            options.error = QStringLiteral("unknown family \"%1\": small, medium or large").arg(name);
+        else if (!options.families.contains(*found))
+            options.families << *found;
+    };
+    for (qsizetype i = 0; i < args.size() && options.error.isEmpty(); ++i) {
+        const QString &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--list") || arg == QLatin1String("--reload")) {
+            options.command = arg;
+        } else if ((arg == QLatin1String("--print-timeline") || arg == QLatin1String("--render")) && hasValue) {
+            options.command = arg;
+            family(args[++i]);
+        } else if (arg == QLatin1String("--family") && hasValue) {
+            family(args[++i]);
+        } else if (arg == QLatin1String("--now") && hasValue) {
+            const QDateTime now = QDateTime::fromString(args[++i], Qt::ISODate);
+            if (!now.isValid())
+                options.error = QStringLiteral("--now wants an ISO date and time, such as 2026-03-02T08:30:00");
+            options.now = now;
+        } else if (arg == QLatin1String("--placeholder")) {
+            options.placeholder = true;
+        } else if (arg == QLatin1String("--rendering-mode") && hasValue) {
+            const std::optional<RenderingMode> mode = renderingModeFromName(args[++i]);
+            if (!mode)
+                options.error = QStringLiteral("unknown rendering mode \"%1\": accented or vibrant").arg(args[i]);
+            options.mode = mode.value_or(RenderingMode::FullColour);
+        } else if (options.command == QLatin1String("--render") && !arg.startsWith(QLatin1String("--"))
+                   && options.output.isEmpty()) {
+            options.output = arg;
+        } else {
+            options.error = QStringLiteral("unexpected argument \"%1\"").arg(arg);
+        }
+    }
+    if (options.error.isEmpty() && options.command == QLatin1String("--render") && options.output.isEmpty())
+        options.error = QStringLiteral("--render needs the file to write");
+    return options;
+}
+
+int printList()
+{
+    QTextStream out(stdout);
+    out << WidgetInfo::kind << '\n' << WidgetInfo::displayName << '\n' << WidgetInfo::description << '\n';
+    QStringList names;
+    for (const WidgetFamily family : allFamilies)
+        names << familyName(family);
+    out << names.join(QLatin1Char(' ')) << '\n';
+    return 0;
+}
+
+int printTimeline(const Options &options)
+{
+    const Provider provider;
+    const QDateTime now = options.now.value_or(QDateTime::currentDateTime()).toTimeZone(provider.zone());
+    const Timeline timeline = buildTimeline(options.families.first(), now, provider.zone());
+    QTextStream out(stdout);
+    for (const CalendarEntry &entry : timeline.entries)
+        out << entry.date.toString(Qt::ISODate) << " signedIn=" << (entry.signedIn ? "true" : "false")
+            << " events=" << entry.events.size() << '\n';
+    out << "reload " << timeline.reloadAfter.toString(Qt::ISODate) << '\n';
+    return 0;
+}
+
+int render(const Options &options)
+{
+    const QDateTime now = options.now.value_or(QDateTime::currentDateTime());
+    const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
+    FamilyView view(options.families.first());
+    view.setRenderingMode(options.mode);
+    // The live timers count from the same moment as the entry.
+    view.setClock([now] { return now; });
+    view.setEntry(options.placeholder ? provider.placeholder() : provider.snapshot());
+    view.resize(view.sizeHint());
+    if (!view.grab().save(options.output)) {
+        QTextStream(stderr) << "tessaly: could not write " << options.output << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int runWidget(QApplication &app, const Options &options, QElapsedTimer sinceStart)
+{
+    const QString channel = vandrel::timelineChannelPath();
+    TessalyShell shell(options.mode, sinceStart);
+    if (!shell.listen(channel)) {
+        // One widget per session: the running one shows what was asked.
+        QStringList names;
+        for (const WidgetFamily family : options.families)
+            names << familyName(family);
+        platform::sendTimelineShow(channel, names);
+        return 0;
+    }
+    const QList<WidgetFamily> families = options.families.isEmpty() ? shell.rememberedFamilies() : options.families;
+    for (const WidgetFamily family : families)
+        shell.show(family);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const Options options = parse(args);
+    if (!options.error.isEmpty())
+        return usageError(options.error);
+    if (options.command == QLatin1String("--list"))
+        return printList();
+    if (options.command == QLatin1String("--reload") || options.command == QLatin1String("--print-timeline")) {
+        QCoreApplication app(argc, argv);
+        if (options.command == QLatin1String("--reload"))
+            return platform::sendTimelineReload(vandrel::timelineChannelPath()) ? 0 : 1;
+        return printTimeline(options);
+    }
+    if (options.command == QLatin1String("--render") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("tessaly"));
+    app.setQuitOnLastWindowClosed(false);
+    // Symbols come from the desktop's icon theme, else from Adwaita.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (options.command == QLatin1String("--render"))
+        return render(options);
+    return runWidget(app, options, sinceStart);
+}

@@ -1,0 +1,409 @@
+#include "Tessaly/views/FamilyPainter.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/ItemTexts.h"
+
+#include <QPainterPath>
+
+namespace tessaly {
+
+namespace {
+
+constexpr double fillPadX = 6;
+constexpr double fillPadY = 2;
+constexpr double markerSpacing = 4;
+constexpr double markerBox = 6;
+constexpr double featuredBox = 144;
+
+QFont caption(QFont::Weight w = QFont::Normal) { return styleFont(Style::Caption, w); }
+QFont caption2(QFont::Weight w = QFont::Normal) { return styleFont(Style::Caption2, w); }
+
+QFont struck(QFont font, bool on)
+{
+    font.setStrikeOut(on);
+    return font;
+}
+
+double lineHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
+}
+
+// One line of text from (x, top), elided to `width`; returns its width.
+double drawLine(QPainter &painter, double x, double top, double width, const QString &text, const QFont &font,
+                const QColor &colour, Qt::Alignment align = Qt::AlignLeft)
+{
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRectF(x, top, width, metrics.height()), int(align | Qt::AlignVCenter), shown);
+    return metrics.horizontalAdvance(shown);
+}
+
+// The title with its kind label, on one or two lines.
+double drawTitle(QPainter &painter, const QRectF &rect, const RowModel &row, const WidgetColours &colours)
+{
+    const QFont font = struck(caption(QFont::DemiBold), row.struck);
+    const QFontMetricsF metrics(font);
+    QColor titleColour = resolve(row.titlePaint, colours);
+    if (row.accentable)
+        titleColour = colours.accent;
+    painter.setFont(font);
+    if (row.maxTitleLines == 1 || metrics.horizontalAdvance(row.kindLabel + u' ' + row.title) <= rect.width()) {
+        double x = rect.left();
+        if (!row.kindLabel.isEmpty())
+            x += drawLine(painter, x, rect.top(), rect.width(), row.kindLabel + u' ', font,
+                          resolve(row.kindLabelPaint, colours));
+        drawLine(painter, x, rect.top(), rect.right() - x, row.title, font, titleColour);
+        return metrics.height();
+    }
+    // Two lines: the label leads the first.
+    const QString text = (row.kindLabel.isEmpty() ? QString() : row.kindLabel + u' ') + row.title;
+    QRectF box(rect.left(), rect.top(), rect.width(), metrics.height() * 2);
+    painter.setPen(titleColour);
+    painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    return metrics.height() * 2;
+}
+
+} // namespace
+
+QColor resolve(const Paint &paint, const WidgetColours &colours)
+{
+    QColor colour;
+    switch (paint.role) {
+    case Paint::Role::Primary:
+        colour = colours.primary;
+        break;
+    case Paint::Role::Secondary:
+        colour = colours.secondary;
+        break;
+    case Paint::Role::Accent:
+        colour = colours.accent;
+        break;
+    case Paint::Role::Orange:
+        colour = colours.orange;
+        break;
+    case Paint::Role::Custom:
+        colour = paint.custom;
+        break;
+    }
+    colour.setAlphaF(float(colour.alphaF() * paint.opacity));
+    return colour;
+}
+
+QFont fittedFont(const QFont &font, const QString &text, double width, double minimumScale)
+{
+    QFont fitted = font;
+    const double size = font.pointSizeF();
+    for (double scale = 1.0; scale >= minimumScale - 1e-9; scale -= 0.05) {
+        fitted.setPointSizeF(size * scale);
+        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+            return fitted;
+    }
+    fitted.setPointSizeF(size * minimumScale);
+    return fitted;
+}
+
+double rowHeight(const RowModel &row, double width)
+{
+    Q_UNUSED(width);
+    double height = lineHeight(caption(QFont::DemiBold)) * (row.layout == RowLayout::OwnLine ? row.maxTitleLines : 1);
+    const double small = lineHeight(caption2());
+    height += small * row.topics.size();
+    if (row.timeLine)
+        height += std::max(small, row.layout == RowLayout::DetailLine ? lineHeight(caption(QFont::DemiBold)) : 0.0);
+    height += small * row.featuredDetails.size();
+    if (row.featured && !row.featured->label.isEmpty())
+        height = std::max(height, small + lineHeight(timerFont()) * 0.6);
+    if (row.fill)
+        height += 2 * fillPadY;
+    return height;
+}
+
+void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const CalendarEvent &item,
+              const CalendarEntry &entry, const PaintContext &context)
+{
+    const WidgetColours &colours = context.colours;
+    painter.save();
+    painter.setOpacity(row.opacity);
+    QRectF area = rect;
+    if (row.fill) {
+        QPainterPath path;
+        path.addRoundedRect(rect, 5, 5);
+        painter.fillPath(path, *row.fill);
+        area.adjust(fillPadX, fillPadY, -fillPadX, -fillPadY);
+    }
+
+    // The big countdown column of the ownLine layout, on the right.
+    double right = area.right();
+    if (row.featured) {
+        const FeaturedCountdown &featured = *row.featured;
+        const QColor colour = resolve(featured.paint, colours);
+        if (!featured.label.isEmpty()) {
+            const QString timer = vandrel::liveTimerText(context.wall.msecsTo(featured.target));
+            const QFont font = fittedFont(timerFont(), timer, featuredBox, 0.6);
+            const double labelHeight = lineHeight(caption2(QFont::Medium));
+            const double timerHeight = lineHeight(font);
+            const double top = area.center().y() - (labelHeight + timerHeight - 4) / 2;
+            drawLine(painter, area.right() - featuredBox, top, featuredBox, featured.label, caption2(QFont::Medium),
+                     colours.secondary, Qt::AlignRight);
+            drawLine(painter, area.right() - featuredBox, top + labelHeight - 4, featuredBox, timer, font, colour,
+                     Qt::AlignRight);
+            right -= featuredBox + 8;
+        } else {
+            const QFont font = struck(styleFont(Style::Title3, QFont::DemiBold), featured.struck);
+            const double width = QFontMetricsF(font).horizontalAdvance(featured.startTime);
+            drawLine(painter, area.right() - width, area.center().y() - lineHeight(font) / 2, width, featured.startTime,
+                     font, colour, Qt::AlignRight);
+            right -= width + 8;
+        }
+    }
+
+    double x = area.left();
+    const QFont titleFont = caption(QFont::DemiBold);
+    const QFontMetricsF titleMetrics(titleFont);
+    double y = area.top();
+    if (row.marker != RowModel::Marker::None) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(resolve(row.markerPaint, colours));
+        const double baseline = y + titleMetrics.ascent();
+        if (row.marker == RowModel::Marker::Dot)
+            painter.drawEllipse(QRectF(x, baseline - 6 - titleMetrics.ascent() * 0.1, 6, 6));
+        else
+            painter.drawRoundedRect(QRectF(x + 1.5, baseline - 10, 3, 11), 1.5, 1.5);
+        x += markerBox + markerSpacing;
+    }
+
+    // The countdown box of a line: the countdown or the start time, trailing.
+    const auto drawSlot = [&](double top, const QFont &font) {
+        const CountdownSlot &slot = row.countdown;
+        if (slot.kind == CountdownSlot::Kind::None)
+            return 0.0;
+        QString text = countdownText(slot, item, entry.date, context.wall);
+        if (!slot.label.isEmpty())
+            text = slot.label + u' ' + text;
+        const double box = row.countdownBoxWidth;
+        drawLine(painter, right - box, top, box, text, struck(font, slot.struck), resolve(slot.paint, colours),
+                 Qt::AlignRight);
+        return std::min(box, QFontMetricsF(font).horizontalAdvance(text)) + 8;
+    };
+
+    const double textWidth = right - x;
+    if (row.layout == RowLayout::Inline) {
+        const double slotWidth = drawSlot(y + titleMetrics.ascent() - QFontMetricsF(caption2(QFont::Medium)).ascent(),
+                                          caption2(QFont::Medium));
+        drawTitle(painter, QRectF(x, y, textWidth - slotWidth, titleMetrics.height()), row, colours);
+        y += titleMetrics.height();
+    } else {
+        y += drawTitle(painter, QRectF(x, y, textWidth, titleMetrics.height()), row, colours);
+    }
+    for (const TopicLine &topic : row.topics) {
+        const double used = drawLine(painter, x, y, textWidth, topic.label + u' ', caption2(),
+                                     resolve(topic.labelPaint, colours));
+        drawLine(painter, x + used, y, textWidth - used, topic.title, caption2(), resolve(topic.titlePaint, colours));
+        y += lineHeight(caption2());
+    }
+    if (row.timeLine) {
+        double slotWidth = 0;
+        if (row.layout == RowLayout::DetailLine)
+            slotWidth = drawSlot(y, caption(QFont::DemiBold));
+        drawLine(painter, x, y, textWidth - slotWidth, *row.timeLine, caption2(), resolve(row.timeLinePaint, colours));
+        y += lineHeight(caption2());
+    }
+    for (const QString &detail : row.featuredDetails) {
+        drawLine(painter, x, y, textWidth, detail, caption2(), resolve(row.featuredDetailPaint, colours));
+        y += lineHeight(caption2());
+    }
+    painter.restore();
+}
+
+// --- small ---
+
+FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntry &entry, const PaintContext &context)
+{
+    const WidgetColours &c = context.colours;
+    const SmallModel model = smallModel(entry, context.zone);
+    FamilyPaint result;
+    constexpr double spacing = 4;
+    const QFont dateFont = fittedFont(styleFont(Style::Title3, QFont::DemiBold), model.date, area.width(), 0.7);
+    double y = area.top();
+    drawLine(painter, area.left(), y, area.width(), model.date, dateFont, c.red, Qt::AlignHCenter);
+    result.placed << QRectF(area.left(), y, area.width(), lineHeight(dateFont));
+    y += lineHeight(dateFont) + spacing;
+
+    // The bottom line, from the bottom up.
+    double bottom = area.bottom();
+    const QFont bottomFont = caption2();
+    const double bottomLine = lineHeight(bottomFont);
+    if (model.bottom == SmallModel::Bottom::LocalItems) {
+        // Two lines when they fit under the card, else the first alone.
+        const qsizetype lines = model.localItems.size();
+        for (qsizetype i = lines - 1; i >= 0; --i) {
+            const SmallModel::Line &line = model.localItems[i];
+            const QRectF rect(area.left(), bottom - bottomLine, area.width(), bottomLine);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(line.barColour.value_or(c.accent));
+            painter.drawRoundedRect(QRectF(rect.left(), rect.center().y() - 5, 3, 10), 1.5, 1.5);
+            drawLine(painter, rect.left() + 7, rect.top(), rect.width() - 7, line.text, bottomFont, c.primary);
+            result.links << LinkArea{rect, vandrel::eventDeepLink(line.id)};
+            result.placed << rect;
+            bottom -= bottomLine + 2;
+        }
+    } else if (model.bottom != SmallModel::Bottom::None) {
+        const QRectF rect(area.left(), bottom - bottomLine, area.width(), bottomLine);
+        drawLine(painter, rect.left(), rect.top(), rect.width(), model.bottomText, bottomFont,
+                 model.bottom == SmallModel::Bottom::Tasks ? c.orange : c.secondary, Qt::AlignHCenter);
+        if (!model.bottomLink.isEmpty())
+            result.links << LinkArea{rect, vandrel::eventDeepLink(model.bottomLink)};
+        result.placed << rect;
+        bottom -= bottomLine + spacing;
+    }
+
+    const QRectF middle(area.left(), y, area.width(), bottom - y);
+    if (!model.card) {
+        const QFont font = caption();
+        drawLine(painter, middle.left(), middle.center().y() - lineHeight(font) / 2, middle.width(),
+                 QStringLiteral("Nothing else today"), font, c.secondary, Qt::AlignHCenter);
+        result.placed << QRectF(middle.left(), middle.center().y() - lineHeight(font) / 2, middle.width(), lineHeight(font));
+        return result;
+    }
+    const SmallCard &card = *model.card;
+    QFont titleFont = styleFont(Style::Title2, QFont::DemiBold);
+    // Two lines at most, shrinking to 85 % before the text wraps further.
+    titleFont = fittedFont(titleFont, card.title, middle.width() * 2, 0.85);
+    const QRectF titleBounds = QFontMetricsF(titleFont).boundingRect(QRectF(0, 0, middle.width(), 1000),
+                                                                     Qt::TextWordWrap | Qt::AlignHCenter, card.title);
+    const double titleHeight = std::min(titleBounds.height(), lineHeight(titleFont) * 2);
+    const QFont timeFont = styleFont(Style::Callout);
+    const QFont labelFont = caption2(QFont::Medium);
+    QString timer;
+    QFont timer34 = timerFont();
+    if (!card.countdownLabel.isEmpty()) {
+        timer = vandrel::liveTimerText(context.wall.msecsTo(card.countdownTarget));
+        timer34 = fittedFont(timer34, timer, middle.width(), 0.75);
+    }
+    const double cardHeight = titleHeight + (card.timeText ? spacing + lineHeight(timeFont) : 0)
+        + (timer.isEmpty() ? 0 : spacing + 1 + lineHeight(labelFont) + lineHeight(timer34) - 4);
+    double top = middle.top() + std::max(0.0, (middle.height() - cardHeight) / 2);
+    const QRectF cardRect(middle.left(), top, middle.width(), cardHeight);
+    painter.setFont(titleFont);
+    painter.setPen(c.primary);
+    painter.drawText(QRectF(middle.left(), top, middle.width(), titleHeight), Qt::TextWordWrap | Qt::AlignHCenter,
+                     card.title);
+    top += titleHeight;
+    if (card.timeText) {
+        top += spacing;
+        drawLine(painter, middle.left(), top, middle.width(), *card.timeText, timeFont, c.secondary, Qt::AlignHCenter);
+        top += lineHeight(timeFont);
+    }
+    if (!timer.isEmpty()) {
+        top += spacing + 1;
+        drawLine(painter, middle.left(), top, middle.width(), card.countdownLabel, labelFont, c.secondary, Qt::AlignHCenter);
+        top += lineHeight(labelFont) - 4;
+        drawLine(painter, middle.left(), top, middle.width(), timer, timer34, c.accent, Qt::AlignHCenter);
+        result.countdownShown = true;
+    }
+    result.links << LinkArea{cardRect, vandrel::eventDeepLink(card.id)};
+    result.placed << cardRect;
+    return result;
+}
+
+// --- medium ---
+
+FamilyPaint paintMedium(QPainter &painter, const QRectF &area, const CalendarEntry &entry, const PaintContext &context)
+{
+    const WidgetColours &c = context.colours;
+    const MediumModel model = mediumModel(entry, context.zone);
+    FamilyPaint result;
+    constexpr double spacing = 3;
+    const QFont headingFont = styleFont(Style::Title3, QFont::DemiBold);
+    double y = area.top();
+    drawLine(painter, area.left(), y, area.width() - 24, model.heading, headingFont, c.green);
+    result.placed << QRectF(area.left(), y, area.width(), lineHeight(headingFont));
+    y += lineHeight(headingFont) + 6 + spacing;
+
+    const auto text = [&](const QString &line, const QFont &font, const QColor &colour, Qt::Alignment align) {
+        drawLine(painter, area.left(), y, area.width(), line, font, colour, align);
+        result.placed << QRectF(area.left(), y, area.width(), lineHeight(font));
+        y += lineHeight(font) + spacing;
+    };
+    const auto rows = [&](const QList<CalendarEvent> &items, RowLayout layout) {
+        for (const CalendarEvent &item : items) {
+            const RowModel row = itemRowModel(item, layout, entry, context.mode);
+            const QRectF rect(area.left(), y, area.width(), rowHeight(row, area.width()));
+            paintRow(painter, rect, row, item, entry, context);
+            result.links << LinkArea{rect, vandrel::eventDeepLink(item.id)};
+            result.placed << rect;
+            result.countdownShown |= row.countdown.kind == CountdownSlot::Kind::LiveTimer
+                || row.countdown.kind == CountdownSlot::Kind::Duration || (row.featured && !row.featured->label.isEmpty());
+            y += rect.height() + spacing;
+        }
+    };
+    if (model.nothingToday())
+        text(QStringLiteral("Nothing else today"), caption(), c.secondary, Qt::AlignLeft);
+    rows(model.shown, model.layout);
+    if (model.moreToday() > 0)
+        text(QStringLiteral("+%1 more").arg(model.moreToday()), caption2(), c.secondary, Qt::AlignRight);
+    if (!model.tomorrowShown.isEmpty()) {
+        y += 2;
+        text(QStringLiteral("Tomorrow"), caption2(QFont::DemiBold), c.green, Qt::AlignLeft);
+        rows(model.tomorrowShown, RowLayout::DetailLine);
+        if (model.moreTomorrow() > 0)
+            text(QStringLiteral("+%1 more tomorrow").arg(model.moreTomorrow()), caption2(), c.secondary, Qt::AlignRight);
+    }
+    return result;
+}
+
+// --- large ---
+
+FamilyPaint paintLarge(QPainter &painter, const QRectF &area, const CalendarEntry &entry, const PaintContext &context)
+{
+    const WidgetColours &c = context.colours;
+    FamilyPaint result;
+    constexpr double spacing = 2;
+    double y = area.top() + 12;
+    const QDate today = entry.date.toTimeZone(context.zone).date();
+    for (const Row &row : largeRows(entry, context.zone)) {
+        QRectF placed;
+        if (const auto *header = std::get_if<Row::Header>(&row.value)) {
+            if (!header->first) {
+                y += 6;
+                QColor divider = c.secondary;
+                divider.setAlphaF(divider.alphaF() * 0.35f);
+                painter.fillRect(QRectF(area.left(), y, area.width(), 1), divider);
+                y += 1 + 4;
+            }
+            const QFont font = styleFont(Style::Title3, QFont::DemiBold);
+            const bool isToday = header->day.toTimeZone(context.zone).date() == today;
+            drawLine(painter, area.left(), y, area.width() - (header->first ? 24 : 0), dayTitle(header->day, entry.date),
+                     font, isToday ? c.red : c.green);
+            placed = QRectF(area.left(), y, area.width(), lineHeight(font));
+            y += placed.height() + 4;
+        } else if (const auto *event = std::get_if<Row::Event>(&row.value)) {
+            const RowModel model = itemRowModel(event->item, RowLayout::Inline, entry, context.mode);
+            placed = QRectF(area.left(), y, area.width(), rowHeight(model, area.width()));
+            paintRow(painter, placed, model, event->item, entry, context);
+            result.links << LinkArea{placed, vandrel::eventDeepLink(event->item.id)};
+            result.countdownShown |= model.countdown.kind == CountdownSlot::Kind::LiveTimer
+                || model.countdown.kind == CountdownSlot::Kind::Duration;
+            y += placed.height();
+        } else if (std::holds_alternative<Row::Empty>(row.value)) {
+            drawLine(painter, area.left(), y, area.width(), QStringLiteral("No events"), caption(), c.secondary);
+            placed = QRectF(area.left(), y, area.width(), lineHeight(caption()));
+            y += placed.height();
+        } else if (const auto *more = std::get_if<Row::More>(&row.value)) {
+            drawLine(painter, area.left(), y, area.width(), QStringLiteral("+%1 more").arg(more->count), caption2(),
+                     c.secondary, Qt::AlignRight);
+            placed = QRectF(area.left(), y, area.width(), lineHeight(caption2()));
+            if (more->firstHiddenID)
+                result.links << LinkArea{placed, vandrel::eventDeepLink(*more->firstHiddenID)};
+            y += placed.height();
+        }
+        result.placed << placed;
+        y += spacing;
+    }
+    return result;
+}
+
+} // namespace tessaly

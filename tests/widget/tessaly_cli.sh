@@ -1,0 +1,31 @@
+#!/bin/sh
+# The tessaly command line: its declarations, one printed timeline over a
+# fixture, a reload with no widget running, and bad arguments.
+set -u
+TESSALY=$1
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+[ "$("$TESSALY" --list)" = "$(printf 'CalendarWidget\nVandrel\nClass timetable, events and daily tasks.\nsmall medium large')" ] \
+  || fail "--list"
+
+mkdir -p "$WORK/data/app.vandrel.shared" "$WORK/run"
+chmod 700 "$WORK/run"
+printf '[{"id":"c1","title":"Lecture","start":"2026-03-02T09:00:00Z","end":"2026-03-02T10:00:00Z","isAllDay":false}]' \
+  > "$WORK/data/app.vandrel.shared/events.json"
+export XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/run" TZ=Europe/Berlin
+out=$("$TESSALY" --print-timeline medium --now 2026-03-02T08:30:00) || fail "--print-timeline exit"
+dates=$(echo "$out" | sed -n 's/ signedIn=.* events=1$//p' | sed 's/^2026-03-0//' | tr '\n' ' ')
+[ "$dates" = "2T08:30:00+01:00 2T08:35:00+01:00 2T08:40:00+01:00 2T08:45:00+01:00 2T08:50:00+01:00 2T08:55:00+01:00 2T09:00:00+01:00 2T10:00:00+01:00 2T11:00:00+01:00 3T00:00:00+01:00 " ] \
+  || fail "entries: $out"
+[ "$(echo "$out" | tail -1)" = "reload 2026-03-02T09:00:00+01:00" ] || fail "reload line: $out"
+
+"$TESSALY" --reload; [ $? -eq 1 ] || fail "--reload without a widget"
+for bad in "--print-timeline huge" "--print-timeline small --now yesterday" "--family" "--render small" "--bogus"; do
+  # shellcheck disable=SC2086
+  err=$("$TESSALY" $bad 2>&1 >/dev/null); code=$?
+  [ $code -eq 2 ] || fail "$bad: exit $code"
+  [ "$(echo "$err" | head -1 | cut -c1-9)" = "tessaly: " ] || fail "$bad: $err"
+done
+echo PASS

@@ -1,0 +1,219 @@
+// Offscreen renders of the families at their window sizes with full line
+// budgets: every row placed inside the content area, nothing clipped. The
+// PNGs go to build/screenshots for a look.
+#include "WidgetFixtures.h"
+
+#include "Tessaly/views/FamilyPainter.h"
+#include "Tessaly/views/FamilyView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tessaly;
+using namespace widgettest;
+
+namespace {
+
+QList<CalendarEvent> tasks(int count, int days, const QString &prefix)
+{
+    QList<CalendarEvent> items;
+    for (int i = 0; i < count; ++i)
+        items << allDay(prefix + QString::number(i), QStringLiteral("Reading: chapter %1 and the notes").arg(i + 1), days);
+    return items;
+}
+
+QList<CalendarEvent> classes(int count, int days, const QString &prefix)
+{
+    QList<CalendarEvent> items;
+    for (int i = 0; i < count; ++i) {
+        CalendarEvent e = timed(prefix + QString::number(i), QStringLiteral("MUSC-42%1 Ethnomusicology").arg(i),
+                                QTime(11 + i, 0).toString(QStringLiteral("HH:mm")),
+                                QTime(11 + i, 50).toString(QStringLiteral("HH:mm")), days);
+        e.location = QStringLiteral("Harrow Hall 11-45%1").arg(i);
+        if (i % 2)
+            e.eventColour = QStringLiteral("#039be5");
+        items << e;
+    }
+    return items;
+}
+
+QString screenshotPath(const QString &name)
+{
+    const QString folder = QStringLiteral(SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+class TestWidgetBudget : public QObject
+{
+    Q_OBJECT
+
+    // Renders the family, saves the PNG and checks that everything placed is
+    // inside the content area.
+    void render(WidgetFamily family, const QList<CalendarEvent> &events, const QString &date, const QString &name,
+                RenderingMode mode = RenderingMode::FullColour, bool signedIn = true)
+    {
+        FamilyView view(family);
+        view.setRenderingMode(mode);
+        const QDateTime now = at(date);
+        view.setClock([now] { return now; });
+        CalendarEntry e = entry(now, events);
+        e.signedIn = signedIn;
+        view.setEntry(e);
+        view.resize(familySize(family));
+        const QPixmap pixmap = view.grab();
+        QVERIFY(pixmap.save(screenshotPath(name)));
+        QRectF content = view.contentRect();
+        if (family == WidgetFamily::Large)
+            content.adjust(0, 0, 0, -10);
+        for (const QRectF &placed : view.placed())
+            QVERIFY2(content.adjusted(-0.5, -0.5, 0.5, 0.5).contains(placed),
+                     qPrintable(QStringLiteral("%1: (%2, %3, %4×%5) outside (%6, %7, %8×%9)")
+                                    .arg(name).arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+                                    .arg(content.x()).arg(content.y()).arg(content.width()).arg(content.height())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    }
+
+    void medium_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("events");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("seven rows") << tasks(7, 0, "t") << "medium-seven-rows";
+        QTest::newRow("five rows, Tomorrow and one row") << tasks(5, 0, "t") + tasks(1, 1, "n") << "medium-tomorrow";
+        QTest::newRow("nothing today, four rows tomorrow") << tasks(6, 1, "n") << "medium-nothing-today";
+        QTest::newRow("three classes and a task") << classes(3, 0, "c") + tasks(1, 0, "t") << "medium-classes";
+        QTest::newRow("one item: ownLine") << classes(1, 0, "c") << "medium-own-line";
+    }
+
+    void medium()
+    {
+        QFETCH(QList<CalendarEvent>, events);
+        QFETCH(QString, name);
+        render(WidgetFamily::Medium, events, "10:30", name);
+    }
+
+    void large_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("events");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("18 rows on one day and +N more") << tasks(24, 0, "t") << "large-one-day";
+        QList<CalendarEvent> week;
+        for (int day = 0; day < 5; ++day)
+            week += classes(day == 0 ? 1 : 1, day, QStringLiteral("d%1-").arg(day));
+        week += tasks(1, 4, "x");
+        QTest::newRow("five days filled to 20 lines") << week << "large-five-days";
+    }
+
+    void large()
+    {
+        QFETCH(QList<CalendarEvent>, events);
+        QFETCH(QString, name);
+        render(WidgetFamily::Large, events, "09:30", name);
+    }
+
+    void small_data()
+    {
+        QTest::addColumn<QString>("date");
+        const QStringList dates{"08:30", "10:00", "12:30"};
+        for (const QString &date : dates)
+            QTest::newRow(qPrintable(date)) << date;
+    }
+
+    void small()
+    {
+        QFETCH(QString, date);
+        const QList<CalendarEvent> samples{allDay("1", "MUSC-424 Reading: Ch. 1"),
+                                           timed("2", "Ethnomusicology (MUSC-424)", "11:00", "13:50"),
+                                           timed("3", "Student Jazz Jam", "15:00", "16:30")};
+        render(WidgetFamily::Small, samples, date, QStringLiteral("small-%1").arg(date).remove(QLatin1Char(':')));
+    }
+
+    void rowGallery_data()
+    {
+        QTest::addColumn<RenderingMode>("mode");
+        QTest::newRow("full colour") << RenderingMode::FullColour;
+        QTest::newRow("accented") << RenderingMode::Accented;
+    }
+
+    void rowGallery()
+    {
+        QFETCH(RenderingMode, mode);
+        CalendarEvent coloured = timed("c", "MUSC-424 Lecture", "10:00", "11:00");
+        coloured.eventColour = QStringLiteral("#f6bf26");
+        coloured.location = QStringLiteral("Room 4");
+        CalendarEvent done = timed("d", "Completed lab", "09:00", "09:50");
+        done.completed = true;
+        done.eventColour = QStringLiteral("#d50000");
+        const QList<CalendarEvent> items{allDay("a", "MUSC-424 Reading: Ch. 1"), done, coloured,
+                                         timedTask("q", "MUSC-424 Quiz: Unit 1", "10:00"),
+                                         local("l", "Choir rehearsal", "12:00", "13:00")};
+        QImage image(380, 330, QImage::Format_ARGB32_Premultiplied);
+        const QPalette palette = QApplication::palette();
+        image.fill(WidgetColours::from(palette).background);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const CalendarEntry e = entry(at("09:30"), items);
+        const PaintContext context{WidgetColours::from(palette), mode, at("09:30"), berlin};
+        double y = 8;
+        for (const RowLayout layout : {RowLayout::Inline, RowLayout::DetailLine, RowLayout::OwnLine}) {
+            for (const CalendarEvent &item : layout == RowLayout::OwnLine ? QList{coloured} : items) {
+                const RowModel row = itemRowModel(item, layout, e, mode);
+                const QRectF rect(8, y, 364, rowHeight(row, 364));
+                paintRow(painter, rect, row, item, e, context);
+                y += rect.height() + 4;
+            }
+            y += 8;
+        }
+        painter.end();
+        QVERIFY(y < image.height());
+        QVERIFY(image.save(screenshotPath(mode == RenderingMode::FullColour ? "rows-full-colour" : "rows-accented")));
+    }
+
+    void signedOutPromptAndRefreshButton_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("small") << WidgetFamily::Small << false;
+        QTest::newRow("medium") << WidgetFamily::Medium << true;
+        QTest::newRow("large") << WidgetFamily::Large << true;
+    }
+
+    void signedOutPromptAndRefreshButton()
+    {
+        QFETCH(WidgetFamily, family);
+        QFETCH(bool, button);
+        FamilyView view(family);
+        QCOMPARE(view.refreshButton() != nullptr, button);
+        if (button)
+            QCOMPARE(view.refreshButton()->toolTip(), QStringLiteral("Refresh Calendar"));
+        render(family, {}, "10:00", QStringLiteral("signed-out-") + familyName(family), RenderingMode::FullColour, false);
+    }
+
+    void aClickOpensTheItemsLink()
+    {
+        FamilyView view(WidgetFamily::Medium);
+        const QDateTime now = at("08:30");
+        view.setClock([now] { return now; });
+        view.setEntry(entry(now, {allDay("1", "MUSC-424 Reading: Ch. 1"),
+                                  timed("2", "Ethnomusicology (MUSC-424)", "11:00", "13:50")}));
+        view.resize(familySize(WidgetFamily::Medium));
+        view.grab();
+        QStringList opened;
+        connect(&view, &FamilyView::linkActivated, &view, [&opened](const QString &url) { opened << url; });
+        const LinkArea second = view.linkAreas().at(1);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, second.rect.center().toPoint());
+        QCOMPARE(opened, QStringList{QStringLiteral("quorlet://event?id=2")});
+    }
+};
+
+QTEST_MAIN(TestWidgetBudget)
+#include "test_widget_budget.moc"

@@ -1,0 +1,224 @@
+// The host's scheduling: the entry due at the clock's time, a timeline asked
+// at the reload date, after a clock jump, on a reload and after the refresh
+// action, one request at a time; and the reload channel's protocol.
+#include "Tessaly/core/WidgetHost.h"
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TokenStore.h"
+#include "platform/MemorySecretStore.h"
+#include "platform/TimelineReload.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tessaly;
+
+namespace {
+
+QDateTime at(const QString &hhmm)
+{
+    return QDateTime::fromString(QStringLiteral("2026-03-02T%1:00+01:00").arg(hhmm), Qt::ISODate);
+}
+
+} // namespace
+
+class TestWidgetHost : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<platform::MemorySecretStore> m_store;
+    QDateTime m_now;
+
+    std::unique_ptr<WidgetHost> makeHost()
+    {
+        return std::make_unique<WidgetHost>(Provider(Provider::defaultRaceLimit, [this] { return m_now; },
+                                                     QTimeZone("Europe/Berlin")));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_home->path().toUtf8());
+        m_store = std::make_unique<platform::MemorySecretStore>();
+        vandrel::GoogleToken::setSecretStore(m_store.get());
+        // Signed out: a timeline request never waits for the network.
+        vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true);
+        CalendarEvent lecture(QStringLiteral("c"), QStringLiteral("Lecture"), std::nullopt, at("10:00").toUTC(),
+                              at("11:00").toUTC(), false);
+        QVERIFY(vandrel::EventStore::save({lecture}));
+        m_now = at("08:30");
+    }
+
+    void cleanup()
+    {
+        vandrel::GoogleToken::setSecretStore(nullptr);
+        m_store.reset();
+        m_home.reset();
+    }
+
+    void entryShownAtTheClocksTime_data()
+    {
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("at an entry's date") << "08:35" << "08:35";
+        QTest::newRow("between two") << "08:37" << "08:35";
+        QTest::newRow("before the first") << "08:00" << "08:30";
+        QTest::newRow("after the last") << "23:59" << "11:00";
+    }
+
+    void entryShownAtTheClocksTime()
+    {
+        QFETCH(QString, clock);
+        QFETCH(QString, shown);
+        const Timeline timeline = makeTimeline(WidgetFamily::Small, vandrel::EventStore::load(), true, at("08:30"),
+                                               QTimeZone("Europe/Berlin"));
+        const std::optional<qsizetype> index = entryIndexAt(timeline, at(clock));
+        QVERIFY(index);
+        QCOMPARE(timeline.entries[*index].date, at(shown));
+        QVERIFY(!entryIndexAt(Timeline{}, at(clock)));
+    }
+
+    void placeholderFirstThenTheTimeline()
+    {
+        auto host = makeHost();
+        QSignalSpy changed(host.get(), &WidgetHost::entryChanged);
+        host->addFamily(WidgetFamily::Medium);
+        // The placeholder's samples, then the first entry of the timeline.
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(host->shownEntry(WidgetFamily::Medium)->events.first().id, QStringLiteral("c"));
+        QCOMPARE(host->shownEntry(WidgetFamily::Medium)->date, at("08:30"));
+        QCOMPARE(host->nextWakeUp(), std::optional<QDateTime>(at("08:35")));
+    }
+
+    void entriesSwitchOnTime()
+    {
+        auto host = makeHost();
+        host->addFamily(WidgetFamily::Small);
+        QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
+        m_now = at("09:00");
+        host->clockTick();
+        QCOMPARE(host->shownEntry(WidgetFamily::Small)->date, at("09:00"));
+        // The new timeline, asked at 09:00, steps every five minutes.
+        QCOMPARE(host->nextWakeUp(), std::optional<QDateTime>(at("09:05")));
+        // The reload date (08:30 + 30 min) has passed: one new request, not one per tick.
+        QCOMPARE(requested.size(), 1);
+        host->clockTick();
+        QCOMPARE(requested.size(), 1);
+    }
+
+    void aClockJumpAsksAgain()
+    {
+        auto host = makeHost();
+        host->addFamily(WidgetFamily::Small);
+        host->addFamily(WidgetFamily::Large);
+        QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
+        host->checkClockJump();
+        QCOMPARE(requested.size(), 0);
+        m_now = m_now.addSecs(-3600);
+        host->checkClockJump();
+        QCOMPARE(requested.size(), 2);
+        // After the jump the first entry shows again.
+        QCOMPARE(host->shownEntry(WidgetFamily::Small)->date, at("07:30"));
+    }
+
+    void reloadAsksOncePerFamilyInFamilyOrder()
+    {
+        auto host = makeHost();
+        host->addFamily(WidgetFamily::Large);
+        host->addFamily(WidgetFamily::Small);
+        QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
+        host->reloadAll();
+        QCOMPARE(requested.size(), 2);
+        QCOMPARE(requested[0][0].value<WidgetFamily>(), WidgetFamily::Small);
+        QCOMPARE(requested[1][0].value<WidgetFamily>(), WidgetFamily::Large);
+    }
+
+    void theRefreshRunsTheSyncThenEveryFamilyAsks()
+    {
+        auto host = makeHost();
+        host->addFamily(WidgetFamily::Medium);
+        host->addFamily(WidgetFamily::Large);
+        QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
+        QTest::ignoreMessage(QtWarningMsg, "CalendarSync failed: notSignedIn");
+        QCoro::waitFor(host->refresh());
+        QCOMPARE(requested.size(), 2);
+    }
+
+    void reloadChannel_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("reloads");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("reload") << QByteArray("reload\n") << 1 << QStringList();
+        QTest::newRow("two lines") << QByteArray("reload\nshow large\n") << 1 << QStringList{"large"};
+        QTest::newRow("an unknown family") << QByteArray("show huge\nreload\n") << 0 << QStringList();
+        QTest::newRow("junk ends the connection") << QByteArray("rm -rf\nreload\n") << 0 << QStringList();
+        QTest::newRow("no line end") << QByteArray("reload") << 0 << QStringList();
+        QTest::newRow("over 64 bytes") << QByteArray("reload\n").repeated(10) << 9 << QStringList();
+    }
+
+    void reloadChannel()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(int, reloads);
+        QFETCH(QStringList, shown);
+        platform::TimelineReloadServer server({"small", "medium", "large"});
+        const QString path = m_home->filePath(QStringLiteral("test.timelines"));
+        QVERIFY(server.listen(path));
+        QSignalSpy reloadSpy(&server, &platform::TimelineReloadServer::reloadRequested);
+        QSignalSpy showSpy(&server, &platform::TimelineReloadServer::showRequested);
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(sent);
+        socket.flush();
+        // The server drops a connection that stays open for a second.
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 3000);
+        QCOMPARE(reloadSpy.size(), reloads);
+        QStringList names;
+        for (const auto &args : showSpy)
+            names << args[0].toString();
+        QCOMPARE(names, shown);
+    }
+
+    void theSenderReachesTheServerAndASecondServerIsRefused()
+    {
+        platform::TimelineReloadServer server({"small"});
+        const QString path = m_home->filePath(QStringLiteral("test.timelines"));
+        QVERIFY(server.listen(path));
+        QSignalSpy reloadSpy(&server, &platform::TimelineReloadServer::reloadRequested);
+        QVERIFY(platform::sendTimelineReload(path));
+        QTRY_COMPARE(reloadSpy.size(), 1);
+        platform::TimelineReloadServer second({"small"});
+        QVERIFY(!second.listen(path));
+    }
+
+    void deepLinkRoundTrips_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("plain") << "abc" << "quorlet://event?id=abc";
+        QTest::newRow("a local item's colons") << "cal:uid:1" << "quorlet://event?id=cal:uid:1";
+        QTest::newRow("space and ampersand") << "a:b c&d" << "quorlet://event?id=a:b%20c%26d";
+        QTest::newRow("plus and hash") << "x+y#z=" << "quorlet://event?id=x%2By%23z%3D";
+    }
+
+    void deepLinkRoundTrips()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, link);
+        QCOMPARE(vandrel::eventDeepLink(id), link);
+        QCOMPARE(vandrel::eventIDFromDeepLink(vandrel::eventDeepLink(id)), std::optional<QString>(id));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWidgetHost)
+#include "test_widget_host.moc"

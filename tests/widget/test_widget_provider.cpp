@@ -1,0 +1,244 @@
+// The provider against the loopback stand-in: when a timeline request syncs,
+// that a sync which loses the race is given up alone and saves nothing, and
+// what the entries say about the sign-in afterwards.
+#include "common/NetTestSupport.h"
+
+#include "Tessaly/core/Provider.h"
+#include "Tessaly/core/RefreshIntent.h"
+#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/TokenStore.h"
+#include "fakegoogle/FakeGoogle.h"
+#include "platform/MemorySecretStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tessaly;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString account = QStringLiteral("student@example.com");
+
+QJsonObject scenario()
+{
+    QJsonArray events;
+    for (int i = 0; i < 3; ++i)
+        events.append(QJsonObject{{"id", QStringLiteral("g%1").arg(i)},
+                                  {"summary", QStringLiteral("Lecture %1").arg(i)},
+                                  {"start", QJsonObject{{"daysFromToday", 0}, {"time", QStringLiteral("23:%1").arg(10 + i)}}},
+                                  {"durationMinutes", 30}});
+    return QJsonObject{{"account", account},
+                       {"clientId", QString::fromUtf8(vandrel::build::googleClientId)},
+                       {"calendars", QJsonArray{QJsonObject{{"primary", true}, {"events", events}}}}};
+}
+
+CalendarEvent oldItem()
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(3600);
+    return CalendarEvent(QStringLiteral("old"), QStringLiteral("Old"), std::nullopt, start, start.addSecs(60), false);
+}
+
+} // namespace
+
+class TestWidgetProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
+    std::unique_ptr<platform::MemorySecretStore> m_store;
+    std::unique_ptr<QTemporaryDir> m_home;
+    nettest::LogCapture m_capture;
+    qsizetype m_linesBefore = 0;
+
+    QStringList printed(const QString &prefix) const
+    {
+        QStringList found;
+        const QStringList all = nettest::LogCapture::lines();
+        for (qsizetype i = m_linesBefore; i < all.size(); ++i) {
+            if (all[i].startsWith(prefix))
+                found << all[i];
+        }
+        return found;
+    }
+
+    void signIn()
+    {
+        QVERIFY(vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true));
+        QCOMPARE(vandrel::GoogleToken::saveKeychain(m_fake->mintRefreshToken()), platform::SecretStore::Ok);
+    }
+
+    // The old cache, saved `age` seconds ago.
+    void saveOldCache(qint64 age)
+    {
+        QVERIFY(vandrel::EventStore::save({oldItem()}));
+        QFile file(*vandrel::EventStore::fileURL());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+    }
+
+    QByteArray cacheBytes() const
+    {
+        QFile file(*vandrel::EventStore::fileURL());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static Timeline timelineOf(const Provider &provider, WidgetFamily family = WidgetFamily::Medium)
+    {
+        return *nettest::run(provider.refreshAndBuildTimeline(family)).value;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        nettest::LogCapture::installMessageHandler();
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
+        m_capture.begin();
+        m_linesBefore = nettest::LogCapture::lines().size();
+        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
+        QVERIFY(m_fake->start());
+        QString error;
+        QVERIFY2(m_fake->loadScenario(scenario(), &error), qPrintable(error));
+        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        m_store = std::make_unique<platform::MemorySecretStore>();
+        vandrel::GoogleToken::setSecretStore(m_store.get());
+    }
+
+    void cleanup()
+    {
+        vandrel::GoogleToken::setSecretStore(nullptr);
+        m_store.reset();
+        m_fake.reset();
+        qunsetenv("VANDREL_GOOGLE_BASE");
+        m_capture.end();
+        m_home.reset();
+    }
+
+    void syncsOnlyAStaleCache_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("syncs");
+        QTest::newRow("899 s") << qint64(899) << false;
+        QTest::newRow("901 s") << qint64(901) << true;
+    }
+
+    void syncsOnlyAStaleCache()
+    {
+        QFETCH(qint64, age);
+        QFETCH(bool, syncs);
+        signIn();
+        saveOldCache(age);
+        const Timeline timeline = timelineOf(Provider());
+        QCOMPARE(m_fake->requestsTo("/token").size(), syncs ? 1 : 0);
+        QVERIFY(timeline.entries.first().signedIn);
+        // The timeline shows what the cache holds after the sync.
+        QCOMPARE(timeline.entries.first().events.first().id, syncs ? QStringLiteral("g0") : QStringLiteral("old"));
+        QVERIFY(printed(QStringLiteral("CalendarSync failed")).isEmpty());
+    }
+
+    void signedOutSendsNothingAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::newRow("no token") << false;
+        QTest::newRow("fresh install") << true;
+    }
+
+    void signedOutSendsNothingAndSaysSo()
+    {
+        QFETCH(bool, tokenStored);
+        if (tokenStored)
+            QCOMPARE(vandrel::GoogleToken::saveKeychain(QStringLiteral("rt")), platform::SecretStore::Ok);
+        else
+            QVERIFY(vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true));
+        QCoro::Task<Timeline> request = Provider().refreshAndBuildTimeline(WidgetFamily::Small);
+        // At once: nothing to wait for.
+        QVERIFY(request.isReady());
+        const Timeline timeline = QCoro::waitFor(std::move(request));
+        QVERIFY(m_fake->requests().isEmpty());
+        QVERIFY(!timeline.entries.first().signedIn);
+        // No cache file: the samples.
+        QCOMPARE(timeline.entries.first().events.size(), 3);
+    }
+
+    void aStalledSyncIsGivenUpAndSavesNothing()
+    {
+        signIn();
+        saveOldCache(2000);
+        const QByteArray before = cacheBytes();
+        m_fake->stallRoute("POST", QStringLiteral("/token"));
+        const Timeline timeline = timelineOf(Provider(300ms));
+        QCOMPARE(printed(QStringLiteral("CalendarSync failed: ")).size(), 1);
+        QVERIFY(printed(QStringLiteral("CalendarSync failed: network(cancelled")).size() == 1);
+        QCOMPARE(cacheBytes(), before);
+        QCOMPARE(timeline.entries.first().events.first().id, QStringLiteral("old"));
+    }
+
+    void aCancelDuringTheReadSavesNothing()
+    {
+        signIn();
+        saveOldCache(2000);
+        const QByteArray before = cacheBytes();
+        // Past the token and the calendar list, stuck on the events.
+        m_fake->stallRoute("GET", QStringLiteral("/calendar/v3/calendars/*/events"));
+        timelineOf(Provider(300ms));
+        QCOMPARE(printed(QStringLiteral("CalendarSync failed: ")).size(), 1);
+        QCOMPARE(cacheBytes(), before);
+        // Nothing more went out after the cancel: no task lists were read.
+        QVERIFY(m_fake->requestsTo("/tasks/v1/users/@me/lists").isEmpty());
+    }
+
+    void aRefusedTokenSignsTheWidgetOut()
+    {
+        signIn();
+        saveOldCache(2000);
+        m_fake->revokeToken(vandrel::GoogleToken::readKeychain().token);
+        const Timeline timeline = timelineOf(Provider());
+        QCOMPARE(printed(QStringLiteral("CalendarSync failed: notSignedIn")).size(), 1);
+        QVERIFY(!timeline.entries.first().signedIn);
+    }
+
+    void aRefreshBesideACancelledRaceStillSaves()
+    {
+        signIn();
+        saveOldCache(2000);
+        // Only the first token request (the race's) stalls.
+        m_fake->stallRoute("POST", QStringLiteral("/token"), 1);
+        QCoro::Task<Timeline> raced = Provider(500ms).refreshAndBuildTimeline(WidgetFamily::Medium);
+        QCoro::Task<> refresh = RefreshCalendarIntent::perform();
+        QCoro::waitFor(std::move(refresh));
+        const Timeline timeline = QCoro::waitFor(std::move(raced));
+        QCOMPARE(printed(QStringLiteral("CalendarSync failed: ")).size(), 1);
+        QCOMPARE(vandrel::EventStore::load().first().id, QStringLiteral("g0"));
+        QCOMPARE(timeline.entries.first().events.first().id, QStringLiteral("g0"));
+    }
+
+    void placeholderAndSnapshot()
+    {
+        QVERIFY(vandrel::EventStore::save({oldItem()}));
+        const Provider provider;
+        const CalendarEntry placeholder = provider.placeholder();
+        QVERIFY(placeholder.signedIn);
+        QCOMPARE(placeholder.events.size(), 3);
+        const CalendarEntry snapshot = provider.snapshot();
+        QVERIFY(!snapshot.signedIn);
+        QCOMPARE(snapshot.events.size(), 1);
+        QVERIFY(m_fake->requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWidgetProvider)
+#include "test_widget_provider.moc"
