@@ -3,6 +3,7 @@
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/GoogleAuth.h"
 #include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/editing/ui/courses/CoursesInSettings.h"
 #include "Vandrel/intents/IntentCommand.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/LaunchRequest.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(vandrel::build::version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(vandrel::build::appId));
     QApplication::setWindowIcon(QIcon(vandrel::mainstyle::appIconPixmap(128)));
+    vandrel::hostCoursesInSettings();
 
     platform::SingleInstanceServer server(socket);
     if (!server.listen()) {

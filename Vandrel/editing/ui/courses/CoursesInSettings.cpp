@@ -1,0 +1,17 @@
+#include "CoursesInSettings.h"
+
+#include "CoursesSection.h"
+
+#include "Vandrel/editing/CourseSheetFlag.h"
+#include "Vandrel/menubar/settings/SettingsFlags.h"
+#include "Vandrel/menubar/settings/SettingsWindow.h"
+
+namespace vandrel {
+
+void hostCoursesInSettings()
+{
+    settings::setCoursesSectionFactory(createCoursesSection);
+    settings::setCourseSheetShowingReader(courseSheetShowing);
+}
+
+} // namespace vandrel

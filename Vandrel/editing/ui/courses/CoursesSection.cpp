@@ -1,0 +1,142 @@
+#include "CoursesSection.h"
+
+#include "CourseSheets.h"
+
+#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/editing/CourseStore.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vandrel {
+
+namespace {
+
+QPalette secondary(const QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    return palette;
+}
+
+QToolButton *iconButton(const QString &icon, const QString &fallback, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon::fromTheme(icon));
+    if (button->icon().isNull())
+        button->setText(fallback);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const QString &footnote, QWidget *parent)
+    : QWidget(parent), m_sheets(sheets), m_store(store), m_empty(new QLabel(QStringLiteral("No courses yet."), this)),
+      m_rows(new QVBoxLayout), m_add(new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
+                                                     QStringLiteral("Add Course…"), this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *title = new QLabel(QStringLiteral("Courses"), this);
+    title->setFont(textStyleFont(TextStyle::Headline));
+    column->addWidget(title);
+    m_empty->setFont(textStyleFont(TextStyle::Callout));
+    m_empty->setPalette(secondary(m_empty));
+    column->addWidget(m_empty);
+    m_rows->setSpacing(8);
+    column->addLayout(m_rows);
+    column->addWidget(m_add, 0, Qt::AlignLeft);
+    if (!footnote.isEmpty()) {
+        auto *note = new QLabel(footnote, this);
+        note->setFont(textStyleFont(TextStyle::Caption));
+        note->setWordWrap(true);
+        note->setPalette(secondary(note));
+        column->addWidget(note);
+    }
+
+    connect(m_add, &QPushButton::clicked, &m_sheets, &CourseSheets::addCourse);
+    connect(&m_store, &CourseStore::coursesChanged, this, &CoursesSection::rebuildRows);
+    rebuildRows();
+}
+
+QList<QWidget *> CoursesSection::rows() const
+{
+    QList<QWidget *> result;
+    for (int i = 0; i < m_rows->count(); ++i)
+        result.append(m_rows->itemAt(i)->widget());
+    return result;
+}
+
+void CoursesSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_store.seedFromCache();
+}
+
+void CoursesSection::rebuildRows()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_store.courses().size(); ++i)
+        m_rows->addWidget(row(i));
+    m_empty->setVisible(m_store.courses().isEmpty());
+}
+
+QWidget *CoursesSection::row(int index)
+{
+    const Course course = m_store.courses().at(index);
+    auto *row = new QWidget(this);
+    row->setObjectName(course.id.toString(QUuid::WithoutBraces));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto *code = new QLabel(course.code, row);
+    code->setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
+    layout->addWidget(code);
+
+    auto *name = new QLabel(row);
+    name->setFont(textStyleFont(TextStyle::Callout));
+    name->setPalette(secondary(name));
+    // One line: a long name is cut at the buttons, and whole in its tooltip.
+    name->setText(course.name);
+    name->setToolTip(course.name);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(name, 1);
+
+    auto *edit = iconButton(QStringLiteral("document-edit"), QStringLiteral("✎"), QStringLiteral("Edit"), row);
+    edit->setObjectName(QStringLiteral("edit"));
+    connect(edit, &QToolButton::clicked, this, [this, course] { m_sheets.editCourse(course); });
+    layout->addWidget(edit);
+
+    auto *remove = iconButton(QStringLiteral("list-remove"), QStringLiteral("−"),
+                              QStringLiteral("Remove from the list (its events aren't changed)"), row);
+    remove->setObjectName(QStringLiteral("remove"));
+    // Queued: the removal rebuilds the rows, this button among them.
+    connect(remove, &QToolButton::clicked, this, [this, course] { m_store.remove(course); }, Qt::QueuedConnection);
+    layout->addWidget(remove);
+    return row;
+}
+
+QWidget *createCoursesSection(QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    auto *sheets = new CourseSheets(CourseStore::shared(), section);
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new CoursesSection(*sheets, CourseStore::shared(), QString(), section));
+    new CourseSheetsPresenter(*sheets, section);
+    return section;
+}
+
+} // namespace vandrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vandrel {
+
+class CourseSheets;
+class CourseStore;
+
+// The course list's block of the Settings window: a row per course with
+// edit and remove buttons, and "Add Course…". Edits go through `sheets`.
+class CoursesSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CoursesSection(CourseSheets &sheets, CourseStore &store, const QString &footnote, QWidget *parent = nullptr);
+
+    QPushButton *addButton() const { return m_add; }
+    // The row widgets in list order; each holds an "edit" and a "remove" button.
+    QList<QWidget *> rows() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuildRows();
+    QWidget *row(int index);
+
+    CourseSheets &m_sheets;
+    CourseStore &m_store;
+    QLabel *m_empty;
+    QVBoxLayout *m_rows;
+    QPushButton *m_add;
+};
+
+// The section with its own sheets and their presenter, for the Settings window.
+QWidget *createCoursesSection(QWidget *parent);
+
+} // namespace vandrel

@@ -1,0 +1,263 @@
+// The course list's section and its edit sheet: normalised codes, duplicates,
+// when a rename is offered, and the rename sheet opening only after the edit
+// sheet has finished, with the sheet flag up throughout.
+#include "Vandrel/editing/CourseSheetFlag.h"
+#include "Vandrel/editing/CourseStore.h"
+#include "Vandrel/editing/ui/courses/CourseEditDialog.h"
+#include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
+#include "Vandrel/editing/ui/courses/CourseSheets.h"
+#include "Vandrel/editing/ui/courses/CoursesSection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <map>
+
+using namespace vandrel;
+
+namespace {
+
+class MemoryStore : public KeyValueStore
+{
+public:
+    std::optional<QByteArray> data(const QString &key) const override
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool setData(const QString &key, const QByteArray &data) override
+    {
+        values[key] = data;
+        return true;
+    }
+    std::map<QString, QByteArray> values;
+};
+
+// A store holding MUSC141 (Ethnomusicology), HIST200 and ART300 (Studio).
+struct Fixture {
+    MemoryStore cloud;
+    MemoryStore local;
+    CourseStore store{cloud, local, [] { return QList<CalendarEvent>(); }};
+    Fixture()
+    {
+        store.upsert(Course{QUuid::createUuid(), "MUSC141", "Ethnomusicology"});
+        store.upsert(Course{QUuid::createUuid(), "HIST200", ""});
+        store.upsert(Course{QUuid::createUuid(), "ART300", "Studio"});
+    }
+    Course find(const QString &code) const
+    {
+        for (const Course &course : store.courses())
+            if (course.code == code)
+                return course;
+        return {};
+    }
+    QStringList labels() const
+    {
+        QStringList result;
+        for (const Course &course : store.courses())
+            result.append(course.label());
+        return result;
+    }
+};
+
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(folder);
+    QVERIFY(widget->grab().save(folder + "/" + name + ".png"));
+}
+
+} // namespace
+
+class TestCourseSheets : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { setCourseSheetShowing(false); }
+
+    void editSheet_data()
+    {
+        QTest::addColumn<QString>("editing"); // empty: adding
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("canSave");
+        QTest::addColumn<bool>("offersRename");
+
+        const QString renameNote = "After saving, you'll see the future events that use this course and choose "
+                                   "which to rename.";
+        QTest::newRow("new course, typed loosely") << "" << "bio-110" << "" << "" << true << false;
+        QTest::newRow("new course, code listed") << "" << "musc-141" << "" << "MUSC141 is already in the list."
+                                                 << false << false;
+        QTest::newRow("new course, no letters") << "" << " - " << "Name" << "" << false << false;
+        QTest::newRow("same course, same code") << "MUSC141" << "MUSC141" << "Ethnomusicology" << "" << true << false;
+        QTest::newRow("another course's code") << "HIST200" << "art300" << "" << "ART300 is already in the list."
+                                               << false << true;
+        QTest::newRow("name case changed") << "MUSC141" << "MUSC141" << "ethnomusicology" << renameNote << true
+                                           << true;
+        QTest::newRow("code hyphen and case only") << "MUSC141" << "musc-141" << "Ethnomusicology" << "" << true
+                                                   << false;
+        QTest::newRow("name padded only") << "MUSC141" << "MUSC141" << "  Ethnomusicology \n" << "" << true << false;
+        QTest::newRow("code changed") << "HIST200" << "HIST210" << "" << renameNote << true << true;
+    }
+
+    void editSheet()
+    {
+        QFETCH(QString, editing);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(bool, canSave);
+        QFETCH(bool, offersRename);
+
+        Fixture fixture;
+        std::optional<Course> original;
+        if (!editing.isEmpty())
+            original = fixture.find(editing);
+        CourseEditDialog dialog(fixture.store, original);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.codeField()->setText(code);
+        dialog.nameField()->setText(name);
+        QCOMPARE(dialog.messageLabel()->text(), message);
+        QCOMPARE(dialog.canSave(), canSave);
+        QCOMPARE(dialog.saveButton()->isEnabled(), canSave);
+        QCOMPARE(dialog.willOfferRename(), offersRename);
+    }
+
+    void aNewCourseIsStoredNormalisedInCodeOrderAndNeverRenames()
+    {
+        Fixture fixture;
+        CourseSheets sheets(fixture.store);
+        QWidget host;
+        CourseSheetsPresenter presenter(sheets, &host);
+        QSignalSpy renames(&sheets, &CourseSheets::renamingChanged);
+
+        sheets.addCourse();
+        QVERIFY(courseSheetShowing());
+        auto *dialog = qobject_cast<CourseEditDialog *>(presenter.currentSheet());
+        QVERIFY(dialog);
+        dialog->codeField()->setText("bio-110");
+        dialog->nameField()->setText("  Biology ");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+
+        QCOMPARE(fixture.labels(),
+                 QStringList({"ART300 (Studio)", "BIO110 (Biology)", "HIST200", "MUSC141 (Ethnomusicology)"}));
+        QTRY_VERIFY(!courseSheetShowing());
+        QVERIFY(!sheets.renaming());
+        QCOMPARE(renames.count(), 0);
+    }
+
+    void cancelLeavesTheListAndClearsTheFlag()
+    {
+        Fixture fixture;
+        const QStringList before = fixture.labels();
+        CourseSheets sheets(fixture.store);
+        QWidget host;
+        CourseSheetsPresenter presenter(sheets, &host);
+
+        sheets.editCourse(fixture.find("HIST200"));
+        auto *dialog = qobject_cast<CourseEditDialog *>(presenter.currentSheet());
+        QVERIFY(dialog);
+        dialog->codeField()->setText("HIST999");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(courseSheetShowing()); // until the sheet has finished closing
+        QTRY_VERIFY(!courseSheetShowing());
+        QCOMPARE(fixture.labels(), before);
+        QVERIFY(!sheets.editing());
+        QVERIFY(!sheets.renaming());
+    }
+
+    // The rename sheet appears only once the edit sheet has finished; the flag
+    // stays up across the hand-over and drops when the rename sheet closes.
+    void aSavedNameChangeChainsToTheRenameSheet()
+    {
+        Fixture fixture;
+        CourseSheets sheets(fixture.store);
+        QWidget host;
+        CourseSheetsPresenter presenter(sheets, &host);
+        QList<QString> order;
+        QList<bool> flagSeen;
+
+        const Course old = fixture.find("MUSC141");
+        sheets.editCourse(old);
+        auto *edit = qobject_cast<CourseEditDialog *>(presenter.currentSheet());
+        QVERIFY(edit);
+        connect(edit, &QDialog::finished, this, [&] {
+            order.append("edit finished");
+            flagSeen.append(courseSheetShowing());
+        });
+        connect(&sheets, &CourseSheets::renamingChanged, this, [&] {
+            if (sheets.renaming()) {
+                order.append("rename requested");
+                flagSeen.append(courseSheetShowing());
+            }
+        });
+        edit->nameField()->setText("World Music");
+        edit->saveCourse();
+        QCOMPARE(order, QStringList{"edit finished"}); // nothing else yet
+        QVERIFY(!sheets.renaming());
+
+        QTRY_VERIFY(qobject_cast<CourseRenameDialog *>(presenter.currentSheet()));
+        QCOMPARE(order, QStringList({"edit finished", "rename requested"}));
+        QCOMPARE(flagSeen, QList<bool>({true, true}));
+        QCOMPARE(sheets.renaming()->old, old);
+        QCOMPARE(sheets.renaming()->updated.name, "World Music");
+        QCOMPARE(fixture.find("MUSC141").name, "World Music");
+
+        auto *rename = qobject_cast<CourseRenameDialog *>(presenter.currentSheet());
+        QVERIFY(courseSheetShowing());
+        rename->reject();
+        QVERIFY(!courseSheetShowing());
+        QVERIFY(!sheets.renaming());
+    }
+
+    void removeAndRows()
+    {
+        Fixture fixture;
+        CourseSheets sheets(fixture.store);
+        CoursesSection section(sheets, fixture.store, "The Course menu in New Coursework uses this list.");
+        section.resize(380, section.sizeHint().height());
+        section.show();
+        QCOMPARE(section.rows().size(), 3);
+        QCOMPARE(section.rows().first()->findChild<QLabel *>()->text(), "ART300");
+        saveScreenshot(&section, "courses_section");
+
+        QTest::mouseClick(section.rows().at(1)->findChild<QToolButton *>("remove"), Qt::LeftButton);
+        QTRY_COMPARE(fixture.labels(), QStringList({"ART300 (Studio)", "MUSC141 (Ethnomusicology)"}));
+        QCOMPARE(section.rows().size(), 2);
+
+        QTest::mouseClick(section.rows().at(0)->findChild<QToolButton *>("edit"), Qt::LeftButton);
+        QVERIFY(courseSheetShowing());
+        QCOMPARE(sheets.editing()->original->code, "ART300");
+    }
+
+    void anEmptyListIsSeededWhenShown()
+    {
+        MemoryStore cloud, local;
+        QList<CalendarEvent> cached;
+        CourseStore store(cloud, local, [&] { return cached; });
+        CourseSheets sheets(store);
+        CoursesSection section(sheets, store, QString());
+        QVERIFY(section.rows().isEmpty());
+        QVERIFY(section.findChild<QLabel *>() != nullptr);
+
+        CalendarEvent lecture;
+        lecture.id = "c1";
+        lecture.title = "CHEM101 Lab";
+        lecture.start = QDateTime::currentDateTime();
+        lecture.end = lecture.start.addSecs(3600);
+        cached = {lecture};
+        section.show();
+        QTRY_COMPARE(section.rows().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestCourseSheets)
+#include "test_course_sheets.moc"

@@ -1,0 +1,203 @@
+// The rename sheet against the loopback stand-in: its phases, texts and
+// buttons, and a rename that fails part-way.
+#include "EditingTestSupport.h"
+
+#include "Vandrel/data/NotificationHub.h"
+#include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vandrel;
+using Phase = CourseRenameDialog::Phase;
+
+namespace {
+
+const QString eventsPath = "/calendar/v3/calendars/primary/events";
+
+QJsonObject lecture(int n)
+{
+    return QJsonObject{{"id", QStringLiteral("musc%1").arg(n)},
+                       {"summary", "MUSC141 Lecture"},
+                       {"start", QJsonObject{{"daysFromToday", n}, {"time", "10:00"}}}};
+}
+
+QJsonArray lectures(int count)
+{
+    QJsonArray result;
+    for (int n = 1; n <= count; ++n)
+        result.append(lecture(n));
+    return result;
+}
+
+const Course oldCourse{QUuid(), "MUSC141", "Ethnomusicology"};
+const Course newCourse{QUuid(), "MUSC142", "Ethnomusicology"};
+
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(folder);
+    QVERIFY(widget->grab().save(folder + "/" + name + ".png"));
+}
+
+} // namespace
+
+class TestRenameSheet : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<editingtest::StandIn> m_google;
+
+    // A shown sheet that has finished looking for changes.
+    std::unique_ptr<CourseRenameDialog> loadedSheet()
+    {
+        auto dialog = std::make_unique<CourseRenameDialog>(oldCourse, newCourse);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->show();
+        [[maybe_unused]] QCoro::Task<> loading = dialog->loadChanges();
+        return dialog;
+    }
+
+private Q_SLOTS:
+    void init() { m_google = std::make_unique<editingtest::StandIn>(); }
+    void cleanup() { m_google.reset(); }
+
+    void nothingFoundOffersOnlyDone()
+    {
+        QVERIFY(m_google->load({}));
+        auto sheet = loadedSheet();
+        QTRY_COMPARE(sheet->phase(), Phase::ready);
+        QCOMPARE(sheet->bodyText(), "No future events use MUSC141, so there's nothing to rename.");
+        QVERIFY(!sheet->dontRenameButton()->isVisibleTo(sheet.get()));
+        QCOMPARE(sheet->primaryButton()->text(), "Done");
+    }
+
+    void whileLoadingBothButtonsClose_data()
+    {
+        QTest::addColumn<bool>("primary");
+        QTest::newRow("Don't Rename") << false;
+        QTest::newRow("Done") << true;
+    }
+
+    void whileLoadingBothButtonsClose()
+    {
+        QFETCH(bool, primary);
+        QVERIFY(m_google->load(lectures(2)));
+        CourseRenameDialog sheet(oldCourse, newCourse);
+        sheet.setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet.show();
+        QCOMPARE(sheet.phase(), Phase::loading);
+        QCOMPARE(sheet.primaryButton()->text(), "Done");
+        QVERIFY(sheet.dontRenameButton()->isVisible());
+        QTest::mouseClick(primary ? sheet.primaryButton() : sheet.dontRenameButton(), Qt::LeftButton);
+        QVERIFY(!sheet.isVisible());
+    }
+
+    void theDoneTextCountsTheTicked_data()
+    {
+        QTest::addColumn<int>("unticked");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("one of four unticked") << 1 << "Rename 3" << "Renamed 3 events.";
+        QTest::newRow("one left") << 3 << "Rename 1" << "Renamed 1 event.";
+    }
+
+    void theDoneTextCountsTheTicked()
+    {
+        QFETCH(int, unticked);
+        QFETCH(QString, button);
+        QFETCH(QString, done);
+        QVERIFY(m_google->load(lectures(4)));
+        auto sheet = loadedSheet();
+        QTRY_COMPARE(sheet->phase(), Phase::ready);
+        QCOMPARE(sheet->changes().size(), 4);
+        QCOMPARE(sheet->primaryButton()->text(), "Rename 4");
+        if (unticked == 1)
+            saveScreenshot(sheet.get(), "rename_sheet_four");
+        for (int i = 0; i < unticked; ++i)
+            sheet->setTicked(sheet->changes().at(i).id, false);
+        QCOMPARE(sheet->primaryButton()->text(), button);
+
+        QSignalSpy hub(&NotificationHub::instance(), &NotificationHub::eventsChanged);
+        QTest::mouseClick(sheet->primaryButton(), Qt::LeftButton);
+        QCOMPARE(sheet->phase(), Phase::applying);
+        QTRY_COMPARE(sheet->phase(), Phase::done);
+        QCOMPARE(sheet->bodyText(), done);
+        QCOMPARE(hub.count(), 1);
+        QCOMPARE(m_google->event("musc4").value("summary").toString(), "MUSC142 Lecture");
+        QCOMPARE(m_google->event("musc1").value("summary").toString(), "MUSC141 Lecture");
+    }
+
+    void allUntickedDisablesRename()
+    {
+        QVERIFY(m_google->load(lectures(2)));
+        auto sheet = loadedSheet();
+        QTRY_COMPARE(sheet->phase(), Phase::ready);
+        for (const auto &change : sheet->changes())
+            sheet->setTicked(change.id, false);
+        QCOMPARE(sheet->primaryButton()->text(), "Rename 0");
+        QVERIFY(!sheet->primaryButton()->isEnabled());
+        QTest::mouseClick(sheet->dontRenameButton(), Qt::LeftButton);
+        QVERIFY(!sheet->isVisible());
+    }
+
+    void escapeIsIgnoredWhileApplying()
+    {
+        QVERIFY(m_google->load(lectures(2)));
+        auto sheet = loadedSheet();
+        QTRY_COMPARE(sheet->phase(), Phase::ready);
+        sheet->renameSelected();
+        QCOMPARE(sheet->phase(), Phase::applying);
+        QVERIFY(!sheet->dontRenameButton()->isEnabled());
+        QVERIFY(!sheet->primaryButton()->isEnabled());
+        QTest::keyClick(sheet.get(), Qt::Key_Escape);
+        sheet->close();
+        QVERIFY(sheet->isVisible());
+        QTRY_COMPARE(sheet->phase(), Phase::done);
+        QTest::keyClick(sheet.get(), Qt::Key_Escape);
+        QVERIFY(!sheet->isVisible());
+    }
+
+    // Nothing renamed after the failure goes unmentioned.
+    void theThirdOfFiveFails()
+    {
+        QVERIFY(m_google->load(lectures(5)));
+        auto sheet = loadedSheet();
+        QTRY_COMPARE(sheet->phase(), Phase::ready);
+        m_google->fake().failRoute("PATCH", eventsPath + "/musc3", 500, "{}");
+        QSignalSpy hub(&NotificationHub::instance(), &NotificationHub::eventsChanged);
+        sheet->renameSelected();
+        QTRY_COMPARE(sheet->phase(), Phase::failed);
+        QCOMPARE(hub.count(), 1);
+
+        const QStringList lines = sheet->bodyText().split('\n');
+        QVERIFY2(lines.value(0).startsWith("Couldn't rename events: "), qPrintable(lines.value(0)));
+        QCOMPARE(lines.value(1), "Renamed 2 of 5.");
+        QCOMPARE(lines.size(), 5);
+        for (int i = 2; i < 5; ++i) {
+            const QString date = sheet->changes().at(i).start.toLocalTime().toString("MMM d");
+            QVERIFY2(lines[i].endsWith(" · MUSC141 Lecture") && lines[i].contains(date.split(' ').first()),
+                     qPrintable(lines[i]));
+        }
+        QCOMPARE(sheet->primaryButton()->text(), "Done");
+        QVERIFY(!sheet->dontRenameButton()->isVisibleTo(sheet.get()));
+        saveScreenshot(sheet.get(), "rename_sheet_failed");
+    }
+
+    void aFailedSearchSaysSo()
+    {
+        QVERIFY(m_google->load(lectures(1)));
+        m_google->signOut();
+        auto sheet = loadedSheet();
+        QTRY_COMPARE(sheet->phase(), Phase::failed);
+        QVERIFY(sheet->bodyText().startsWith("Couldn't rename events: "));
+        QVERIFY(!sheet->bodyText().contains("Renamed"));
+    }
+};
+
+QTEST_MAIN(TestRenameSheet)
+#include "test_rename_sheet.moc"
