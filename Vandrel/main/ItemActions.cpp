@@ -6,6 +6,7 @@
 #include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/data/TokenStore.h"
 #include "Vandrel/data/UserMessage.h"
+#include "Vandrel/editing/TaskMover.h"
 #include "Vandrel/main/MainWindowModel.h"
 
 #include <QDebug>
@@ -95,6 +96,38 @@ QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item)
                              QStringLiteral("Couldn't update it. "));
 }
 
+QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent item)
+{
+    std::optional<QString> newId;
+    bool taskLeft = false;
+    std::exception_ptr failure;
+    try {
+        newId = co_await TaskMover::move(std::move(item));
+    } catch (const TaskMover::MoveError &error) {
+        if (error.kind() == TaskMover::MoveError::Kind::taskNotDeleted) {
+            newId = error.newId();
+            taskLeft = true;
+        } else {
+            failure = std::current_exception();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        report(model, QStringLiteral("Move failed: "), QStringLiteral("Couldn't convert it to coursework. "), failure);
+        co_return;
+    }
+    if (!model)
+        co_return;
+    co_await model->refresh();
+    if (!model)
+        co_return;
+    model->setSelectedID(newId);
+    if (taskLeft)
+        model->setStatus(QStringLiteral("Added to your calendar, but the Google Task couldn't be deleted. "
+                                        "Delete it in Google Tasks."));
+}
+
 views::CalendarItemActions makeItemActions(MainWindowModel &model)
 {
     const ItemActionFlags flags = itemActionFlags(model.isSignedIn(),
@@ -123,9 +156,9 @@ views::CalendarItemActions makeItemActions(MainWindowModel &model)
         guarded->setSelectedID(item.id);
         guarded->setDetailEvent(item);
     };
-    // Converting a Google Task comes with the editor's saving; until then the
-    // entry is shown and does nothing.
-    actions.moveToCalendar = [](const CalendarEvent &) {};
+    actions.moveToCalendar = [guarded](const CalendarEvent &item) {
+        QCoro::Task<> run = convertToCoursework(guarded, item);
+    };
     return actions;
 }
 

@@ -30,6 +30,10 @@ QString deleteMessage();
 // window's status line. Nobody awaits them; a closed window is left alone.
 QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item);
 QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item);
+// Turns a Google Task into coursework, refreshes and selects the new event.
+// When only the task's deletion failed, the event is still selected and the
+// status line says what is left to do.
+QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent item);
 
 // The callbacks and flags the window hands to its views' menus.
 views::CalendarItemActions makeItemActions(MainWindowModel &model);

@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
@@ -70,7 +71,25 @@ QDialog *placeholderSheet(const QString &heading, const std::optional<CalendarEv
     return dialog;
 }
 
+// The detail sheet's change callback: a refresh of the window while it lives.
+QCoro::Task<> refreshIfOpen(QPointer<MainWindowModel> model)
+{
+    if (model)
+        co_await model->refresh();
+}
+
+detail::EventDetailDialog::EditSeam &detailEditSeam()
+{
+    static detail::EventDetailDialog::EditSeam seam;
+    return seam;
+}
+
 } // namespace
+
+void WindowViews::setDetailEditSeam(std::function<void(const CalendarEvent &)> edit)
+{
+    detailEditSeam() = std::move(edit);
+}
 
 void WindowViews::install()
 {
@@ -228,7 +247,10 @@ void WindowViews::followPresentation()
     } else if (const auto detail = m_model.detailEvent()) {
         key = QStringLiteral("detail:") + detail->id;
         make = [this, item = *detail] {
-            QDialog *d = placeholderSheet(QStringLiteral("Details"), item, window());
+            QPointer<MainWindowModel> model(&m_model);
+            auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
+                                                    [model] { return refreshIfOpen(model); }, window());
+            d->setEditSeam(detailEditSeam());
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;
         };

@@ -6,6 +6,7 @@
 #include "Vandrel/data/NotificationHub.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
+#include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
 #include "common/BrowserStandIn.h"
 #include "common/NetTestSupport.h"
@@ -114,11 +115,26 @@ QStringList idsOf(const QList<CalendarEvent> &items)
     return ids;
 }
 
+// A Google Task as the window shows it, due tomorrow.
+CalendarEvent googleTask(bool withIdentifiers)
+{
+    const QDateTime due = QDateTime::currentDateTimeUtc().addDays(1);
+    CalendarEvent item(QStringLiteral("task-t1"), QStringLiteral("Essay"), std::nullopt, due, due.addSecs(1800), false);
+    item.googleTask = true;
+    item.taskListID = QStringLiteral("list1");
+    if (withIdentifiers)
+        item.apiTaskID = QStringLiteral("t1");
+    return item;
+}
+
+enum class Conversion { Converted, TaskNotDeleted, InsertFails, NotATask };
+
 enum class OldCache { Missing, Same, Reordered, OneFieldChanged, Unreadable, Empty };
 enum class Keychain { Found, Failed, Missing };
 
 } // namespace
 
+Q_DECLARE_METATYPE(Conversion)
 Q_DECLARE_METATYPE(OldCache)
 Q_DECLARE_METATYPE(Keychain)
 Q_DECLARE_METATYPE(TimetableViewMode)
@@ -723,6 +739,78 @@ private Q_SLOTS:
         model->requestNewItem();
         QVERIFY(model->newItem()->id != first.id);
         QVERIFY(qAbs(model->newItem()->day.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+
+    void convertingAGoogleTask_data()
+    {
+        QTest::addColumn<Conversion>("conversion");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("selectsTheNewEvent");
+        QTest::addColumn<bool>("taskLeft");
+        QTest::newRow("converted") << Conversion::Converted << "Updated " << true << false;
+        QTest::newRow("the task could not be deleted")
+            << Conversion::TaskNotDeleted
+            << "Added to your calendar, but the Google Task couldn't be deleted. Delete it in Google Tasks." << true
+            << true;
+        QTest::newRow("the event could not be made")
+            << Conversion::InsertFails << "Couldn't convert it to coursework. " << false << true;
+        QTest::newRow("not a task") << Conversion::NotATask << "Couldn't convert it to coursework. " << false << true;
+    }
+
+    void convertingAGoogleTask()
+    {
+        QFETCH(Conversion, conversion);
+        QFETCH(QString, status);
+        QFETCH(bool, selectsTheNewEvent);
+        QFETCH(bool, taskLeft);
+
+        QJsonObject scenario = threeEventScenario();
+        scenario.insert(QStringLiteral("taskLists"),
+                        QJsonArray{QJsonObject{{"id", "list1"}, {"title", "My Tasks"},
+                                               {"tasks", QJsonArray{QJsonObject{{"id", "t1"}, {"title", "Essay"},
+                                                                                {"due", QJsonObject{{"daysFromToday", 1}}}}}}}});
+        QString error;
+        QVERIFY2(m_fake->loadScenario(scenario, &error), qPrintable(error));
+        if (conversion == Conversion::TaskNotDeleted)
+            m_fake->failRoute("DELETE", QStringLiteral("/tasks/v1/lists/list1/tasks/t1"), 500, "{}");
+        if (conversion == Conversion::InsertFails)
+            m_fake->failRoute("POST", QStringLiteral("/calendar/v3/calendars/primary/events"), 500, "{}");
+
+        auto model = makeModel();
+        refreshOk(*model);
+        QVERIFY(std::any_of(model->events().cbegin(), model->events().cend(),
+                            [](const CalendarEvent &item) { return item.googleTask && item.title == "Essay"; }));
+        m_fake->clearRequests();
+        messages.clear();
+
+        const auto outcome = run(convertToCoursework(model.get(), googleTask(conversion != Conversion::NotATask)));
+        QVERIFY(!outcome.error);
+        QVERIFY2(model->status().startsWith(status), qPrintable(model->status()));
+
+        const bool printed = messages.filter(QStringLiteral("Move failed: ")).size() == 1;
+        QCOMPARE(printed, !selectsTheNewEvent);
+        if (conversion == Conversion::NotATask)
+            QVERIFY(m_fake->requests().isEmpty());
+
+        bool taskShown = false;
+        std::optional<QString> newEssay;
+        for (const CalendarEvent &item : model->events()) {
+            if (item.title != QLatin1String("Essay"))
+                continue;
+            if (item.googleTask)
+                taskShown = true;
+            else
+                newEssay = item.id;
+        }
+        QCOMPARE(taskShown, taskLeft);
+        if (selectsTheNewEvent) {
+            // The refresh has landed before the selection, so the new event is there to select.
+            QVERIFY(newEssay);
+            QCOMPARE(model->selectedID(), newEssay);
+        } else {
+            QVERIFY(!newEssay);
+            QCOMPARE(model->selectedID(), std::nullopt);
+        }
     }
 };
 

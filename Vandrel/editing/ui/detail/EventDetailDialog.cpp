@@ -1,0 +1,281 @@
+#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace vandrel::detail {
+
+namespace {
+
+// Shows notes without fetching anything they name: no images, no styles.
+class NotesView : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+bool linkMayOpen(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QWidget *infoRow(const QString &symbol, const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *icon = new QLabel(row);
+    icon->setFixedWidth(16);
+    icon->setPixmap(QIcon::fromTheme(symbol).pixmap(14, 14));
+    auto *label = new QLabel(text, row);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(icon);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QPushButton *actionButton(const DetailButton &spec, QWidget *parent)
+{
+    auto *button = new QPushButton(QIcon::fromTheme(spec.symbol), spec.label, parent);
+    button->setEnabled(spec.enabled);
+    return button;
+}
+
+QLabel *caption(const QString &text, QWidget *parent, const QString &colour = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    if (!colour.isEmpty())
+        label->setStyleSheet(QStringLiteral("color: ") + colour);
+    else
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+EventDetailDialog::EventDetailDialog(CalendarEvent item, QList<CalendarEvent> topicTasks,
+                                     DetailActionRunner::ChangeCallback onChange, QWidget *parent)
+    : QDialog(parent), m_item(std::move(item)), m_topicTasks(std::move(topicTasks)),
+      m_runner(new DetailActionRunner(m_item, std::move(onChange), this))
+{
+    setWindowTitle(eventTitleText(m_item).plain());
+    setFixedSize(520, 420);
+    connect(m_runner, &DetailActionRunner::stateChanged, this, &EventDetailDialog::rebuildActions);
+    connect(m_runner, &DetailActionRunner::closeRequested, this, &QDialog::accept);
+    build();
+}
+
+void EventDetailDialog::setEditSeam(EditSeam edit)
+{
+    m_edit = std::move(edit);
+    rebuildActions();
+}
+
+void EventDetailDialog::build()
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(20, 20, 20, 20);
+    m_layout->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(eventTitleText(m_item).plain(), this);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto *done = new QPushButton(QStringLiteral("Done"), this);
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    header->addWidget(title, 1);
+    header->addSpacing(12);
+    header->addWidget(done, 0, Qt::AlignTop);
+    m_layout->addLayout(header);
+    m_layout->addSpacing(10);
+
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    rows->addWidget(infoRow(QStringLiteral("calendar"), whenText(m_item), this));
+    if (m_item.location && !m_item.location->isEmpty())
+        rows->addWidget(infoRow(QStringLiteral("mark-location"), *m_item.location, this));
+    if (m_item.calendarName && !m_item.calendarName->isEmpty())
+        rows->addWidget(infoRow(QStringLiteral("view-calendar"), *m_item.calendarName, this));
+    if (m_item.completed.value_or(false))
+        rows->addWidget(infoRow(QStringLiteral("checkmark"), QStringLiteral("Completed"), this));
+    m_layout->addLayout(rows);
+
+    if (!m_topicTasks.isEmpty()) {
+        m_layout->addSpacing(12);
+        m_layout->addWidget(divider(this));
+        m_layout->addSpacing(12);
+        auto *heading = caption(m_topicTasks.size() == 1 ? QStringLiteral("Topic") : QStringLiteral("Topics"), this);
+        QFont bold = heading->font();
+        bold.setWeight(QFont::DemiBold);
+        heading->setFont(bold);
+        m_layout->addWidget(heading);
+        for (const CalendarEvent &task : m_topicTasks) {
+            const QString text = task.titleInClass(m_item);
+            if (const auto link = googleLink(task, GoogleToken::accountEmail())) {
+                auto *button = new QPushButton(QIcon::fromTheme(QStringLiteral("window-new")), text, this);
+                button->setFlat(true);
+                connect(button, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
+                m_layout->addWidget(button, 0, Qt::AlignLeft);
+            } else {
+                m_layout->addWidget(infoRow(QStringLiteral("draw-circle"), text, this));
+            }
+        }
+    }
+
+    m_layout->addSpacing(12);
+    m_layout->addWidget(divider(this));
+    m_layout->addSpacing(12);
+    if (hasNotes(m_item.notes)) {
+        auto *notes = new NotesView(this);
+        notes->setOpenLinks(false);
+        notes->setFrameShape(QFrame::NoFrame);
+        const QString text = m_item.notes.value_or(QString());
+        if (text.contains(QLatin1Char('<')))
+            notes->setHtml(text);
+        else
+            notes->setPlainText(text);
+        connect(notes, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+            if (linkMayOpen(url))
+                QDesktopServices::openUrl(url);
+        });
+        m_layout->addWidget(notes, 1);
+    } else {
+        auto *none = new QLabel(QStringLiteral("No notes"), this);
+        none->setForegroundRole(QPalette::PlaceholderText);
+        m_layout->addWidget(none);
+        m_layout->addStretch(1);
+    }
+    rebuildActions();
+}
+
+void EventDetailDialog::rebuildActions()
+{
+    if (!m_layout)
+        return;
+    if (m_actions) {
+        // A button of the old row may be the one whose click got us here.
+        m_actions->hide();
+        m_actions->deleteLater();
+        m_actions = nullptr;
+    }
+    const std::optional<QUrl> link = googleLink(m_item, GoogleToken::accountEmail());
+    const DetailScopes scopes{GoogleToken::hasGrantedScope(GoogleToken::calendarEventsScope()),
+                              GoogleToken::hasGrantedScope(GoogleToken::tasksScope())};
+    DetailActions actions = detailActions(m_item, link, scopes, m_runner->working());
+    if (!actions.present)
+        return;
+    // Without an editor to open, Edit stays visible but cannot be used.
+    if (!m_edit)
+        actions.edit.enabled = false;
+
+    m_actions = new QWidget(this);
+    auto *column = new QVBoxLayout(m_actions);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(12);
+    column->addWidget(divider(m_actions));
+    column->addSpacing(12);
+    if (!actions.convertHint.isEmpty()) {
+        column->addWidget(caption(actions.convertHint, m_actions));
+        column->addSpacing(8);
+    }
+    auto *row = new QHBoxLayout;
+    if (actions.open.shown) {
+        QPushButton *open = actionButton(actions.open, m_actions);
+        connect(open, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
+        row->addWidget(open);
+    }
+    row->addStretch(1);
+    if (actions.edit.shown) {
+        QPushButton *edit = actionButton(actions.edit, m_actions);
+        connect(edit, &QPushButton::clicked, this, [this] {
+            if (m_edit)
+                m_edit(m_item);
+        });
+        row->addWidget(edit);
+    }
+    if (actions.remove.shown) {
+        QPushButton *remove = actionButton(actions.remove, m_actions);
+        connect(remove, &QPushButton::clicked, this, &EventDetailDialog::confirmDelete);
+        row->addWidget(remove);
+    }
+    if (actions.convert.shown) {
+        QPushButton *convert = actionButton(actions.convert, m_actions);
+        connect(convert, &QPushButton::clicked, this, [this] { QCoro::Task<> run = m_runner->convertTask(); });
+        row->addWidget(convert);
+    }
+    if (actions.toggleShowsProgress) {
+        auto *busy = new QProgressBar(m_actions);
+        busy->setRange(0, 0);
+        busy->setMaximumWidth(60);
+        row->addWidget(busy);
+    } else if (actions.toggleDone.shown) {
+        QPushButton *toggle = actionButton(actions.toggleDone, m_actions);
+        connect(toggle, &QPushButton::clicked, this, [this] { QCoro::Task<> run = m_runner->toggleDone(); });
+        row->addWidget(toggle);
+    }
+    column->addLayout(row);
+    for (const QString &hint : {actions.changeHint, actions.toggleHint}) {
+        if (hint.isEmpty())
+            continue;
+        column->addSpacing(6);
+        column->addWidget(caption(hint, m_actions));
+    }
+    if (const auto error = m_runner->actionError()) {
+        column->addSpacing(6);
+        column->addWidget(caption(*error, m_actions, QStringLiteral("#d32f2f")));
+    }
+    m_layout->addWidget(m_actions);
+}
+
+void EventDetailDialog::confirmDelete()
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, this);
+    const QString name = m_item.isTask() ? taskText(m_item) : m_item.title;
+    box->setText(QStringLiteral("Delete “") + name + QStringLiteral("”?"));
+    box->setInformativeText(QStringLiteral("This removes it from your Google Calendar. For a repeating class, only "
+                                           "this one occurrence is deleted."));
+    QPushButton *remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(remove, &QPushButton::clicked, this, [this] { QCoro::Task<> run = m_runner->deleteItem(); });
+    box->open();
+}
+
+} // namespace vandrel::detail
