@@ -1,36 +1,25 @@
 #include "Vandrel/main/AppEntry.h"
 
+#include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/TokenStore.h"
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/ShowMenuBarSetting.h"
+#include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/settings/AboutView.h"
+#include "Vandrel/menubar/settings/SettingsWindow.h"
+#include "Vandrel/menubar/settings/SignOutCleanup.h"
+#include "Vandrel/menubar/tray/TrayItem.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vandrel {
 
 namespace {
-
-// A single window with a fixed title. Its content comes with the Settings and
-// About issues; until then it is a titled, empty window.
-QWidget *makeSingleWindow(const QString &title)
-{
-    auto *window = new QWidget(nullptr, Qt::Window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(window);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    auto *spacer = new QWidget(window);
-    spacer->setFixedSize(420, 300);
-    layout->addWidget(spacer);
-    return window;
-}
 
 void bringForward(QWidget *window)
 {
@@ -67,6 +56,9 @@ WindowTraits traitsOf(const QWidget *window)
 
 MyApp::MyApp(QObject *parent) : QObject(parent)
 {
+    // Qt falls back to the program's name when no display name was given.
+    if (QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName())
+        QGuiApplication::setApplicationDisplayName(mainstyle::appDisplayName());
     // 1. The menu-bar switch, read from the shared settings; nothing is written.
     m_showMenuBar = new ShowMenuBarSetting(this);
     // 2. Before any window: forget a sign-in left by an earlier installation.
@@ -75,20 +67,22 @@ MyApp::MyApp(QObject *parent) : QObject(parent)
     // counterpart here: Qt never reopens windows by itself, so every launch
     // starts with one fresh main window.
 
-    m_tray = new QSystemTrayIcon(QIcon(mainstyle::appIconPixmap(64)), this);
-    m_tray->setToolTip(mainstyle::appDisplayName());
-    auto *menu = new QMenu();
-    menu->addAction(QStringLiteral("Open"), this, [this] {
+    // 3. The tray's state, kept whether the tray is shown or not, and emptied
+    // with the cache on a sign-out even when no main window is open.
+    m_menuBarModel = new menubar::MenuBarModel(this);
+    auto *cleanup = new settings::SignOutCleanup(this);
+    connect(cleanup, &settings::SignOutCleanup::cleared, m_menuBarModel, &menubar::MenuBarModel::reload);
+    // Sign-outs revoke their tokens in the background; give them time to finish.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [] { GoogleToken::waitForRevocations(std::chrono::seconds(15)); });
+
+    m_tray = new menubar::TrayItem(*m_menuBarModel, this);
+    connect(m_tray, &menubar::TrayItem::settingsRequested, this, &MyApp::openSettings);
+    connect(m_tray, &menubar::TrayItem::openRequested, this, [this] {
         if (!focusExistingMainWindow())
             openMainWindow();
     });
-    menu->addAction(QStringLiteral("Quit"), qApp, &QCoreApplication::quit);
-    connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-    m_tray->setContextMenu(menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && !focusExistingMainWindow())
-            openMainWindow();
-    });
+    connect(m_tray, &menubar::TrayItem::quitRequested, qApp, &QCoreApplication::quit);
     connect(m_showMenuBar, &ShowMenuBarSetting::changed, this, &MyApp::followShowMenuBar);
     followShowMenuBar(m_showMenuBar->value());
 }
@@ -194,18 +188,18 @@ bool MyApp::focusExistingMainWindow()
 
 QWidget *MyApp::openSettings()
 {
-    return openSingleWindow(m_settings, QStringLiteral("Settings"));
+    return openSingleWindow(m_settings, [] { return settings::createSettingsWindow(); });
 }
 
 QWidget *MyApp::openAbout()
 {
-    return openSingleWindow(m_about, QStringLiteral("About"));
+    return openSingleWindow(m_about, [] { return settings::createAboutWindow(); });
 }
 
-QWidget *MyApp::openSingleWindow(QPointer<QWidget> &window, const QString &title)
+QWidget *MyApp::openSingleWindow(QPointer<QWidget> &window, const std::function<QWidget *()> &create)
 {
     if (!window) {
-        window = makeSingleWindow(title);
+        window = create();
         window->adjustSize();
         centreOnScreen(window);
     }

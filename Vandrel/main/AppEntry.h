@@ -8,12 +8,16 @@
 #include <QUrl>
 #include <QWidget>
 
-class QSystemTrayIcon;
+#include <functional>
 
 namespace vandrel {
 
 class MainWindow;
 class ShowMenuBarSetting;
+namespace menubar {
+class MenuBarModel;
+class TrayItem;
+}
 
 // The application object: the process-wide settings made at start, the
 // first-launch clean-up, the main windows, the single Settings and About
@@ -56,6 +60,10 @@ public:
     bool isTrayVisible() const;
     ShowMenuBarSetting &showMenuBarSetting() const { return *m_showMenuBar; }
 
+    // The one state behind the tray item, made after the first-launch clean-up.
+    menubar::MenuBarModel &menuBarModel() const { return *m_menuBarModel; }
+    menubar::TrayItem &trayItem() const { return *m_tray; }
+
 Q_SIGNALS:
     void mainWindowOpened(vandrel::MainWindow *window);
 
@@ -63,14 +71,15 @@ private:
     void followShowMenuBar(bool shown);
     void noteActive(MainWindow *window);
     QList<QWidget *> windowsInOrder() const;
-    QWidget *openSingleWindow(QPointer<QWidget> &window, const QString &title);
+    QWidget *openSingleWindow(QPointer<QWidget> &window, const std::function<QWidget *()> &create);
 
     ShowMenuBarSetting *m_showMenuBar = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QList<QPointer<MainWindow>> m_activeOrder; // most recently active first
     QPointer<QWidget> m_settings;
     QPointer<QWidget> m_about;
-    QSystemTrayIcon *m_tray = nullptr;
+    menubar::MenuBarModel *m_menuBarModel = nullptr;
+    menubar::TrayItem *m_tray = nullptr;
     bool m_wantsTray = true;
 };
 

@@ -3,11 +3,10 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/menubar/settings/AboutView.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QDialog>
 #include <QApplication>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -40,21 +39,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_model(new MainW
 
 void MainWindow::followPresentation()
 {
-    // The About sheet: until the About content is built, its name and version.
     if (m_model->showAbout() && !m_aboutSheet) {
-        m_aboutSheet = new QDialog(this);
-        m_aboutSheet->setAttribute(Qt::WA_DeleteOnClose);
-        m_aboutSheet->setWindowModality(Qt::WindowModal);
-        m_aboutSheet->setWindowTitle(mainstyle::appDisplayName());
-        auto *layout = new QVBoxLayout(m_aboutSheet);
-        auto *name = new QLabel(QStringLiteral("%1 %2").arg(mainstyle::appDisplayName(),
-                                                           QCoreApplication::applicationVersion()),
-                                m_aboutSheet);
-        name->setFont(mainstyle::title2Semibold());
-        layout->addWidget(name);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, m_aboutSheet);
-        connect(buttons, &QDialogButtonBox::rejected, m_aboutSheet, &QDialog::reject);
-        layout->addWidget(buttons);
+        m_aboutSheet = settings::createAboutSheet(this);
         connect(m_aboutSheet, &QDialog::finished, m_model, [this] { m_model->setShowAbout(false); });
         m_aboutSheet->open();
     } else if (!m_model->showAbout() && m_aboutSheet) {

@@ -14,7 +14,6 @@
 
 #include <QCoroFuture>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -24,13 +23,7 @@ namespace {
 
 QCoro::Task<QList<CalendarEvent>> readLocalItemsInBackground()
 {
-    // The settings are read here; the folders and files on a worker thread.
-    const AppleCalendarService::ImportSettings settings = AppleCalendarService::ImportSettings::read();
-    if (!settings.hasFullAccess || settings.tickedIDs.isEmpty())
-        co_return QList<CalendarEvent>{};
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    co_return co_await QtConcurrent::run(
-        [settings, now] { return AppleCalendarService::events(mainwindow::fetchDays, settings, now); });
+    co_return co_await AppleCalendarService::eventsInBackground(mainwindow::fetchDays);
 }
 
 bool isSignedInNow()

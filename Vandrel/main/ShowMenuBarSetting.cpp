@@ -1,6 +1,7 @@
 #include "Vandrel/main/ShowMenuBarSetting.h"
 
 #include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/menubar/settings/ShowInTray.h"
 
 namespace vandrel {
 
@@ -10,13 +11,14 @@ ShowMenuBarSetting::ShowMenuBarSetting(QObject *parent) : QObject(parent), m_val
     // for the rename, and the file for edits in place.
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ShowMenuBarSetting::reread);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ShowMenuBarSetting::reread);
+    // Settings announces a flip at once; the watch catches another process's.
+    connect(&settings::ShowInTray::instance(), &settings::ShowInTray::changed, this, &ShowMenuBarSetting::reread);
     watch();
 }
 
 bool ShowMenuBarSetting::stored()
 {
-    const platform::JsonSettings *defaults = appGroupDefaults();
-    return defaults ? defaults->boolValue(SharedKey::showMenuBar).value_or(true) : true;
+    return settings::ShowInTray::instance().isOn();
 }
 
 void ShowMenuBarSetting::watch()
@@ -34,9 +36,7 @@ void ShowMenuBarSetting::watch()
 
 void ShowMenuBarSetting::setValue(bool shown)
 {
-    if (platform::JsonSettings *defaults = appGroupDefaults())
-        defaults->setValue(SharedKey::showMenuBar, shown);
-    reread();
+    settings::ShowInTray::instance().setOn(shown);
 }
 
 void ShowMenuBarSetting::reread()

@@ -3,6 +3,7 @@
 // the sign-in button, and screenshots saved under the build folder.
 #include "Vandrel/data/AppleCalendarService.h"
 #include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/NotificationHub.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
 #include "Vandrel/main/AppEntry.h"
@@ -10,13 +11,21 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/settings/AboutView.h"
+#include "Vandrel/menubar/settings/SettingsWindow.h"
+#include "Vandrel/menubar/settings/ShowInTray.h"
+#include "Vandrel/menubar/tray/TrayItem.h"
 #include "TestHome.h"
 #include "platform/MemorySecretStore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -155,6 +164,81 @@ private Q_SLOTS:
         QTRY_VERIFY(app.showMenuBar());
         QCOMPARE(app.isTrayVisible(), QSystemTrayIcon::isSystemTrayAvailable());
         QCOMPARE(QApplication::quitOnLastWindowClosed(), !QSystemTrayIcon::isSystemTrayAvailable());
+    }
+
+    void aFlipInSettingsMovesTheTrayAtOnce()
+    {
+        MyApp app;
+        settings::ShowInTray::instance().setOn(false);
+        QVERIFY(!app.showMenuBar());
+        QVERIFY(!app.isTrayVisible());
+        settings::ShowInTray::instance().setOn(true);
+        QVERIFY(app.showMenuBar());
+        QCOMPARE(app.isTrayVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+    }
+
+    void settingsAndAboutAreTheRealSingleWindows()
+    {
+        MyApp app;
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Vandrel"));
+        QWidget *settingsWindow = app.openSettings();
+        QVERIFY(qobject_cast<settings::SettingsWindow *>(settingsWindow));
+        QCOMPARE(app.openSettings(), settingsWindow);
+        QPointer<QWidget> about = app.openAbout();
+        QVERIFY(about->findChild<settings::AboutView *>());
+        QCOMPARE(about->size(), QSize(480, 560));
+        QCOMPARE(app.openAbout(), about.data());
+        // Closed, it is gone; the next opening builds a new one.
+        about->close();
+        QTRY_VERIFY(!about);
+        QVERIFY(app.openAbout()->findChild<settings::AboutView *>());
+    }
+
+    void theApplicationKeepsOneMenuBarModel()
+    {
+        MyApp app;
+        QCOMPARE(app.findChildren<menubar::MenuBarModel *>().size(), 1);
+        app.openMainWindow();
+        app.openMainWindow();
+        app.openSettings();
+        QCOMPARE(app.findChildren<menubar::MenuBarModel *>().size(), 1);
+        QCOMPARE(app.findChildren<menubar::MenuBarModel *>().first(), &app.menuBarModel());
+    }
+
+    void aSignOutWithoutWindowEmptiesTheTray()
+    {
+        storeToken();
+        EventStore::save(sixCalendars());
+        MyApp app;
+        QVERIFY(!app.menuBarModel().events().isEmpty());
+        QSignalSpy changed(&app.menuBarModel(), &menubar::MenuBarModel::changed);
+        Q_EMIT NotificationHub::instance().signedOut(false);
+        QVERIFY(EventStore::load().isEmpty());
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(app.menuBarModel().events().isEmpty());
+    }
+
+    void theTraysOpenFindsOrMakesAMainWindow()
+    {
+        MyApp app;
+        const auto trayAction = [&](const QString &text) {
+            for (QAction *action : app.trayItem().contextMenu().actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+            return static_cast<QAction *>(nullptr);
+        };
+        trayAction(QStringLiteral("Open"))->trigger();
+        QCOMPARE(app.mainWindows().size(), 1);
+        MainWindow *window = app.mainWindows().first();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        trayAction(QStringLiteral("Open"))->trigger();
+        QCOMPARE(app.mainWindows().size(), 1);
+        QTRY_VERIFY(!window->isMinimized());
+        trayAction(QStringLiteral("Settings"))->trigger();
+        QVERIFY(qobject_cast<settings::SettingsWindow *>(app.settingsWindow()));
     }
 
     void linksGoToTheMainWindowActiveLast_data()
@@ -347,6 +431,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QVERIFY(sheet->findChild<settings::AboutView *>());
         sheet->reject();
         QTRY_VERIFY(!window->model().showAbout());
     }

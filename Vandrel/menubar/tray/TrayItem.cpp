@@ -1,0 +1,102 @@
+#include "Vandrel/menubar/tray/TrayItem.h"
+
+#include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/MenuBarTexts.h"
+#include "Vandrel/menubar/tray/TrayMenuTexts.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+
+namespace vandrel::menubar {
+
+TrayItem::TrayItem(MenuBarModel &model, Seams seams, QObject *parent)
+    : QObject(parent), m_model(model), m_seams(std::move(seams))
+{
+    m_icon = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("view-calendar"), QGuiApplication::windowIcon()), this);
+    m_menu = new QMenu();
+    m_icon->setContextMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::rebuildMenu);
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggleMenuWindow();
+    });
+    connect(&m_model, &MenuBarModel::changed, this, &TrayItem::rebuild);
+    rebuild();
+}
+
+TrayItem::~TrayItem()
+{
+    delete m_window.data();
+    delete m_menu;
+}
+
+void TrayItem::setVisible(bool visible)
+{
+    m_icon->setVisible(visible);
+    if (!visible && m_window)
+        m_window->hide();
+}
+
+bool TrayItem::isVisible() const
+{
+    return m_icon->isVisible();
+}
+
+void TrayItem::rebuild()
+{
+    const MenuBarLabel label = menuBarLabel(m_model.events(), m_seams.now(), m_seams.signedIn());
+    m_icon->setToolTip(label.text());
+    rebuildMenu();
+}
+
+void TrayItem::rebuildMenu()
+{
+    const MenuContent content = menuContent(m_model.events(), m_seams.now(), m_seams.signedIn(), m_model.busy());
+    m_menu->clear();
+    for (const QString &line : contextMenuLines(content))
+        m_menu->addAction(line)->setEnabled(false);
+    m_menu->addSeparator();
+    QAction *refresh = m_menu->addAction(QStringLiteral("Refresh"), this,
+                                         [this] { [[maybe_unused]] QCoro::Task<> running = m_model.refresh(); });
+    refresh->setEnabled(content.refreshEnabled);
+    m_menu->addAction(QStringLiteral("Settings"), this, &TrayItem::settingsRequested);
+    m_menu->addAction(QStringLiteral("Open"), this, &TrayItem::openRequested);
+    m_menu->addAction(QStringLiteral("Quit"), this, &TrayItem::quitRequested);
+}
+
+void TrayItem::toggleMenuWindow()
+{
+    if (m_window && m_window->isVisible()) {
+        m_window->hide();
+        return;
+    }
+    if (!m_window) {
+        m_window = new TrayMenuWindow(m_model, m_seams);
+        connect(m_window, &TrayMenuWindow::settingsRequested, this, &TrayItem::settingsRequested);
+        connect(m_window, &TrayMenuWindow::openRequested, this, &TrayItem::openRequested);
+        connect(m_window, &TrayMenuWindow::quitRequested, this, &TrayItem::quitRequested);
+    }
+    m_window->adjustSize();
+    // At the pointer, kept inside the screen; a compositor that places windows itself ignores this.
+    const QPoint pointer = QCursor::pos();
+    if (const QScreen *screen = QGuiApplication::screenAt(pointer)) {
+        const QRect area = screen->availableGeometry();
+        QRect frame(pointer, m_window->size());
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+        m_window->move(frame.topLeft());
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace vandrel::menubar

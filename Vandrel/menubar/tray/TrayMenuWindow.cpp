@@ -1,0 +1,253 @@
+#include "Vandrel/menubar/tray/TrayMenuWindow.h"
+
+#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/menubar/MenuBarColours.h"
+#include "Vandrel/menubar/MenuBarModel.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vandrel::menubar {
+
+namespace {
+
+constexpr int windowWidth = 300;
+
+// The bar or dot before a row's title, in a 6 px wide box.
+class MarkerWidget : public QWidget
+{
+public:
+    MarkerWidget(RowMarker marker, QWidget *parent) : QWidget(parent), m_marker(std::move(marker))
+    {
+        setFixedSize(6, 12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour());
+        if (m_marker.shape == RowMarker::Shape::Bar)
+            painter.drawRoundedRect(QRectF(1.5, 0, 3, 12), 1, 1);
+        else
+            painter.drawEllipse(QRectF(0, 3, 6, 6));
+    }
+
+private:
+    QColor colour() const
+    {
+        if (m_marker.shape == RowMarker::Shape::TaskDot)
+            return orangeAccent().resolved(palette());
+        const QColor fromHex = m_marker.colourHex ? QColor(*m_marker.colourHex) : QColor();
+        return fromHex.isValid() ? fromHex : palette().color(QPalette::Highlight);
+    }
+
+    RowMarker m_marker;
+};
+
+QColor secondaryColour(const QPalette &palette)
+{
+    return palette.color(QPalette::PlaceholderText);
+}
+
+QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent,
+                  std::optional<QFont::Weight> weight = std::nullopt)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(textStyleFont(style, weight));
+    return label;
+}
+
+void setForeground(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+TrayMenuWindow::Seams TrayMenuWindow::systemSeams()
+{
+    return {&QDateTime::currentDateTimeUtc, &isSignedIn};
+}
+
+TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_model(model), m_seams(std::move(seams))
+{
+    setFixedWidth(windowWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_header = textLabel(QString(), TextStyle::Headline, this);
+    layout->addWidget(m_header);
+    m_body = new QWidget(this);
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(10);
+    layout->addWidget(m_body);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->setSpacing(14);
+    m_refresh = button(QStringLiteral("Refresh"), QStringLiteral("view-refresh"));
+    m_settings = button(QStringLiteral("Settings"), QStringLiteral("configure"));
+    m_open = button(QStringLiteral("Open"), QStringLiteral("window-new"));
+    m_quit = button(QStringLiteral("Quit"), QStringLiteral("application-exit"));
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_settings);
+    buttons->addStretch(1);
+    buttons->addWidget(m_open);
+    buttons->addWidget(m_quit);
+    layout->addLayout(buttons);
+
+    connect(m_refresh, &QToolButton::clicked, this, [this] { [[maybe_unused]] QCoro::Task<> running = m_model.refresh(); });
+    connect(m_settings, &QToolButton::clicked, this, &TrayMenuWindow::settingsRequested);
+    connect(m_open, &QToolButton::clicked, this, &TrayMenuWindow::openRequested);
+    connect(m_quit, &QToolButton::clicked, this, &TrayMenuWindow::quitRequested);
+    connect(&m_model, &MenuBarModel::changed, this, &TrayMenuWindow::rebuild);
+    m_ticker.setInterval(1000);
+    connect(&m_ticker, &QTimer::timeout, this, &TrayMenuWindow::updateCountdowns);
+    rebuild();
+}
+
+QToolButton *TrayMenuWindow::button(const QString &title, const QString &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setText(title);
+    button->setIcon(QIcon::fromTheme(icon));
+    button->setIconSize(QSize(18, 18));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFont(textStyleFont(TextStyle::Caption2));
+    button->setMinimumWidth(44);
+    return button;
+}
+
+void TrayMenuWindow::rebuild()
+{
+    const QDateTime now = m_seams.now();
+    const MenuContent content = menuContent(m_model.events(), now, m_seams.signedIn(), m_model.busy());
+    m_header->setText(content.header);
+    setForeground(m_header, redAccent().resolved(palette()));
+    m_refresh->setEnabled(content.refreshEnabled);
+
+    clearLayout(m_bodyLayout);
+    m_rows = content.rows;
+    m_countdowns.clear();
+    switch (content.body) {
+    case MenuContent::Body::NotSignedIn: {
+        m_bodyLayout->addWidget(textLabel(QStringLiteral("Not signed in"), TextStyle::Callout, m_body));
+        QLabel *hint = textLabel(QStringLiteral("Open the app and sign in with Google."), TextStyle::Caption, m_body);
+        setForeground(hint, secondaryColour(palette()));
+        m_bodyLayout->addWidget(hint);
+        break;
+    }
+    case MenuContent::Body::NothingElse: {
+        QLabel *nothing = textLabel(QStringLiteral("Nothing else today"), TextStyle::Callout, m_body);
+        setForeground(nothing, secondaryColour(palette()));
+        m_bodyLayout->addWidget(nothing);
+        break;
+    }
+    case MenuContent::Body::Rows:
+        for (const CalendarEvent &item : std::as_const(m_rows))
+            m_bodyLayout->addWidget(rowWidget(item, now));
+        break;
+    }
+    updateCountdowns();
+}
+
+QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &now)
+{
+    auto *row = new QWidget(m_body);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *marker = new MarkerWidget(rowMarker(item), row);
+    layout->addWidget(marker, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout();
+    texts->setSpacing(0);
+    auto *titleLine = new QHBoxLayout();
+    titleLine->setSpacing(6);
+    const TitleText title = eventTitleText(item);
+    auto *titleLabel = new QLabel(row);
+    titleLabel->setFont(textStyleFont(TextStyle::Callout, QFont::Medium));
+    titleLabel->setWordWrap(true);
+    if (title.hasKindLabel()) {
+        // Rich text only to colour the kind label; the title itself is escaped.
+        titleLabel->setTextFormat(Qt::RichText);
+        titleLabel->setText(QStringLiteral("<span style=\"color:%1\">%2</span> %3")
+                                .arg(orangeAccent().resolved(palette()).name(), title.kindLabel.toHtmlEscaped(),
+                                     title.title.toHtmlEscaped()));
+    } else {
+        titleLabel->setTextFormat(Qt::PlainText);
+        titleLabel->setText(title.title);
+    }
+    titleLine->addWidget(titleLabel, 1);
+    titleLine->addSpacing(8);
+    QLabel *countdownLabel = textLabel(countdown(item, now).text(), TextStyle::Caption, row, QFont::Medium);
+    countdownLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setForeground(countdownLabel, MenuBarColours::from(palette()).menuAccent);
+    titleLine->addWidget(countdownLabel, 0, Qt::AlignTop);
+    m_countdowns.append(countdownLabel);
+    texts->addLayout(titleLine);
+    QLabel *timeLabel = textLabel(menuRowTimeText(item), TextStyle::Caption, row);
+    setForeground(timeLabel, secondaryColour(palette()));
+    texts->addWidget(timeLabel);
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+void TrayMenuWindow::updateCountdowns()
+{
+    const QDateTime now = m_seams.now();
+    for (qsizetype i = 0; i < m_rows.size() && i < m_countdowns.size(); ++i)
+        m_countdowns.at(i)->setText(countdown(m_rows.at(i), now).text());
+}
+
+void TrayMenuWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    rebuild();
+    m_ticker.start();
+}
+
+void TrayMenuWindow::hideEvent(QHideEvent *event)
+{
+    m_ticker.stop();
+    QWidget::hideEvent(event);
+}
+
+void TrayMenuWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        hide();
+}
+
+} // namespace vandrel::menubar
