@@ -98,7 +98,6 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_header = textLabel(QString(), TextStyle::Headline, this);
     layout->addWidget(m_header);
@@ -179,6 +178,8 @@ void TrayMenuWindow::rebuild()
         break;
     }
     updateCountdowns();
+    // The width stays fixed; the height follows the rows.
+    adjustSize();
 }
 
 QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &now)
