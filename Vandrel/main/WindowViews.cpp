@@ -3,6 +3,7 @@
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
+#include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
@@ -23,6 +24,22 @@
 namespace vandrel {
 
 namespace {
+
+// After a save: the refreshed list first, then the saved item selected.
+QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
+{
+    if (!model)
+        co_return;
+    co_await model->refresh();
+    if (model)
+        model->setSelectedID(id);
+}
+
+OnSaved refreshAndSelect(MainWindowModel &model)
+{
+    QPointer<MainWindowModel> guard(&model);
+    return [guard](QString id) { return refreshThenSelect(guard, std::move(id)); };
+}
 
 // Tells every window's views that the stored view mode changed.
 class ViewModeBroadcast : public QObject
@@ -46,29 +63,6 @@ const QList<std::pair<TimetableViewMode, QString>> &pickerEntries()
         {TimetableViewMode::Week, QStringLiteral("Week")},
     };
     return entries;
-}
-
-// A stand-in sheet until the detail sheet and the editor are built: the
-// item's title and time, and a Close button.
-QDialog *placeholderSheet(const QString &heading, const std::optional<CalendarEvent> &item, QWidget *parent)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setWindowTitle(heading);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(item ? eventTitleText(*item).plain() : heading, dialog);
-    title->setFont(views::sectionHeaderFont());
-    title->setWordWrap(true);
-    layout->addWidget(title);
-    if (item) {
-        if (const auto time = views::rowTimeText(*item))
-            layout->addWidget(new QLabel(weekdayMonthDay(item->start.toTimeZone(systemZone()).date()) +
-                                             QStringLiteral(", ") + *time,
-                                         dialog));
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return dialog;
 }
 
 // The detail sheet's change callback: a refresh of the window while it lives.
@@ -233,14 +227,14 @@ void WindowViews::followPresentation()
     } else if (const auto editing = m_model.editingEvent()) {
         key = QStringLiteral("edit:") + editing->id;
         make = [this, item = *editing] {
-            QDialog *d = placeholderSheet(QStringLiteral("Edit"), item, window());
+            QDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model));
             connect(d, &QDialog::finished, this, [this] { m_model.setEditingEvent(std::nullopt); });
             return d;
         };
     } else if (const auto request = m_model.newItem()) {
         key = QStringLiteral("new:") + request->id.toString();
-        make = [this] {
-            QDialog *d = placeholderSheet(QStringLiteral("New Event or Coursework"), std::nullopt, window());
+        make = [this, day = request->day.toTimeZone(systemZone()).date()] {
+            QDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model));
             connect(d, &QDialog::finished, this, [this] { m_model.setNewItem(std::nullopt); });
             return d;
         };
