@@ -21,11 +21,11 @@ BootClockTicker::BootClockTicker(std::chrono::milliseconds period, QObject *pare
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(period - seconds);
-    itimerspec spec{};
-    spec.it_interval.tv_sec = seconds.count();
-    spec.it_interval.tv_nsec = nanoseconds.count();
-    spec.it_value = spec.it_interval;
-    if (timerfd_settime(m_fd, 0, &spec, nullptr) != 0) {
+    itimerspec timer{};
+    timer.it_interval.tv_sec = seconds.count();
+    timer.it_interval.tv_nsec = nanoseconds.count();
+    timer.it_value = timer.it_interval;
+    if (timerfd_settime(m_fd, 0, &timer, nullptr) != 0) {
         qWarning().noquote() << "BootClockTicker: the timer could not be set:" << std::strerror(errno);
         ::close(m_fd);
         m_fd = -1;

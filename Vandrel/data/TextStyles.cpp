@@ -57,8 +57,8 @@ QFont scaledFont(double size, QFont::Weight weight)
 
 QFont textStyleFont(TextStyle style, const QFont &base, std::optional<QFont::Weight> weight)
 {
-    const StyleSpec spec = specOf(style);
-    return scaledFont(spec.size, base, weight.value_or(spec.weight));
+    const StyleSpec entry = specOf(style);
+    return scaledFont(entry.size, base, weight.value_or(entry.weight));
 }
 
 QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight)

@@ -91,8 +91,8 @@ class TestCalendarAccess : public QObject
     // Adds calendars given as "account/folder" or "folder", with "=title" for a display name.
     void addCalendars(const QStringList &specs)
     {
-        for (const QString &spec : specs) {
-            const QStringList parts = spec.split(QLatin1Char('='));
+        for (const QString &entry : specs) {
+            const QStringList parts = entry.split(QLatin1Char('='));
             m_tree->addCalendar(parts[0], parts.size() > 1 ? parts[1] : QString(), QStringLiteral("#3366cc"));
         }
     }

@@ -59,10 +59,10 @@ QWidget *infoRow(const QString &symbol, const QString &text, QWidget *parent)
     return row;
 }
 
-QPushButton *actionButton(const DetailButton &spec, QWidget *parent)
+QPushButton *actionButton(const DetailButton &action, QWidget *parent)
 {
-    auto *button = new QPushButton(QIcon::fromTheme(spec.symbol), spec.label, parent);
-    button->setEnabled(spec.enabled);
+    auto *button = new QPushButton(QIcon::fromTheme(action.symbol), action.label, parent);
+    button->setEnabled(action.enabled);
     return button;
 }
 
