@@ -81,11 +81,39 @@ void drawLines(QPainter &p, const QStringList &lines, const QFont &font, QPointF
 
 } // namespace
 
-// Header row, period bars and the all-day row.
-class WeekTopArea : public QWidget
+// One area of a week page: a click selects the item under it, a right click
+// opens the menu of that item or, off any item, of the day.
+class WeekPageArea : public QWidget
 {
 public:
-    explicit WeekTopArea(WeekPage *page) : QWidget(page), m_page(page) {}
+    explicit WeekPageArea(WeekPage *page) : QWidget(page), m_page(page) {}
+
+protected:
+    virtual std::optional<CalendarEvent> itemAt(const QPointF &pos) const = 0;
+    virtual std::optional<QDate> dayAt(const QPointF &pos) const = 0;
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            if (const auto item = itemAt(event->position()))
+                emit m_page->itemSelected(*item);
+        }
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const auto item = itemAt(event->pos());
+        popUpMenu(m_page->menuFor(item, item ? std::nullopt : dayAt(event->pos()), this), event->globalPos());
+    }
+
+    WeekPage *m_page;
+};
+
+// Header row, period bars and the all-day row.
+class WeekTopArea : public WeekPageArea
+{
+public:
+    explicit WeekTopArea(WeekPage *page) : WeekPageArea(page) {}
 
     QSize sizeHint() const override
     {
@@ -174,29 +202,15 @@ protected:
         }
     }
 
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            if (const auto item = m_page->topItemAt(event->position()))
-                emit m_page->itemSelected(*item);
-        }
-    }
-
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        const auto item = m_page->topItemAt(event->pos());
-        popUpMenu(m_page->menuFor(item, item ? std::nullopt : m_page->headerDayAt(event->pos()), this), event->globalPos());
-    }
-
-private:
-    WeekPage *m_page;
+    std::optional<CalendarEvent> itemAt(const QPointF &pos) const override { return m_page->topItemAt(pos); }
+    std::optional<QDate> dayAt(const QPointF &pos) const override { return m_page->headerDayAt(pos); }
 };
 
 // The hours, the blocks and the current-time line.
-class WeekGridArea : public QWidget
+class WeekGridArea : public WeekPageArea
 {
 public:
-    explicit WeekGridArea(WeekPage *page) : QWidget(page), m_page(page) {}
+    explicit WeekGridArea(WeekPage *page) : WeekPageArea(page) {}
 
     QSize sizeHint() const override { return QSize(400, int(std::ceil(m_page->layout().gridHeight()))); }
 
@@ -249,22 +263,8 @@ protected:
             p.fillRect(QRectF(week::gutter + *layout.nowColumn * column, top + layout.nowY, column, 2), colours.red);
     }
 
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            if (const auto item = m_page->gridItemAt(event->position()))
-                emit m_page->itemSelected(*item);
-        }
-    }
-
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        const auto item = m_page->gridItemAt(event->pos());
-        popUpMenu(m_page->menuFor(item, item ? std::nullopt : m_page->gridDayAt(event->pos()), this), event->globalPos());
-    }
-
-private:
-    WeekPage *m_page;
+    std::optional<CalendarEvent> itemAt(const QPointF &pos) const override { return m_page->gridItemAt(pos); }
+    std::optional<QDate> dayAt(const QPointF &pos) const override { return m_page->gridDayAt(pos); }
 };
 
 WeekPage::WeekPage(QDate weekStart, Clock clock, QWidget *parent)
