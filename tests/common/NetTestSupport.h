@@ -48,6 +48,11 @@ Outcome<T> run(QCoro::Task<T> task)
     return QCoro::waitFor(captured(std::move(task)));
 }
 
+inline Outcome<std::monostate> run(QCoro::Task<> task)
+{
+    return QCoro::waitFor(captured(std::move(task)));
+}
+
 // The error as E, when it is one.
 template<typename E>
 std::optional<E> errorAs(const std::exception_ptr &error)

@@ -35,11 +35,7 @@ void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &messa
     messages.append(message);
 }
 
-// Runs a task to its end in the event loop and keeps what it threw.
-nettest::Outcome<std::monostate> run(QCoro::Task<> task)
-{
-    return QCoro::waitFor(nettest::captured(std::move(task)));
-}
+using nettest::run;
 
 QCoro::Task<QList<CalendarEvent>> itemsNow(QList<CalendarEvent> items)
 {

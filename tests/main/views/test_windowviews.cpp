@@ -36,10 +36,7 @@ void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &messa
     messages.append(message);
 }
 
-nettest::Outcome<std::monostate> run(QCoro::Task<> task)
-{
-    return QCoro::waitFor(nettest::captured(std::move(task)));
-}
+using nettest::run;
 
 QCoro::Task<QList<CalendarEvent>> noLocalItems()
 {
