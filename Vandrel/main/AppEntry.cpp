@@ -14,8 +14,9 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vandrel {
 
@@ -54,7 +55,9 @@ WindowTraits traitsOf(const QWidget *window)
 
 } // namespace
 
-MyApp::MyApp(QObject *parent) : QObject(parent)
+MyApp::MyApp(QObject *parent) : MyApp(menubar::systemTrayHost(), parent) {}
+
+MyApp::MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent) : QObject(parent)
 {
     // Qt falls back to the program's name when no display name was given.
     if (QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName())
@@ -76,15 +79,17 @@ MyApp::MyApp(QObject *parent) : QObject(parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [] { GoogleToken::waitForRevocations(std::chrono::seconds(15)); });
 
-    m_tray = new menubar::TrayItem(*m_menuBarModel, this);
+    m_tray = new menubar::TrayItem(*m_menuBarModel, menubar::TrayMenuWindow::systemSeams(), std::move(trayHost), this);
     connect(m_tray, &menubar::TrayItem::settingsRequested, this, &MyApp::openSettings);
     connect(m_tray, &menubar::TrayItem::openRequested, this, [this] {
         if (!focusExistingMainWindow())
             openMainWindow();
     });
     connect(m_tray, &menubar::TrayItem::quitRequested, qApp, &QCoreApplication::quit);
+    connect(m_tray, &menubar::TrayItem::shownChanged, this, &MyApp::followTray);
     connect(m_showMenuBar, &ShowMenuBarSetting::changed, this, &MyApp::followShowMenuBar);
     followShowMenuBar(m_showMenuBar->value());
+    followTray(m_tray->isShown());
 }
 
 MyApp::~MyApp()
@@ -97,22 +102,34 @@ MyApp::~MyApp()
 
 void MyApp::followShowMenuBar(bool shown)
 {
-    m_wantsTray = shown;
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    m_tray->setVisible(shown && available);
+    m_tray->setWanted(shown);
+}
+
+void MyApp::followTray(bool shown)
+{
     // Without a tray item, closing the last window ends the application;
     // with one, the application stays reachable from it.
-    QApplication::setQuitOnLastWindowClosed(!(shown && available));
+    QApplication::setQuitOnLastWindowClosed(!shown);
+    // The item went while no window was open: a window keeps the running
+    // application within reach rather than leaving it invisible.
+    if (!shown && m_started && !hasOpenWindow())
+        openMainWindow();
+}
+
+bool MyApp::hasOpenWindow() const
+{
+    const QList<QWidget *> windows = windowsInOrder();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) { return window->isVisible(); });
 }
 
 bool MyApp::showMenuBar() const
 {
-    return m_wantsTray;
+    return m_tray->isWanted();
 }
 
 bool MyApp::isTrayVisible() const
 {
-    return m_tray->isVisible();
+    return m_tray->isShown();
 }
 
 MainWindow *MyApp::openMainWindow()
@@ -207,11 +224,22 @@ QWidget *MyApp::openSingleWindow(QPointer<QWidget> &window, const std::function<
     return window;
 }
 
+void MyApp::start(LaunchRequest request)
+{
+    m_started = true;
+    // With no icon to reach it by, a start at login is an ordinary start.
+    if (!isTrayVisible())
+        request.background = false;
+    handleLaunch(request);
+}
+
 void MyApp::handleLaunch(const LaunchRequest &request)
 {
     for (const QString &warning : request.warnings)
         qWarning().noquote() << warning;
     if (!request.link) {
+        if (request.background)
+            return;
         if (!focusExistingMainWindow())
             openMainWindow();
         return;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace vandrel {
 
@@ -16,6 +17,7 @@ class MainWindow;
 class ShowMenuBarSetting;
 namespace menubar {
 class MenuBarModel;
+class TrayHost;
 class TrayItem;
 }
 
@@ -29,7 +31,14 @@ public:
     // Binds the menu-bar switch and runs the first-launch clean-up; no window
     // exists yet.
     explicit MyApp(QObject *parent = nullptr);
+    // The same with the tray item shown in `trayHost` instead of the desktop's tray.
+    explicit MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent = nullptr);
     ~MyApp() override;
+
+    // This process's own start: like a later start, except that a start at
+    // login (`--background`) shows only the tray item, or a main window when
+    // there is no tray to show it in.
+    void start(LaunchRequest request);
 
     // A new main window, shown.
     MainWindow *openMainWindow();
@@ -50,12 +59,13 @@ public:
 
     // A start of the program, this one or a later one: a link goes to the
     // main window active last (or a new one); a plain start brings one
-    // forward (or opens one).
+    // forward (or opens one); a later start at login changes nothing.
     void handleLaunch(const LaunchRequest &request);
     // A line from a later start; anything unknown is ignored with a warning.
     void handleMessage(const QByteArray &line);
 
-    // Whether the tray item is wanted ("showMenuBar"), and whether it is up.
+    // Whether the tray item is wanted ("showMenuBar"), and whether it is up
+    // (wanted, and the desktop has a tray).
     bool showMenuBar() const;
     bool isTrayVisible() const;
     ShowMenuBarSetting &showMenuBarSetting() const { return *m_showMenuBar; }
@@ -69,6 +79,8 @@ Q_SIGNALS:
 
 private:
     void followShowMenuBar(bool shown);
+    void followTray(bool shown);
+    bool hasOpenWindow() const;
     void noteActive(MainWindow *window);
     QList<QWidget *> windowsInOrder() const;
     QWidget *openSingleWindow(QPointer<QWidget> &window, const std::function<QWidget *()> &create);
@@ -80,7 +92,7 @@ private:
     QPointer<QWidget> m_about;
     menubar::MenuBarModel *m_menuBarModel = nullptr;
     menubar::TrayItem *m_tray = nullptr;
-    bool m_wantsTray = true;
+    bool m_started = false;
 };
 
 } // namespace vandrel

@@ -18,6 +18,7 @@ const QStringList qtFlags = {
 };
 
 const QByteArray activateLine = "activate";
+const QByteArray backgroundLine = "background";
 
 // An argument as it may be shown on a terminal: control characters become
 // spaces, and it is cut short.
@@ -58,6 +59,10 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments)
         }
         if (qtFlags.contains(argument))
             continue;
+        if (argument == QLatin1String("--background")) {
+            request.background = true;
+            continue;
+        }
         if (argument.startsWith(QLatin1String("quorlet:"), Qt::CaseInsensitive)) {
             const QUrl link(argument, QUrl::StrictMode);
             if (argument.startsWith(QLatin1String("quorlet:")) && isItemLink(link))
@@ -75,19 +80,21 @@ QByteArray encodeRequest(const LaunchRequest &request)
 {
     if (request.link)
         return openPrefix + request.link->toEncoded();
-    return activateLine;
+    return request.background ? backgroundLine : activateLine;
 }
 
 std::optional<LaunchRequest> decodeRequest(const QByteArray &line)
 {
     if (line == activateLine)
         return LaunchRequest{};
+    if (line == backgroundLine)
+        return LaunchRequest{std::nullopt, true, {}};
     if (!line.startsWith(openPrefix))
         return std::nullopt;
     const QUrl link = QUrl::fromEncoded(line.mid(openPrefix.size()), QUrl::StrictMode);
     if (!isItemLink(link))
         return std::nullopt;
-    return LaunchRequest{link, {}};
+    return LaunchRequest{link, false, {}};
 }
 
 } // namespace vandrel

@@ -9,14 +9,19 @@
 namespace vandrel {
 
 // What one start of `vandrel` asks of the running application: bring a main
-// window forward, or open an item's link in one.
+// window forward, open an item's link in one, or (`--background`, the start
+// at login) nothing but the tray item.
 struct LaunchRequest {
     std::optional<QUrl> link;
+    bool background = false;
     // One line per argument that was ignored, for the terminal.
     QStringList warnings;
 
     // The same request: the warnings stay with the start that printed them.
-    friend bool operator==(const LaunchRequest &a, const LaunchRequest &b) { return a.link == b.link; }
+    friend bool operator==(const LaunchRequest &a, const LaunchRequest &b)
+    {
+        return a.link == b.link && a.background == b.background;
+    }
 };
 
 // Whether the first argument names a headless sub-command (`intent`, `ask`),
@@ -24,8 +29,9 @@ struct LaunchRequest {
 bool isHeadlessCommand(const QStringList &arguments);
 
 // Reads the arguments after the program's name. A well-formed
-// "quorlet://event?id=…" link is kept (the last one wins); anything else, a
-// malformed link included, is ignored with one warning. Qt's own window
+// "quorlet://event?id=…" link is kept (the last one wins) and
+// `--background` noted; anything else, a malformed link included, is
+// ignored with one warning. Qt's own window
 // options (-platform, -display, …) are left to Qt.
 LaunchRequest parseLaunchArguments(const QStringList &arguments);
 
@@ -34,7 +40,8 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments);
 bool isItemLink(const QUrl &link);
 
 // The one line a later start sends to the running one, and its reading; a
-// line that is not one of these reads as none.
+// line that is not one of these reads as none. A link outweighs
+// `--background`.
 QByteArray encodeRequest(const LaunchRequest &request);
 std::optional<LaunchRequest> decodeRequest(const QByteArray &line);
 

@@ -80,6 +80,6 @@ int main(int argc, char **argv)
     vandrel::MyApp application;
     QObject::connect(&server, &platform::SingleInstanceServer::messageReceived, &application,
                      &vandrel::MyApp::handleMessage);
-    application.handleLaunch(request);
+    application.start(request);
     return app.exec();
 }

@@ -333,28 +333,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("background");
         QTest::addColumn<int>("warnings");
-        QTest::newRow("nothing") << QStringList{} << QString() << 0;
-        QTest::newRow("an item link") << QStringList{"quorlet://event?id=abc"} << "quorlet://event?id=abc" << 0;
+        QTest::newRow("nothing") << QStringList{} << QString() << false << 0;
+        QTest::newRow("an item link") << QStringList{"quorlet://event?id=abc"} << "quorlet://event?id=abc" << false << 0;
         QTest::newRow("an encoded id") << QStringList{"quorlet://event?id=a%2Fb%20c"} << "quorlet://event?id=a%2Fb%20c"
-                                       << 0;
+                                       << false << 0;
         QTest::newRow("Qt's own options are Qt's") << QStringList{"-platform", "offscreen", "-reverse"} << QString()
-                                                   << 0;
-        QTest::newRow("unknown argument") << QStringList{"--frobnicate"} << QString() << 1;
-        QTest::newRow("no id") << QStringList{"quorlet://event"} << QString() << 1;
-        QTest::newRow("empty id") << QStringList{"quorlet://event?id="} << QString() << 1;
-        QTest::newRow("another host") << QStringList{"quorlet://settings?id=abc"} << QString() << 1;
-        QTest::newRow("upper-case scheme") << QStringList{"QUORLET://event?id=abc"} << QString() << 1;
-        QTest::newRow("a link and junk") << QStringList{"x", "quorlet://event?id=k"} << "quorlet://event?id=k" << 1;
+                                                   << false << 0;
+        QTest::newRow("unknown argument") << QStringList{"--frobnicate"} << QString() << false << 1;
+        QTest::newRow("no id") << QStringList{"quorlet://event"} << QString() << false << 1;
+        QTest::newRow("empty id") << QStringList{"quorlet://event?id="} << QString() << false << 1;
+        QTest::newRow("another host") << QStringList{"quorlet://settings?id=abc"} << QString() << false << 1;
+        QTest::newRow("upper-case scheme") << QStringList{"QUORLET://event?id=abc"} << QString() << false << 1;
+        QTest::newRow("a link and junk") << QStringList{"x", "quorlet://event?id=k"} << "quorlet://event?id=k" << false
+                                         << 1;
+        QTest::newRow("the start at login") << QStringList{"--background"} << QString() << true << 0;
+        QTest::newRow("one dash is not it") << QStringList{"-background"} << QString() << false << 1;
+        QTest::newRow("at login with a link") << QStringList{"--background", "quorlet://event?id=k"}
+                                              << "quorlet://event?id=k" << true << 0;
     }
 
     void launchArguments()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, link);
+        QFETCH(bool, background);
         QFETCH(int, warnings);
         const LaunchRequest request = parseLaunchArguments(arguments);
         QCOMPARE(request.link ? request.link->toString(QUrl::FullyEncoded) : QString(), link);
+        QCOMPARE(request.background, background);
         QCOMPARE(request.warnings.size(), warnings);
     }
 
@@ -380,6 +388,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("link");
         QTest::newRow("activate") << QByteArray("activate") << true << QString();
+        QTest::newRow("background") << QByteArray("background") << true << QString();
         QTest::newRow("open") << QByteArray("open quorlet://event?id=abc") << true << "quorlet://event?id=abc";
         QTest::newRow("open another scheme") << QByteArray("open file:///etc/passwd") << false << QString();
         QTest::newRow("open a malformed link") << QByteArray("open quorlet://event") << false << QString();
@@ -402,6 +411,13 @@ private Q_SLOTS:
         const LaunchRequest request = parseLaunchArguments({QStringLiteral("quorlet://event?id=x%26y")});
         QCOMPARE(decodeRequest(encodeRequest(request)), request);
         QCOMPARE(decodeRequest(encodeRequest(LaunchRequest{})), LaunchRequest{});
+        const LaunchRequest atLogin = parseLaunchArguments({QStringLiteral("--background")});
+        QCOMPARE(decodeRequest(encodeRequest(atLogin)), atLogin);
+        QVERIFY(decodeRequest(encodeRequest(atLogin)) != LaunchRequest{});
+        // A link is handled as a link also when it comes with --background.
+        const LaunchRequest linked
+            = parseLaunchArguments({QStringLiteral("--background"), QStringLiteral("quorlet://event?id=k")});
+        QCOMPARE(decodeRequest(encodeRequest(linked))->link, linked.link);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "Vandrel/menubar/settings/ShowInTray.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
 #include "TestHome.h"
+#include "common/FakeTrayHost.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -153,8 +153,9 @@ private Q_SLOTS:
 
     void theTrayFollowsTheSetting()
     {
-        MyApp app;
+        MyApp app(std::make_unique<FakeTrayHost>());
         QVERIFY(app.showMenuBar()); // absent reads as shown
+        QVERIFY(app.isTrayVisible());
         // Settings writes the shared settings through a store of its own.
         sharedDefaults()->setValue(SharedKey::showMenuBar, false);
         QTRY_VERIFY(!app.showMenuBar());
@@ -162,19 +163,89 @@ private Q_SLOTS:
         QVERIFY(QApplication::quitOnLastWindowClosed());
         sharedDefaults()->setValue(SharedKey::showMenuBar, true);
         QTRY_VERIFY(app.showMenuBar());
-        QCOMPARE(app.isTrayVisible(), QSystemTrayIcon::isSystemTrayAvailable());
-        QCOMPARE(QApplication::quitOnLastWindowClosed(), !QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(app.isTrayVisible());
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
     }
 
     void aFlipInSettingsMovesTheTrayAtOnce()
     {
-        MyApp app;
+        MyApp app(std::make_unique<FakeTrayHost>());
         settings::ShowInTray::instance().setOn(false);
         QVERIFY(!app.showMenuBar());
         QVERIFY(!app.isTrayVisible());
         settings::ShowInTray::instance().setOn(true);
         QVERIFY(app.showMenuBar());
-        QCOMPARE(app.isTrayVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(app.isTrayVisible());
+    }
+
+    void quittingWithTheLastWindowFollowsTheSettingAndTheTray_data()
+    {
+        addWantedAndAvailableRows();
+    }
+
+    void quittingWithTheLastWindowFollowsTheSettingAndTheTray()
+    {
+        QFETCH(bool, wanted);
+        QFETCH(bool, available);
+        sharedDefaults()->setValue(SharedKey::showMenuBar, wanted);
+        MyApp app(std::make_unique<FakeTrayHost>(available));
+        QCOMPARE(app.isTrayVisible(), wanted && available);
+        QCOMPARE(QApplication::quitOnLastWindowClosed(), !(wanted && available));
+    }
+
+    void theStartAtLogin_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("wanted");
+        QTest::addColumn<bool>("available");
+        QTest::addColumn<int>("windows");
+        const QStringList atLogin{QStringLiteral("--background")};
+        QTest::newRow("at login, the tray item shown") << atLogin << true << true << 0;
+        QTest::newRow("at login, no tray") << atLogin << true << false << 1;
+        QTest::newRow("at login, the item turned off") << atLogin << false << true << 1;
+        QTest::newRow("a plain start, the tray item shown") << QStringList{} << true << true << 1;
+    }
+
+    void theStartAtLogin()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, wanted);
+        QFETCH(bool, available);
+        QFETCH(int, windows);
+        sharedDefaults()->setValue(SharedKey::showMenuBar, wanted);
+        MyApp app(std::make_unique<FakeTrayHost>(available));
+        app.start(parseLaunchArguments(arguments));
+        QCOMPARE(app.mainWindows().size(), windows);
+        // A later start at login, handed over, changes nothing here.
+        app.handleMessage(encodeRequest(parseLaunchArguments({QStringLiteral("--background")})));
+        QCOMPARE(app.mainWindows().size(), windows);
+        for (MainWindow *window : app.mainWindows())
+            QVERIFY(window->isVisible());
+    }
+
+    void aTrayThatGoesAwayLeavesNoInvisibleProcess()
+    {
+        auto host = std::make_unique<FakeTrayHost>();
+        FakeTrayHost &tray = *host;
+        MyApp app(std::move(host));
+        app.start(parseLaunchArguments({QStringLiteral("--background")}));
+        QVERIFY(app.mainWindows().isEmpty());
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+
+        tray.available = false; // the panel is gone at the next tick
+        app.menuBarModel().reload();
+        QVERIFY(!app.isTrayVisible());
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        QCOMPARE(app.mainWindows().size(), 1);
+
+        tray.available = true;
+        app.menuBarModel().reload();
+        QVERIFY(app.isTrayVisible());
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+        // With a window open, losing the tray opens no other.
+        tray.available = false;
+        app.menuBarModel().reload();
+        QCOMPARE(app.mainWindows().size(), 1);
     }
 
     void settingsAndAboutAreTheRealSingleWindows()

@@ -2,6 +2,7 @@
 
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
+#include "Vandrel/menubar/tray/TrayIconImage.h"
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 
 #include <QAction>
@@ -9,20 +10,18 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
-#include <QSystemTrayIcon>
 
 #include <algorithm>
 
 namespace vandrel::menubar {
 
-TrayItem::TrayItem(MenuBarModel &model, Seams seams, QObject *parent)
-    : QObject(parent), m_model(model), m_seams(std::move(seams))
+TrayItem::TrayItem(MenuBarModel &model, Seams seams, std::unique_ptr<TrayHost> host, QObject *parent)
+    : QObject(parent), m_model(model), m_seams(std::move(seams)), m_host(std::move(host))
 {
-    m_icon = new QSystemTrayIcon(QIcon::fromTheme(QStringLiteral("view-calendar"), QGuiApplication::windowIcon()), this);
     m_menu = new QMenu();
-    m_icon->setContextMenu(m_menu);
+    m_host->setContextMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &TrayItem::rebuildMenu);
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(m_host.get(), &TrayHost::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             toggleMenuWindow();
     });
@@ -33,26 +32,34 @@ TrayItem::TrayItem(MenuBarModel &model, Seams seams, QObject *parent)
 TrayItem::~TrayItem()
 {
     delete m_window.data();
+    m_host.reset(); // before the menu it shows
     delete m_menu;
 }
 
-void TrayItem::setVisible(bool visible)
+void TrayItem::setWanted(bool wanted)
 {
-    m_icon->setVisible(visible);
-    if (!visible && m_window)
-        m_window->hide();
+    m_wanted = wanted;
+    updateShown();
 }
 
-bool TrayItem::isVisible() const
+void TrayItem::updateShown()
 {
-    return m_icon->isVisible();
+    const bool shown = m_wanted && m_host->isAvailable();
+    if (shown == m_host->isVisible())
+        return;
+    m_host->setVisible(shown);
+    if (!shown && m_window)
+        m_window->hide();
+    Q_EMIT shownChanged(shown);
 }
 
 void TrayItem::rebuild()
 {
     const MenuBarLabel label = menuBarLabel(m_model.events(), m_seams.now(), m_seams.signedIn());
-    m_icon->setToolTip(label.text());
+    m_host->setIcon(trayIcon(label.icon, MenuBarColours::from(QGuiApplication::palette()), themedCalendarIcon()));
+    m_host->setToolTip(label.text());
     rebuildMenu();
+    updateShown();
 }
 
 void TrayItem::rebuildMenu()

@@ -1,12 +1,16 @@
-// The tray's menu window and context menu over the Monday fixture, in UTC
-// and en_US, offscreen; one screenshot is saved under the build folder.
+// The tray item, its menu window and context menu over the Monday fixture,
+// in UTC and en_US, offscreen, in a stand-in tray; one screenshot is saved
+// under the build folder.
 #include "Vandrel/data/EventModel.h"
+#include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
+#include "common/FakeTrayHost.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -15,7 +19,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -75,6 +78,26 @@ struct Stage {
         if (emptyDay)
             items.clear();
         model->reload();
+    }
+};
+
+// An item in a stand-in tray over the stage's model.
+struct TrayStage : Stage {
+    FakeTrayHost *host = nullptr;
+    std::unique_ptr<TrayItem> tray;
+
+    explicit TrayStage(bool available = true)
+    {
+        auto fake = std::make_unique<FakeTrayHost>(available);
+        host = fake.get();
+        tray = std::make_unique<TrayItem>(*model, TrayItem::Seams{[this] { return now; }, [this] { return signedIn; }},
+                                          std::move(fake));
+    }
+
+    // The colour in the middle of the icon's clock badge, where it has one.
+    QColor badgeColour() const
+    {
+        return host->icon.pixmap(64).toImage().pixelColor(38, 54);
     }
 };
 
@@ -172,6 +195,26 @@ private Q_SLOTS:
         QVERIFY(!window.isTicking());
     }
 
+    void aRowsCountdownAroundTheHour_data()
+    {
+        QTest::addColumn<int>("secondsBefore");
+        QTest::addColumn<QString>("countdown");
+        QTest::newRow("3660 s: hours and minutes") << 3660 << QStringLiteral("starts in 1h 1m");
+        QTest::newRow("3600 s: the live timer") << 3600 << QStringLiteral("starts in 1:00:00");
+    }
+
+    void aRowsCountdownAroundTheHour()
+    {
+        QFETCH(int, secondsBefore);
+        QFETCH(QString, countdown);
+        Stage stage;
+        stage.items = {CalendarEvent(QStringLiteral("c"), QStringLiteral("CHEM101 Lecture"), std::nullopt,
+                                     mondayMorning.addSecs(secondsBefore), mondayMorning.addSecs(secondsBefore + 3600),
+                                     false)};
+        stage.model->reload();
+        QCOMPARE(countdownTexts(*stage.window), QStringList{countdown});
+    }
+
     void theContextMenuLinesOfTheFixture()
     {
         const QStringList lines = contextMenuLines(menuContent(fixture(), mondayMorning, true, false));
@@ -199,16 +242,19 @@ private Q_SLOTS:
         QFETCH(QString, start);
         Stage stage;
         stage.setDay(signedIn, emptyDay);
-        TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }});
-        QVERIFY2(tray.icon().toolTip().startsWith(start), qPrintable(tray.icon().toolTip()));
-        QCOMPARE(tray.icon().toolTip().isEmpty(), start.isEmpty());
+        auto host = std::make_unique<FakeTrayHost>();
+        FakeTrayHost &shown = *host;
+        TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }}, std::move(host));
+        QVERIFY2(shown.toolTip.startsWith(start), qPrintable(shown.toolTip));
+        QCOMPARE(shown.toolTip.isEmpty(), start.isEmpty());
     }
 
     void theContextMenuMirrorsTheWindow()
     {
         Stage stage;
         stage.signedIn = false;
-        TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }});
+        TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }},
+                      std::make_unique<FakeTrayHost>());
         QStringList texts;
         QStringList enabled;
         for (const QAction *action : tray.contextMenu().actions()) {
@@ -229,6 +275,87 @@ private Q_SLOTS:
         QVERIFY(tray.menuWindow() && tray.menuWindow()->isVisible());
         tray.toggleMenuWindow();
         QVERIFY(!tray.menuWindow()->isVisible());
+    }
+
+    void theIconFollowsTheNextItemAtEachTick()
+    {
+        TrayStage stage;
+        const MenuBarColours colours = MenuBarColours::from(QGuiApplication::palette());
+        QCOMPARE(stage.badgeColour(), colours.iconSoon); // Essay at 9:00, half an hour away
+        stage.now = mondayMorning.addSecs(40 * 60);
+        stage.model->reload();
+        QCOMPARE(stage.badgeColour(), colours.iconNow);
+        QVERIFY2(stage.host->toolTip.contains(QStringLiteral("ends")), qPrintable(stage.host->toolTip));
+        stage.now = mondayMorning.addSecs(-90 * 60); // two hours before
+        stage.model->reload();
+        QVERIFY(stage.badgeColour() != colours.iconSoon);
+        QVERIFY(stage.badgeColour() != colours.iconNow);
+    }
+
+    void theItemShowsWhileWantedAndATrayExists_data()
+    {
+        addWantedAndAvailableRows();
+    }
+
+    void theItemShowsWhileWantedAndATrayExists()
+    {
+        QFETCH(bool, wanted);
+        QFETCH(bool, available);
+        TrayStage stage(available);
+        QVERIFY(!stage.host->visible); // nothing before the owner says so
+        QSignalSpy shownChanged(stage.tray.get(), &TrayItem::shownChanged);
+        stage.tray->setWanted(wanted);
+        QCOMPARE(stage.host->visible, wanted && available);
+        QCOMPARE(stage.tray->isShown(), wanted && available);
+        QCOMPARE(shownChanged.count(), wanted && available ? 1 : 0);
+    }
+
+    void theTrayIsLookedForAgainAtEachTick()
+    {
+        TrayStage stage;
+        stage.tray->setWanted(true);
+        stage.host->click();
+        QVERIFY(stage.tray->menuWindow()->isVisible());
+        QSignalSpy shownChanged(stage.tray.get(), &TrayItem::shownChanged);
+
+        stage.host->available = false; // the panel went away
+        QVERIFY(stage.host->visible);  // not looked at before the tick
+        stage.model->reload();
+        QVERIFY(!stage.host->visible);
+        QVERIFY(!stage.tray->menuWindow()->isVisible());
+        QCOMPARE(shownChanged.count(), 1);
+        QCOMPARE(shownChanged.last().first().toBool(), false);
+        stage.model->reload(); // still gone: no news
+        QCOMPARE(shownChanged.count(), 1);
+
+        stage.host->available = true;
+        stage.model->reload();
+        QVERIFY(stage.host->visible);
+        QCOMPARE(shownChanged.count(), 2);
+        QCOMPARE(shownChanged.last().first().toBool(), true);
+        // Turned off, it stays off whatever the tray does.
+        stage.tray->setWanted(false);
+        stage.model->reload();
+        QVERIFY(!stage.host->visible);
+    }
+
+    void clicksOnTheTray()
+    {
+        TrayStage stage;
+        stage.tray->setWanted(true);
+        QCOMPARE(stage.host->menu, &stage.tray->contextMenu());
+        stage.host->click();
+        QVERIFY(stage.tray->menuWindow()->isVisible());
+        stage.host->click();
+        QVERIFY(!stage.tray->menuWindow()->isVisible());
+        // The menu is built again just before it opens.
+        stage.signedIn = false;
+        QVERIFY(stage.tray->contextMenu().actions().at(1)->text() != QStringLiteral("Not signed in"));
+        stage.host->openMenu();
+        QCOMPARE(stage.tray->contextMenu().actions().at(1)->text(), QStringLiteral("Not signed in"));
+        QSignalSpy quit(stage.tray.get(), &TrayItem::quitRequested);
+        stage.tray->contextMenu().actions().last()->trigger();
+        QCOMPARE(quit.count(), 1);
     }
 
     void aTitleIsNeverMarkup()

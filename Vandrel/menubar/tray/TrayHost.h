@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class QIcon;
+class QMenu;
+
+namespace vandrel::menubar {
+
+// Where the tray item is shown: the desktop's tray, or a stand-in. The item
+// tells it what to show; it reports clicks and whether a tray exists now.
+class TrayHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Whether the desktop offers a tray at this moment (it may come and go).
+    virtual bool isAvailable() const = 0;
+    virtual void setIcon(const QIcon &icon) = 0;
+    virtual void setToolTip(const QString &text) = 0;
+    virtual void setContextMenu(QMenu *menu) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+
+Q_SIGNALS:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+};
+
+// The desktop's tray: StatusNotifierItem where a watcher runs, else the X11 tray.
+std::unique_ptr<TrayHost> systemTrayHost();
+
+} // namespace vandrel::menubar
