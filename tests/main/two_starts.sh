@@ -1,6 +1,6 @@
 #!/bin/sh
-# Two real starts of vandrel: the second hands its link over and ends within
-# 2 s while the first runs on; after a kill -9 of the first, a new start
+# Two real starts of vandrel: the second hands its link (or a start at
+# login) over and ends within 2 s while the first runs on; after a kill -9 of the first, a new start
 # takes over its left-behind socket and answers later starts itself.
 set -eu
 vandrel=$1
@@ -32,6 +32,7 @@ hand_over() {
 wait_for_socket
 hand_over 'quorlet://event?id=abc'
 hand_over
+hand_over --background
 kill -0 "$first" || { echo "the first start ended" >&2; exit 1; }
 
 kill -9 "$first"; wait "$first" 2>/dev/null || true; first=""

@@ -113,10 +113,11 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
 
     auto *buttons = new QHBoxLayout();
     buttons->setSpacing(14);
-    m_refresh = button(QStringLiteral("Refresh"), QStringLiteral("view-refresh"));
-    m_settings = button(QStringLiteral("Settings"), QStringLiteral("configure"));
-    m_open = button(QStringLiteral("Open"), QStringLiteral("window-new"));
-    m_quit = button(QStringLiteral("Quit"), QStringLiteral("application-exit"));
+    // Breeze names first, then the symbolic ones that are all GNOME's Adwaita has.
+    m_refresh = button(QStringLiteral("Refresh"), {"view-refresh", "view-refresh-symbolic"});
+    m_settings = button(QStringLiteral("Settings"), {"configure", "preferences-system", "emblem-system-symbolic"});
+    m_open = button(QStringLiteral("Open"), {"window-new", "window-new-symbolic"});
+    m_quit = button(QStringLiteral("Quit"), {"application-exit", "application-exit-symbolic"});
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_settings);
     buttons->addStretch(1);
@@ -134,11 +135,17 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
     rebuild();
 }
 
-QToolButton *TrayMenuWindow::button(const QString &title, const QString &icon)
+QToolButton *TrayMenuWindow::button(const QString &title, std::initializer_list<const char *> iconNames)
 {
     auto *button = new QToolButton(this);
     button->setText(title);
-    button->setIcon(QIcon::fromTheme(icon));
+    for (const char *name : iconNames) {
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+        if (!icon.isNull()) {
+            button->setIcon(icon);
+            break;
+        }
+    }
     button->setIconSize(QSize(18, 18));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class QLabel;
 class QToolButton;
@@ -59,7 +60,8 @@ protected:
 
 private:
     QWidget *rowWidget(const CalendarEvent &item, const QDateTime &now);
-    QToolButton *button(const QString &title, const QString &icon);
+    // A caption under the first icon the theme has of `iconNames`.
+    QToolButton *button(const QString &title, std::initializer_list<const char *> iconNames);
     void updateCountdowns();
 
     MenuBarModel &m_model;
