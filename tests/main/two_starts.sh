@@ -1,7 +1,8 @@
 #!/bin/sh
 # Two real starts of vandrel: the second hands its link (or a start at
-# login) over and ends within 2 s while the first runs on; after a kill -9 of the first, a new start
-# takes over its left-behind socket and answers later starts itself.
+# login) over and ends within 2 s while the first runs on; after a kill -9
+# of the first, a new start takes over its left-behind socket and answers
+# later starts itself.
 set -eu
 vandrel=$1
 home=$(mktemp -d)
