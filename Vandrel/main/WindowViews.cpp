@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace vandrel {
 
 namespace {
@@ -72,18 +74,7 @@ QCoro::Task<> refreshIfOpen(QPointer<MainWindowModel> model)
         co_await model->refresh();
 }
 
-detail::EventDetailDialog::EditSeam &detailEditSeam()
-{
-    static detail::EventDetailDialog::EditSeam seam;
-    return seam;
-}
-
 } // namespace
-
-void WindowViews::setDetailEditSeam(std::function<void(const CalendarEvent &)> edit)
-{
-    detailEditSeam() = std::move(edit);
-}
 
 void WindowViews::install()
 {
@@ -244,7 +235,6 @@ void WindowViews::followPresentation()
             QPointer<MainWindowModel> model(&m_model);
             auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
                                                     [model] { return refreshIfOpen(model); }, window());
-            d->setEditSeam(detailEditSeam());
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;
         };
