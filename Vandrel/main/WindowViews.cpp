@@ -27,6 +27,21 @@ namespace vandrel {
 
 namespace {
 
+// The item to select for a saved one: itself, or for a new repeating item,
+// whose occurrences alone are listed ("<id>_<start>"), its first occurrence.
+QString listedItemID(const QList<CalendarEvent> &items, const QString &id)
+{
+    const QString occurrence = id + QLatin1Char('_');
+    std::optional<CalendarEvent> first;
+    for (const CalendarEvent &item : items) {
+        if (item.id == id)
+            return id;
+        if (item.id.startsWith(occurrence) && (!first || item.start < first->start))
+            first = item;
+    }
+    return first ? first->id : id;
+}
+
 // After a save: the refreshed list first, then the saved item selected.
 QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
 {
@@ -34,7 +49,7 @@ QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
         co_return;
     co_await model->refresh();
     if (model)
-        model->setSelectedID(id);
+        model->setSelectedID(listedItemID(model->events(), id));
 }
 
 OnSaved refreshAndSelect(MainWindowModel &model)
