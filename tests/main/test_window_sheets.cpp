@@ -277,6 +277,32 @@ private Q_SLOTS:
         QVERIFY(titlesOf(m_model->events()).contains(QStringLiteral("Dentist (moved)")));
     }
 
+    // The editor cancelled while its save waits on Google, then Done on the
+    // sheet under it: the save still ends, reaches the window, and the editor goes.
+    void cancelMidSaveThenDone()
+    {
+        m_fake->stallRoute("PATCH", QStringLiteral("/calendar/v3/calendars/primary/events/dentist"), 1, 300);
+        QPointer<detail::EventDetailDialog> sheet = openDetails(QStringLiteral("dentist"));
+        QVERIFY(sheet);
+        buttonNamed(sheet, QStringLiteral("Edit"))->click();
+        QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(sheet->editor());
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        editor->state().setTitle(QStringLiteral("Dentist (later)"));
+        QSignalSpy refreshes(m_model.get(), &MainWindowModel::refreshStarted);
+        editor->save();
+        QVERIFY(editor->state().saving());
+        editor->reject();
+        QVERIFY(!editor->isVisible());
+        buttonNamed(sheet, QStringLiteral("Done"))->click();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(editor); // kept until its save ends
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+        QCOMPARE(storedEvent(QStringLiteral("dentist")).value("summary").toString(), QStringLiteral("Dentist (later)"));
+        QTRY_VERIFY(titlesOf(m_model->events()).contains(QStringLiteral("Dentist (later)")));
+        QCOMPARE(refreshes.size(), 1);
+    }
+
     // Close Task on coursework: the sheet closes after the refresh, which shows it closed.
     void closeTaskFromTheSheet()
     {
