@@ -364,6 +364,10 @@ private Q_SLOTS:
     void aCourseRenameFromSettingsRefreshesTheWindowOnce()
     {
         const Course music{QUuid::createUuid(), QStringLiteral("MUSC141"), QStringLiteral("Ethnomusicology")};
+        // The list holds only this course (the editor may have seeded one from the cache).
+        const QList<Course> seeded = CourseStore::shared().courses();
+        for (const Course &course : seeded)
+            CourseStore::shared().remove(course);
         CourseStore::shared().upsert(music);
         hostCoursesInSettings();
         auto *settings = settings::createSettingsWindow();
@@ -373,13 +377,9 @@ private Q_SLOTS:
         auto *section = settings->findChild<CoursesSection *>();
         QVERIFY(section);
         QVERIFY(section->isVisible());
-        QWidget *musicRow = nullptr;
-        for (QWidget *row : section->rows()) {
-            const QLabel *code = row->findChild<QLabel *>();
-            if (code && code->text() == QLatin1String("MUSC141"))
-                musicRow = row;
-        }
-        QVERIFY(musicRow);
+        QCOMPARE(section->rows().size(), 1);
+        QWidget *musicRow = section->rows().first();
+        QCOMPARE(musicRow->findChild<QLabel *>()->text(), QStringLiteral("MUSC141"));
         saveShot(settings, QStringLiteral("settings_with_courses"));
 
         musicRow->findChild<QToolButton *>(QStringLiteral("edit"))->click();
