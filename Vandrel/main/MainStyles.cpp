@@ -1,13 +1,13 @@
 #include "Vandrel/main/MainStyles.h"
 
 #include "Vandrel/data/BuildConfig.h"
+#include "platform/IconTheme.h"
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardPaths>
 #include <QStyle>
 
 namespace vandrel::mainstyle {
@@ -59,23 +59,7 @@ QIcon themeIcon(const QString &name)
         {QStringLiteral("avatar-default"), QStyle::SP_DirHomeIcon},
         {QStringLiteral("process-stop"), QStyle::SP_BrowserStop},
     };
-    // Without a desktop theme (a bare X server), the common Adwaita icons.
-    static const bool fallbackSet = [] {
-        // Some platforms (offscreen, a bare X server) name no icon folders.
-        QStringList paths = QIcon::themeSearchPaths();
-        const QStringList system = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                             QStringLiteral("icons"), QStandardPaths::LocateDirectory);
-        for (const QString &path : system) {
-            if (!paths.contains(path))
-                paths.append(path);
-        }
-        QIcon::setThemeSearchPaths(paths);
-        const QString desktopTheme = QIcon::themeName();
-        if (desktopTheme.isEmpty() || desktopTheme == QLatin1String("hicolor"))
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(fallbackSet);
+    platform::useInstalledIconThemes();
     const QIcon themed = QIcon::fromTheme(name);
     if (!themed.isNull())
         return themed;

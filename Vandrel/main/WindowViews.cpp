@@ -21,9 +21,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace vandrel {
 
 namespace {
+
+// The item to select for a saved one: itself, or for a new repeating item,
+// whose occurrences alone are listed ("<id>_<start>"), its first occurrence.
+QString listedItemID(const QList<CalendarEvent> &items, const QString &id)
+{
+    const QString occurrence = id + QLatin1Char('_');
+    std::optional<CalendarEvent> first;
+    for (const CalendarEvent &item : items) {
+        if (item.id == id)
+            return id;
+        if (item.id.startsWith(occurrence) && (!first || item.start < first->start))
+            first = item;
+    }
+    return first ? first->id : id;
+}
 
 // After a save: the refreshed list first, then the saved item selected.
 QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
@@ -32,7 +49,7 @@ QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
         co_return;
     co_await model->refresh();
     if (model)
-        model->setSelectedID(id);
+        model->setSelectedID(listedItemID(model->events(), id));
 }
 
 OnSaved refreshAndSelect(MainWindowModel &model)
@@ -72,18 +89,7 @@ QCoro::Task<> refreshIfOpen(QPointer<MainWindowModel> model)
         co_await model->refresh();
 }
 
-detail::EventDetailDialog::EditSeam &detailEditSeam()
-{
-    static detail::EventDetailDialog::EditSeam seam;
-    return seam;
-}
-
 } // namespace
-
-void WindowViews::setDetailEditSeam(std::function<void(const CalendarEvent &)> edit)
-{
-    detailEditSeam() = std::move(edit);
-}
 
 void WindowViews::install()
 {
@@ -244,7 +250,6 @@ void WindowViews::followPresentation()
             QPointer<MainWindowModel> model(&m_model);
             auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
                                                     [model] { return refreshIfOpen(model); }, window());
-            d->setEditSeam(detailEditSeam());
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;
         };

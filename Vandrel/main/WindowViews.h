@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class QAbstractButton;
 class QButtonGroup;
 class QVBoxLayout;
@@ -33,8 +31,6 @@ public:
 
     // Makes every main window's content use these views.
     static void install();
-    // Opens the editor from a detail sheet's Edit; while unset, Edit is disabled.
-    static void setDetailEditSeam(std::function<void(const CalendarEvent &)> edit);
 
     TimetableViewMode mode() const { return m_mode; }
     QAbstractButton *pickerButton(TimetableViewMode mode) const;

@@ -117,6 +117,8 @@ private Q_SLOTS:
                                     timedClass("b", "MUSC141 Lab", at(berlin, 2025, 6, 12, 14)),
                                     timedClass("c", "MUSC141 Lecture", at(berlin, 2025, 4, 2, 10))}
             << QDate(2025, 6, 12);
+        QTest::newRow("a class later on the day itself")
+            << QList<CalendarEvent>{timedClass("a", "MUSC141 Lecture", at(berlin, 2025, 3, 20, 16))} << QDate(2025, 3, 20);
         QTest::newRow("tasks, all-day and local items are no classes")
             << QList<CalendarEvent>{freeItem, googleTask, local,
                                     allDayItem("d", "Exam week", berlin, QDate(2025, 7, 7), 5)}

@@ -3,6 +3,7 @@
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/GoogleTables.h"
 #include "Vandrel/data/TextStyles.h"
+#include "Vandrel/editing/ui/SheetIcons.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -48,8 +49,7 @@ protected:
             faint.setAlphaF(0.15);
             p.setBrush(faint);
             p.drawEllipse(circle);
-            const QIcon icon = QIcon::fromTheme(QStringLiteral("view-calendar"),
-                                                QIcon::fromTheme(QStringLiteral("x-office-calendar")));
+            const QIcon icon = sheetIcon(QStringLiteral("calendar"));
             const int side = QFontMetrics(textStyleFont(TextStyle::Caption2)).height();
             if (!icon.isNull()) {
                 icon.paint(&p, QRect(int(centre.x() - side / 2.0), int(centre.y() - side / 2.0), side, side));

@@ -194,6 +194,25 @@ private Q_SLOTS:
         }
     }
 
+    // A closed item is reopened: the mark goes and its old colour comes back.
+    void reopenClosedCoursework()
+    {
+        QVERIFY(m_google->load(QJsonArray{object(
+            "{'id': 'ev1', 'summary': '✓ COMP2310 Quiz', 'transparency': 'transparent', 'colorId': '8', "
+            "'extendedProperties': {'private': {'prevColorId': '5'}}, "
+            "'start': {'daysFromToday': 1, 'time': '10:00'}, 'durationMinutes': 30}")}));
+        CalendarEvent closed = lecture();
+        closed.title = QStringLiteral("COMP2310 Quiz");
+        closed.completed = true;
+        DetailActionRunner runner(closed, {});
+        QSignalSpy closedSheet(&runner, &DetailActionRunner::closeRequested);
+        QVERIFY(!runTask(runner.toggleDone()).error);
+        QCOMPARE(closedSheet.count(), 1);
+        const QJsonObject stored = m_google->event(QStringLiteral("ev1"));
+        QCOMPARE(stored.value("summary").toString(), QStringLiteral("COMP2310 Quiz"));
+        QCOMPARE(stored.value("colorId").toString(), QStringLiteral("5"));
+    }
+
     void anErrorClearsWhenTheNextActionStarts()
     {
         m_google->fake().failRoute("DELETE", QStringLiteral("/calendar/v3/calendars/primary/events/ev1"), 500, "{}");

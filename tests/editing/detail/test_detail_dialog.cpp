@@ -1,8 +1,14 @@
 // The detail sheet as a window: what it lays out for a few items, its notes
 // that fetch nothing, and offscreen renders under the build folder.
+#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/editing/ui/SheetIcons.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
 #include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +45,38 @@ CalendarEvent googleTask()
     item.apiTaskID = QStringLiteral("t1");
     item.htmlLink = QStringLiteral("https://tasks.google.com/task/t1");
     return item;
+}
+
+// A quiz of the class's course at the class's start, with or without a web link.
+CalendarEvent topic(const QString &id, const QString &title, const CalendarEvent &inClass, bool linked)
+{
+    CalendarEvent item(id, title, std::nullopt, inClass.start, inClass.start.addSecs(1800), false);
+    item.isFree = true;
+    if (linked)
+        item.htmlLink = QStringLiteral("https://www.google.com/calendar/event?eid=") + id;
+    return item;
+}
+
+// The texts of the topic rows: "link:" for a link button, "row:" for a plain row.
+QStringList topicRows(const QWidget &dialog, const QStringList &titles)
+{
+    QStringList rows;
+    for (const QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (titles.contains(button->text()))
+            rows.append(QStringLiteral("link:") + button->text() + (button->isFlat() ? QString() : QStringLiteral("(raised)")));
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        if (titles.contains(label->text()))
+            rows.append(QStringLiteral("row:") + label->text());
+    rows.sort();
+    return rows;
+}
+
+bool showsLabel(const QWidget &dialog, const QString &text)
+{
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->text() == text && label->isVisible())
+            return true;
+    return false;
 }
 
 QStringList buttonTexts(const QWidget &dialog)
@@ -81,17 +119,118 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(buttonTexts(dialog),
-                 (QStringList{"Delete", "Done", "Edit(off)", "Open in Google Calendar"}));
+                 (QStringList{"Delete", "Done", "Edit", "Open in Google Calendar"}));
         auto *notes = dialog.findChild<QTextBrowser *>();
         QVERIFY(notes);
         QVERIFY(notes->toPlainText().contains(QStringLiteral("Bring the lab sheet.")));
         QVERIFY(notes->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:9/x.png")))
                     .isNull());
         save(dialog, QStringLiteral("detail-own-event"));
+    }
 
-        int edits = 0;
-        dialog.setEditSeam([&edits](const CalendarEvent &) { ++edits; });
-        QTRY_COMPARE(buttonTexts(dialog), (QStringList{"Delete", "Done", "Edit", "Open in Google Calendar"}));
+    // Edit opens the editor on the item over the sheet; cancelling it leaves the sheet.
+    void editOpensTheEditorOverTheSheet()
+    {
+        EventDetailDialog dialog(lecture(), {}, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!dialog.editor());
+        QPushButton *edit = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Edit"))
+                edit = button;
+        QVERIFY(edit && edit->isEnabled());
+        edit->click();
+        QPointer<QDialog> editor = dialog.editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->parentWidget(), &dialog);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("COMP2310 Lecture"));
+        editor->reject();
+        QTRY_VERIFY(!editor);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void topicRowsLinkOrCircle_data()
+    {
+        QTest::addColumn<QList<bool>>("linked");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("one linked") << QList<bool>{true} << "Topic" << QStringList{"link:Quiz 1"};
+        QTest::newRow("one without a link") << QList<bool>{false} << "Topic" << QStringList{"row:Quiz 1"};
+        QTest::newRow("two, one linked") << QList<bool>{true, false} << "Topics"
+                                         << QStringList{"link:Quiz 1", "row:Quiz 2"};
+    }
+
+    // Each topic's text leaves out the course code the class carries.
+    void topicRowsLinkOrCircle()
+    {
+        QFETCH(QList<bool>, linked);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, rows);
+        const CalendarEvent inClass = lecture();
+        QList<CalendarEvent> topics;
+        for (int n = 0; n < linked.size(); ++n)
+            topics.append(topic(QStringLiteral("quiz%1").arg(n + 1), QStringLiteral("COMP2310 Quiz %1").arg(n + 1),
+                                inClass, linked[n]));
+        QCOMPARE(topics.first().titleInClass(inClass), QStringLiteral("Quiz 1"));
+        EventDetailDialog dialog(inClass, topics, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(showsLabel(dialog, heading));
+        QVERIFY(!showsLabel(dialog, heading == u"Topic" ? QStringLiteral("Topics") : QStringLiteral("Topic")));
+        QCOMPARE(topicRows(dialog, {"Quiz 1", "Quiz 2", "COMP2310 Quiz 1", "COMP2310 Quiz 2"}), rows);
+        if (linked.size() == 2)
+            save(dialog, QStringLiteral("detail-class-topics"));
+    }
+
+    void iconsComeFromTheInstalledTheme_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        for (const char *symbol : {"calendar", "mappin.and.ellipse", "calendar.badge.clock", "checkmark.circle",
+                                   "arrow.up.forward.app", "circle", "pencil", "trash", "calendar.badge.plus",
+                                   "arrow.uturn.backward.circle", "plus", "minus"})
+            QTest::newRow(symbol) << QString::fromLatin1(symbol);
+    }
+
+    // Every symbol of the sheet has a freedesktop name that the installed
+    // themes (Adwaita holds only "-symbolic" forms) resolve.
+    void iconsComeFromTheInstalledTheme()
+    {
+        QFETCH(QString, symbol);
+        const QStringList names = sheetIconNames(symbol);
+        QVERIFY(!names.isEmpty());
+        const QIcon icon = sheetIcon(symbol);
+        QVERIFY(!icon.isNull());
+        QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString &name) { return icon.name().startsWith(name); }),
+                 qPrintable(icon.name()));
+        QVERIFY(!icon.pixmap(14, 14).isNull());
+    }
+
+    void anUnknownSymbolHasNoIcon()
+    {
+        QVERIFY(sheetIconNames(QStringLiteral("sparkles")).isEmpty());
+        QVERIFY(sheetIcon(QStringLiteral("sparkles")).isNull());
+    }
+
+    // The calendar scope refused: Edit and Delete off, Close Task still on, and the hint.
+    void courseworkWithTheCalendarScopeRefused()
+    {
+        CalendarEvent quiz = lecture();
+        quiz.title = QStringLiteral("COMP2310 Quiz: Week 3");
+        quiz.isFree = true;
+        quiz.notes.reset();
+        auto defaults = sharedDefaults();
+        QVERIFY(defaults);
+        defaults->setValue(SharedKey::grantedScopes, GoogleToken::calendarReadonlyScope());
+        EventDetailDialog dialog(quiz, {}, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(buttonTexts(dialog),
+                 (QStringList{"Close Task(off)", "Delete(off)", "Done", "Edit(off)", "Open in Google Calendar"}));
+        QVERIFY(showsLabel(dialog, QStringLiteral("To change or delete items from here, sign out of Google in the app "
+                                                  "and sign in again, allowing changes to your calendar.")));
+        save(dialog, QStringLiteral("detail-coursework-refused"));
+        defaults->remove(SharedKey::grantedScopes);
     }
 
     void aGoogleTaskOffersConversion()

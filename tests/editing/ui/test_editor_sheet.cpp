@@ -383,9 +383,12 @@ private Q_SLOTS:
 
     void screenshots()
     {
-        EventEditorDialog coursework(newItem({editingtest::timedClass("a", "MUSC141 Ethnomusicology",
-                                                                      atLocalTime(baseDay, 9, 0, 0, berlin))}),
-                                     {});
+        // The term's classes: the first on the new item's day, the last eleven weeks on.
+        const QDate lastClass = baseDay.addDays(77);
+        EventEditorDialog coursework(
+            newItem({editingtest::timedClass("a", "MUSC141 Ethnomusicology", atLocalTime(baseDay, 9, 0, 0, berlin)),
+                     editingtest::timedClass("b", "MUSC141 Ethnomusicology", atLocalTime(lastClass, 9, 0, 0, berlin))}),
+            {});
         EditorState &state = coursework.state();
         state.setIsCoursework(true);
         state.setCourse(QStringLiteral("MUSC141"));
@@ -396,6 +399,8 @@ private Q_SLOTS:
         coursework.show();
         QVERIFY(QTest::qWaitForWindowExposed(&coursework));
         QCOMPARE(coursework.height(), 790);
+        QCOMPARE(coursework.row(Row::until)->findChild<QDateEdit *>()->date(), lastClass);
+        QCOMPARE(coursework.row(Row::date)->findChild<QDateEdit *>()->date(), baseDay);
         saveShot(coursework, QStringLiteral("editor_new_coursework_weekly.png"));
 
         QVERIFY(m_google->load({}));

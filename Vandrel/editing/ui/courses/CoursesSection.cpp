@@ -4,6 +4,7 @@
 
 #include "Vandrel/data/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
+#include "Vandrel/editing/ui/SheetIcons.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -26,7 +27,7 @@ QPalette secondary(const QWidget *widget)
 QToolButton *iconButton(const QString &icon, const QString &fallback, const QString &help, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(QIcon::fromTheme(icon));
+    button->setIcon(sheetIcon(icon));
     if (button->icon().isNull())
         button->setText(fallback);
     button->setToolTip(help);
@@ -39,7 +40,7 @@ QToolButton *iconButton(const QString &icon, const QString &fallback, const QStr
 
 CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const QString &footnote, QWidget *parent)
     : QWidget(parent), m_sheets(sheets), m_store(store), m_empty(new QLabel(QStringLiteral("No courses yet."), this)),
-      m_rows(new QVBoxLayout), m_add(new QPushButton(QIcon::fromTheme(QStringLiteral("list-add")),
+      m_rows(new QVBoxLayout), m_add(new QPushButton(sheetIcon(QStringLiteral("plus")),
                                                      QStringLiteral("Add Course…"), this))
 {
     auto *column = new QVBoxLayout(this);
@@ -114,12 +115,12 @@ QWidget *CoursesSection::row(int index)
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 1);
 
-    auto *edit = iconButton(QStringLiteral("document-edit"), QStringLiteral("✎"), QStringLiteral("Edit"), row);
+    auto *edit = iconButton(QStringLiteral("pencil"), QStringLiteral("✎"), QStringLiteral("Edit"), row);
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this, course] { m_sheets.editCourse(course); });
     layout->addWidget(edit);
 
-    auto *remove = iconButton(QStringLiteral("list-remove"), QStringLiteral("−"),
+    auto *remove = iconButton(QStringLiteral("minus"), QStringLiteral("−"),
                               QStringLiteral("Remove from the list (its events aren't changed)"), row);
     remove->setObjectName(QStringLiteral("remove"));
     // Queued: the removal rebuilds the rows, this button among them.

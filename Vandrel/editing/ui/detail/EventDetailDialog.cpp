@@ -5,6 +5,8 @@
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/data/TokenStore.h"
+#include "Vandrel/editing/ui/EventEditorDialog.h"
+#include "Vandrel/editing/ui/SheetIcons.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 
 #include <QDesktopServices>
@@ -50,7 +52,7 @@ QWidget *infoRow(const QString &symbol, const QString &text, QWidget *parent)
     layout->setSpacing(6);
     auto *icon = new QLabel(row);
     icon->setFixedWidth(16);
-    icon->setPixmap(QIcon::fromTheme(symbol).pixmap(14, 14));
+    icon->setPixmap(sheetIcon(symbol).pixmap(14, 14));
     auto *label = new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -61,7 +63,7 @@ QWidget *infoRow(const QString &symbol, const QString &text, QWidget *parent)
 
 QPushButton *actionButton(const DetailButton &action, QWidget *parent)
 {
-    auto *button = new QPushButton(QIcon::fromTheme(action.symbol), action.label, parent);
+    auto *button = new QPushButton(sheetIcon(action.symbol), action.label, parent);
     button->setEnabled(action.enabled);
     return button;
 }
@@ -81,12 +83,21 @@ QLabel *caption(const QString &text, QWidget *parent, const QString &colour = {}
     return label;
 }
 
+// The editor's completion: the window's refresh first, then the sheet closes.
+QCoro::Task<> refreshThenClose(QPointer<QDialog> sheet, DetailActionRunner::ChangeCallback onChange)
+{
+    if (onChange)
+        co_await onChange();
+    if (sheet)
+        sheet->accept();
+}
+
 } // namespace
 
 EventDetailDialog::EventDetailDialog(CalendarEvent item, QList<CalendarEvent> topicTasks,
                                      DetailActionRunner::ChangeCallback onChange, QWidget *parent)
     : QDialog(parent), m_item(std::move(item)), m_topicTasks(std::move(topicTasks)),
-      m_runner(new DetailActionRunner(m_item, std::move(onChange), this))
+      m_onChange(std::move(onChange)), m_runner(new DetailActionRunner(m_item, m_onChange, this))
 {
     setWindowTitle(eventTitleText(m_item).plain());
     setFixedSize(520, 420);
@@ -95,10 +106,24 @@ EventDetailDialog::EventDetailDialog(CalendarEvent item, QList<CalendarEvent> to
     build();
 }
 
-void EventDetailDialog::setEditSeam(EditSeam edit)
+void EventDetailDialog::openEditor()
 {
-    m_edit = std::move(edit);
-    rebuildActions();
+    if (m_editor)
+        return;
+    QPointer<QDialog> sheet(this);
+    const DetailActionRunner::ChangeCallback onChange = m_onChange;
+    m_editor = openEventEditor(this, EditorMode::edit(m_item),
+                               [sheet, onChange](QString) { return refreshThenClose(sheet, onChange); });
+}
+
+void EventDetailDialog::done(int result)
+{
+    // An editor cancelled while saving deletes itself when its save ends;
+    // this sheet's deletion must not cut that save short. (A shown editor is
+    // the one whose save closes this sheet; it goes with the sheet.)
+    if (m_editor && !m_editor->isVisible())
+        m_editor->setParent(nullptr);
+    QDialog::done(result);
 }
 
 void EventDetailDialog::build()
@@ -129,11 +154,11 @@ void EventDetailDialog::build()
     rows->setSpacing(4);
     rows->addWidget(infoRow(QStringLiteral("calendar"), whenText(m_item), this));
     if (m_item.location && !m_item.location->isEmpty())
-        rows->addWidget(infoRow(QStringLiteral("mark-location"), *m_item.location, this));
+        rows->addWidget(infoRow(QStringLiteral("mappin.and.ellipse"), *m_item.location, this));
     if (m_item.calendarName && !m_item.calendarName->isEmpty())
-        rows->addWidget(infoRow(QStringLiteral("view-calendar"), *m_item.calendarName, this));
+        rows->addWidget(infoRow(QStringLiteral("calendar.badge.clock"), *m_item.calendarName, this));
     if (m_item.completed.value_or(false))
-        rows->addWidget(infoRow(QStringLiteral("checkmark"), QStringLiteral("Completed"), this));
+        rows->addWidget(infoRow(QStringLiteral("checkmark.circle"), QStringLiteral("Completed"), this));
     m_layout->addLayout(rows);
 
     if (!m_topicTasks.isEmpty()) {
@@ -148,12 +173,12 @@ void EventDetailDialog::build()
         for (const CalendarEvent &task : m_topicTasks) {
             const QString text = task.titleInClass(m_item);
             if (const auto link = googleLink(task, GoogleToken::accountEmail())) {
-                auto *button = new QPushButton(QIcon::fromTheme(QStringLiteral("window-new")), text, this);
+                auto *button = new QPushButton(sheetIcon(QStringLiteral("arrow.up.forward.app")), text, this);
                 button->setFlat(true);
                 connect(button, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
                 m_layout->addWidget(button, 0, Qt::AlignLeft);
             } else {
-                m_layout->addWidget(infoRow(QStringLiteral("draw-circle"), text, this));
+                m_layout->addWidget(infoRow(QStringLiteral("circle"), text, this));
             }
         }
     }
@@ -200,10 +225,6 @@ void EventDetailDialog::rebuildActions()
     DetailActions actions = detailActions(m_item, link, scopes, m_runner->working());
     if (!actions.present)
         return;
-    // Without an editor to open, Edit stays visible but cannot be used.
-    if (!m_edit)
-        actions.edit.enabled = false;
-
     m_actions = new QWidget(this);
     auto *column = new QVBoxLayout(m_actions);
     column->setContentsMargins(0, 0, 0, 0);
@@ -224,10 +245,7 @@ void EventDetailDialog::rebuildActions()
     row->addStretch(1);
     if (actions.edit.shown) {
         QPushButton *edit = actionButton(actions.edit, m_actions);
-        connect(edit, &QPushButton::clicked, this, [this] {
-            if (m_edit)
-                m_edit(m_item);
-        });
+        connect(edit, &QPushButton::clicked, this, &EventDetailDialog::openEditor);
         row->addWidget(edit);
     }
     if (actions.remove.shown) {

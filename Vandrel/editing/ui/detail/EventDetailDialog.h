@@ -4,8 +4,7 @@
 #include "Vandrel/editing/ui/detail/DetailActionRunner.h"
 
 #include <QDialog>
-
-#include <functional>
+#include <QPointer>
 
 class QVBoxLayout;
 class QWidget;
@@ -18,24 +17,25 @@ class EventDetailDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Opens the editor on the item; the window sets it where an editor exists.
-    using EditSeam = std::function<void(const CalendarEvent &)>;
-
     EventDetailDialog(CalendarEvent item, QList<CalendarEvent> topicTasks, DetailActionRunner::ChangeCallback onChange,
                       QWidget *parent = nullptr);
 
-    void setEditSeam(EditSeam edit);
     DetailActionRunner &runner() { return *m_runner; }
+    // The editor opened by Edit over this sheet, while it is shown.
+    QDialog *editor() const { return m_editor; }
+    void done(int result) override;
 
 private:
     void build();
     void rebuildActions();
     void confirmDelete();
+    void openEditor();
 
     CalendarEvent m_item;
     QList<CalendarEvent> m_topicTasks;
+    DetailActionRunner::ChangeCallback m_onChange;
     DetailActionRunner *m_runner;
-    EditSeam m_edit;
+    QPointer<QDialog> m_editor;
     QWidget *m_actions = nullptr;
     QVBoxLayout *m_layout = nullptr;
 };
