@@ -178,11 +178,14 @@ std::optional<IcsEntry> entryAt(int dirFd, const QString &folder, const QString 
     return ics;
 }
 
-// By name; a file reached by several names is read once, under its first.
-void putInOrder(QList<IcsEntry> &entries)
+bool byName(const IcsEntry &a, const IcsEntry &b)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const IcsEntry &a, const IcsEntry &b) { return a.rawName < b.rawName; });
+    return a.rawName < b.rawName;
+}
+
+// A file reached by several names is read once, under its first.
+void dropRepeatedFiles(QList<IcsEntry> &entries)
+{
     if (std::none_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); }))
         return;
     QSet<QString> seen;
@@ -192,6 +195,12 @@ void putInOrder(QList<IcsEntry> &entries)
         seen.insert(entry.identity);
         return false;
     });
+}
+
+void putInOrder(QList<IcsEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), byName);
+    dropRepeatedFiles(entries);
 }
 
 QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder, bool needKeys,
@@ -229,10 +238,10 @@ QList<IcsEntry> updatedEntries(QList<IcsEntry> entries, const QString &folder, c
         if (!isIcsName(name.constData(), size_t(name.size())))
             continue;
         if (std::optional<IcsEntry> ics = entryAt(dirFd, folder, ownPrefix, name, DT_UNKNOWN, true, confinement))
-            entries.append(std::move(*ics));
+            entries.insert(std::lower_bound(entries.begin(), entries.end(), *ics, byName), std::move(*ics));
     }
     ::close(dirFd);
-    putInOrder(entries);
+    dropRepeatedFiles(entries);
     return entries;
 }
 
@@ -597,12 +606,12 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         if (!confinement.contains(folder))
             continue;
         one.folder = folder;
-        const CalendarMemo &memo = state.calendars[folder];
+        CalendarMemo &memo = state.calendars[folder];
         const FolderChanges::Change change = folderChanges().take(folder);
         if (change.everything || memo.hasLinks || !memo.listed)
             one.entries = icsEntries(calendar.path, folder, memo.listed, confinement);
         else if (!change.names.isEmpty())
-            one.entries = updatedEntries(memo.entries, calendar.path, folder, change.names, confinement);
+            one.entries = updatedEntries(std::move(memo.entries), calendar.path, folder, change.names, confinement);
         else
             one.entries = memo.entries;
         one.changed = memo.files.size() != one.entries.size();
@@ -639,11 +648,11 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
 
     QList<LocalEvent> events;
     for (qsizetype c = 0; c < calendars.size(); ++c) {
-        const Listed &one = listed[c];
+        Listed &one = listed[c];
         if (one.folder.isEmpty())
             continue;
         CalendarMemo &memo = state.calendars[one.folder];
-        QList<IcsEntry> entries = one.entries;
+        QList<IcsEntry> entries = std::move(one.entries);
         if (one.changed)
             update(memo, entries, done.value(entries.isEmpty() ? QString() : entries.first().folder), reader);
         memo.listed = true;

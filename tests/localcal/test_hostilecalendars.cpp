@@ -291,7 +291,8 @@ void TestHostileCalendars::reReadEqualsAFreshRead()
         QVERIFY(QFile::remove(a));
         break;
     case Change::Add:
-        fixture.write(QStringLiteral("cal/c.ics"), simpleEvent("c", "14"));
+        // Listed between the link to a.ics and b.ics.
+        fixture.write(QStringLiteral("cal/00-new.ics"), simpleEvent("c", "14"));
         break;
     case Change::DisplayName:
         fixture.write(QStringLiteral("cal/displayname"), "Labs");
