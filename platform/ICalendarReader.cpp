@@ -773,17 +773,19 @@ void ICalendarReader::Private::combineGroup(const Group &group, QList<ICalendarI
 
     // One override per occurrence: the newest, ties keep the first.
     QList<const Override *> overrides;
+    QHash<std::pair<bool, qint64>, qsizetype> overrideAt; // by what it replaces
     for (const auto &[file, o] : group.overrides) {
         if (losingFiles.contains(file))
             continue;
-        auto same = std::find_if(overrides.begin(), overrides.end(), [&](const Override *kept) {
-            return kept->replaces.isDate == o->replaces.isDate
-                && kept->replaces.names(o->replaces.instant, o->replaces.day);
-        });
-        if (same == overrides.end())
+        const std::pair<bool, qint64> replaces{o->replaces.isDate,
+                                               o->replaces.isDate ? o->replaces.day : o->replaces.instant};
+        const auto same = overrideAt.constFind(replaces);
+        if (same == overrideAt.constEnd()) {
+            overrideAt.insert(replaces, overrides.size());
             overrides.append(o);
-        else if (o->revision.isNewerThan((*same)->revision))
-            *same = o;
+        } else if (o->revision.isNewerThan(overrides[*same]->revision)) {
+            overrides[*same] = o;
+        }
     }
 
     if (winner) {
