@@ -233,6 +233,7 @@ namespace {
 // The card's fonts and texts, fitted to a width, and the height they take.
 struct SmallCardLayout {
     QFont titleFont;
+    int titleWrap = Qt::TextWordWrap;
     double titleHeight = 0;
     QFont timeFont = styleFont(Style::Callout);
     QFont labelFont = styleFont(Style::Caption2, QFont::Medium);
@@ -246,9 +247,13 @@ SmallCardLayout smallCardLayout(const SmallCard &card, double width, const QDate
     SmallCardLayout layout;
     // Two lines at most, shrinking to 85 % before the text wraps further.
     layout.titleFont = fittedFont(styleFont(Style::Title2, QFont::DemiBold), card.title, width, 0.85, 2);
-    const QRectF titleBounds = QFontMetricsF(layout.titleFont)
-                                   .boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap | Qt::AlignHCenter,
-                                                 card.title);
+    const QFontMetricsF metrics(layout.titleFont);
+    QRectF titleBounds = metrics.boundingRect(QRectF(0, 0, width, 1000), layout.titleWrap | Qt::AlignHCenter, card.title);
+    // A word wider than the card even at the smallest size is broken, not cut off.
+    if (titleBounds.width() > width + 0.01) {
+        layout.titleWrap = Qt::TextWrapAnywhere;
+        titleBounds = metrics.boundingRect(QRectF(0, 0, width, 1000), layout.titleWrap | Qt::AlignHCenter, card.title);
+    }
     layout.titleHeight = std::min(titleBounds.height(), lineHeight(layout.titleFont) * 2);
     if (!card.countdownLabel.isEmpty()) {
         layout.timer = vandrel::liveTimerText(wall.msecsTo(card.countdownTarget));
@@ -322,7 +327,7 @@ FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntr
     painter.setFont(layout->titleFont);
     painter.setPen(c.primary);
     painter.drawText(QRectF(middle.left(), top, middle.width(), layout->titleHeight),
-                     Qt::TextWordWrap | Qt::AlignHCenter, card.title);
+                     layout->titleWrap | Qt::AlignHCenter, card.title);
     top += layout->titleHeight;
     if (card.timeText) {
         top += smallSpacing;
