@@ -713,40 +713,45 @@ ICalendarFile ICalendarReader::read(const QByteArray &text, const QString &fallb
     return FileReader(d->from, d->to, *d->zones).read(text, fallbackUid);
 }
 
-QList<ICalendarInstance> ICalendarReader::combine(const QList<ICalendarFile> &files) const
+QStringList ICalendarReader::uids(const ICalendarFile &file)
 {
-    QHash<QString, qsizetype> index;
-    index.reserve(files.size());
-    QList<Group> groups;
-    groups.reserve(files.size());
-    auto groupOf = [&](const QString &uid) -> Group & {
-        auto found = index.constFind(uid);
-        if (found == index.constEnd()) {
-            found = index.insert(uid, groups.size());
-            groups.append(Group());
+    QStringList uids;
+    if (!file.events)
+        return uids;
+    QSet<QString> seen;
+    const auto add = [&](const QString &uid) {
+        if (!seen.contains(uid)) {
+            seen.insert(uid);
+            uids.append(uid);
         }
-        return groups[*found];
     };
+    for (const Master &master : file.events->masters)
+        add(master.fields.uid);
+    for (const Override &o : file.events->overrides)
+        add(o.fields.uid);
+    return uids;
+}
+
+QHash<QString, QList<ICalendarInstance>> ICalendarReader::combine(const QSet<QString> &uids,
+                                                                  const QList<ICalendarFile> &files) const
+{
+    QHash<QString, Group> groups;
     for (int i = 0; i < files.size(); ++i) {
         if (!files[i].events)
             continue;
-        for (const Master &master : files[i].events->masters)
-            groupOf(master.fields.uid).masters.append({i, &master});
-        for (const Override &o : files[i].events->overrides)
-            groupOf(o.fields.uid).overrides.append({i, &o});
-    }
-    qsizetype expected = 0;
-    for (const ICalendarFile &file : files) {
-        if (file.events) {
-            expected += file.events->overrides.size();
-            for (const Master &master : file.events->masters)
-                expected += master.occurrences.size();
+        for (const Master &master : files[i].events->masters) {
+            if (uids.contains(master.fields.uid))
+                groups[master.fields.uid].masters.append({i, &master});
+        }
+        for (const Override &o : files[i].events->overrides) {
+            if (uids.contains(o.fields.uid))
+                groups[o.fields.uid].overrides.append({i, &o});
         }
     }
-    QList<ICalendarInstance> instances;
-    instances.reserve(expected);
-    for (const Group &group : std::as_const(groups))
-        d->combineGroup(group, instances);
+    QHash<QString, QList<ICalendarInstance>> instances;
+    instances.reserve(groups.size());
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group)
+        d->combineGroup(group.value(), instances[group.key()]);
     return instances;
 }
 
@@ -768,17 +773,19 @@ void ICalendarReader::Private::combineGroup(const Group &group, QList<ICalendarI
 
     // One override per occurrence: the newest, ties keep the first.
     QList<const Override *> overrides;
+    QHash<std::pair<bool, qint64>, qsizetype> overrideAt; // by what it replaces
     for (const auto &[file, o] : group.overrides) {
         if (losingFiles.contains(file))
             continue;
-        auto same = std::find_if(overrides.begin(), overrides.end(), [&](const Override *kept) {
-            return kept->replaces.isDate == o->replaces.isDate
-                && kept->replaces.names(o->replaces.instant, o->replaces.day);
-        });
-        if (same == overrides.end())
+        const std::pair<bool, qint64> replaces{o->replaces.isDate,
+                                               o->replaces.isDate ? o->replaces.day : o->replaces.instant};
+        const auto same = overrideAt.constFind(replaces);
+        if (same == overrideAt.constEnd()) {
+            overrideAt.insert(replaces, overrides.size());
             overrides.append(o);
-        else if (o->revision.isNewerThan((*same)->revision))
-            *same = o;
+        } else if (o->revision.isNewerThan(overrides[*same]->revision)) {
+            overrides[*same] = o;
+        }
     }
 
     if (winner) {

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -57,11 +60,16 @@ public:
     // out while the others are kept.
     ICalendarFile read(const QByteArray &text, const QString &fallbackUid) const;
 
-    // The instances of one calendar's files (in file order) that overlap the
-    // window. Events of one UID are gathered across files: a moved occurrence
-    // replaces its original wherever it is, and of two series with one UID
-    // only the newest revision is kept.
-    QList<ICalendarInstance> combine(const QList<ICalendarFile> &files) const;
+    // The UIDs of a file's events, each once, in the order they first appear.
+    static QStringList uids(const ICalendarFile &file);
+
+    // The instances, by UID, of the events with one of `uids` in a
+    // calendar's files (in file order) that overlap the window. Events of
+    // one UID are gathered across files: a moved occurrence replaces its
+    // original wherever it is, and of two series with one UID only the
+    // newest revision is kept. A UID no file holds has no entry.
+    QHash<QString, QList<ICalendarInstance>> combine(const QSet<QString> &uids,
+                                                     const QList<ICalendarFile> &files) const;
 
 private:
     struct Private;

@@ -178,11 +178,14 @@ std::optional<IcsEntry> entryAt(int dirFd, const QString &folder, const QString 
     return ics;
 }
 
-// By name; a file reached by several names is read once, under its first.
-void putInOrder(QList<IcsEntry> &entries)
+bool byName(const IcsEntry &a, const IcsEntry &b)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const IcsEntry &a, const IcsEntry &b) { return a.rawName < b.rawName; });
+    return a.rawName < b.rawName;
+}
+
+// A file reached by several names is read once, under its first.
+void dropRepeatedFiles(QList<IcsEntry> &entries)
+{
     if (std::none_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); }))
         return;
     QSet<QString> seen;
@@ -192,6 +195,12 @@ void putInOrder(QList<IcsEntry> &entries)
         seen.insert(entry.identity);
         return false;
     });
+}
+
+void putInOrder(QList<IcsEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), byName);
+    dropRepeatedFiles(entries);
 }
 
 QList<IcsEntry> icsEntries(const QString &folder, const QString &canonicalFolder, bool needKeys,
@@ -229,10 +238,10 @@ QList<IcsEntry> updatedEntries(QList<IcsEntry> entries, const QString &folder, c
         if (!isIcsName(name.constData(), size_t(name.size())))
             continue;
         if (std::optional<IcsEntry> ics = entryAt(dirFd, folder, ownPrefix, name, DT_UNKNOWN, true, confinement))
-            entries.append(std::move(*ics));
+            entries.insert(std::lower_bound(entries.begin(), entries.end(), *ics, byName), std::move(*ics));
     }
     ::close(dirFd);
-    putInOrder(entries);
+    dropRepeatedFiles(entries);
     return entries;
 }
 
@@ -356,6 +365,8 @@ struct ParseJob {
     IcsEntry entry;
     FileKey key;
     ICalendarFile parsed;
+    QStringList uids;
+    qsizetype index = 0; // in its calendar's listing
 };
 
 // Opens an entry without following a link that could have appeared since
@@ -382,22 +393,131 @@ void parse(ParseJob &job, const ICalendarReader &reader)
     job.key = keyOf(info);
     const QString fallbackUid = QFileInfo(QFile::decodeName(job.entry.rawName)).completeBaseName();
     job.parsed = reader.read(std::get<QByteArray>(content), fallbackUid);
+    job.uids = ICalendarReader::uids(job.parsed);
 }
 
 struct ParsedFile {
     FileKey key;
     ICalendarFile parsed;
+    QStringList uids;
 };
 
-// What the last read of one calendar folder found.
+// What the last read of one calendar folder found. Events of one UID may
+// span files, so what the files add is kept by UID: a changed file costs
+// the UIDs it held and holds, not the whole calendar.
 struct CalendarMemo {
     bool listed = false;
     QList<IcsEntry> entries; // a folder with links in it is listed again at every read
     bool hasLinks = false;
-    QList<std::pair<QString, FileKey>> files;
-    QHash<QString, ParsedFile> parsed; // by identity
-    QList<ICalendarInstance> instances;
+    struct File {
+        QString identity;
+        FileKey key;
+        QStringList uids;
+    };
+    QList<File> files;                         // in listing order
+    QHash<QString, ParsedFile> parsed;         // by identity
+    QList<QList<ICalendarInstance>> instances; // of each UID, in the order the UIDs first appear
+    QHash<QString, qsizetype> positions;       // of each UID in instances, plus one
+    qsizetype count = 0;                       // of all instances
 };
+
+// Combines again the events of the touched UIDs that the files still hold.
+void combineTouched(CalendarMemo &memo, const QSet<QString> &touched, const ICalendarReader &reader)
+{
+    if (touched.isEmpty())
+        return;
+    QList<ICalendarFile> holding;
+    for (const CalendarMemo::File &file : std::as_const(memo.files)) {
+        if (std::any_of(file.uids.begin(), file.uids.end(), [&](const QString &uid) { return touched.contains(uid); }))
+            holding.append(memo.parsed.value(file.identity).parsed);
+    }
+    const QHash<QString, QList<ICalendarInstance>> combined = reader.combine(touched, holding);
+    for (const QString &uid : touched) {
+        const qsizetype position = memo.positions.value(uid);
+        if (position == 0)
+            continue;
+        QList<ICalendarInstance> &instances = memo.instances[position - 1];
+        memo.count -= instances.size();
+        instances = combined.value(uid);
+        memo.count += instances.size();
+    }
+}
+
+// Brings a calendar's memo up to its new listing: takes in the files just
+// parsed, forgets the files gone, and combines again the UIDs they touched.
+void update(CalendarMemo &memo, QList<IcsEntry> &entries, const QList<const ParseJob *> &jobs,
+            const ICalendarReader &reader)
+{
+    bool sameOrder = memo.files.size() == entries.size();
+    for (qsizetype i = 0; sameOrder && i < entries.size(); ++i)
+        sameOrder = memo.files[i].identity == entries[i].identity;
+
+    QSet<QString> touched;
+    const auto touch = [&touched](const QStringList &uids) {
+        for (const QString &uid : uids)
+            touched.insert(uid);
+    };
+    for (const ParseJob *job : jobs) {
+        const auto old = memo.parsed.constFind(job->entry.identity);
+        if (old == memo.parsed.constEnd()) {
+            sameOrder = false;
+        } else {
+            sameOrder = sameOrder && old->uids == job->uids;
+            touch(old->uids);
+        }
+        touch(job->uids);
+        memo.parsed.insert(job->entry.identity, {job->key, job->parsed, job->uids});
+        entries[job->index].key = job->key; // what the read found, when the listing did not ask
+    }
+
+    if (sameOrder) {
+        // The same files holding the same UIDs: only the contents changed.
+        for (const ParseJob *job : jobs)
+            memo.files[job->index].key = job->key;
+        combineTouched(memo, touched, reader);
+        return;
+    }
+
+    // Identities are unique in a listing: more kept than listed means some went.
+    if (memo.parsed.size() > entries.size()) {
+        QSet<QString> listed;
+        listed.reserve(entries.size());
+        for (const IcsEntry &entry : std::as_const(entries))
+            listed.insert(entry.identity);
+        memo.parsed.removeIf([&](const auto &kept) {
+            if (listed.contains(kept.key()))
+                return false;
+            touch(kept.value().uids);
+            return true;
+        });
+    }
+    CalendarMemo fresh;
+    fresh.files.reserve(entries.size());
+    fresh.instances.reserve(memo.instances.size());
+    fresh.positions.reserve(memo.positions.size());
+    for (const IcsEntry &entry : std::as_const(entries)) {
+        const auto kept = memo.parsed.constFind(entry.identity);
+        if (kept == memo.parsed.constEnd())
+            continue;
+        fresh.files.append({entry.identity, entry.key, kept->uids});
+        for (const QString &uid : kept->uids) {
+            qsizetype &position = fresh.positions[uid];
+            if (position > 0)
+                continue;
+            fresh.instances.emplaceBack();
+            position = fresh.instances.size();
+            // An untouched UID has the same events in the same files as before.
+            const qsizetype before = memo.positions.value(uid);
+            if (before > 0 && !touched.contains(uid)) {
+                fresh.instances.last() = memo.instances[before - 1];
+                fresh.count += fresh.instances.last().size();
+            }
+        }
+    }
+    fresh.parsed = std::move(memo.parsed);
+    memo = std::move(fresh);
+    combineTouched(memo, touched, reader);
+}
 
 // Everything kept between reads, for one window and one local zone.
 struct ReadState {
@@ -486,76 +606,64 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         if (!confinement.contains(folder))
             continue;
         one.folder = folder;
-        const CalendarMemo &memo = state.calendars[folder];
+        CalendarMemo &memo = state.calendars[folder];
         const FolderChanges::Change change = folderChanges().take(folder);
         if (change.everything || memo.hasLinks || !memo.listed)
             one.entries = icsEntries(calendar.path, folder, memo.listed, confinement);
         else if (!change.names.isEmpty())
-            one.entries = updatedEntries(memo.entries, calendar.path, folder, change.names, confinement);
+            one.entries = updatedEntries(std::move(memo.entries), calendar.path, folder, change.names, confinement);
         else
             one.entries = memo.entries;
         one.changed = memo.files.size() != one.entries.size();
         for (qsizetype i = 0; i < one.entries.size(); ++i) {
             const IcsEntry &entry = one.entries[i];
-            if (!one.changed && (memo.files[i].first != entry.identity || !(memo.files[i].second == entry.key)))
+            if (!one.changed && (memo.files[i].identity != entry.identity || !(memo.files[i].key == entry.key)))
                 one.changed = true;
             const auto kept = memo.parsed.constFind(entry.identity);
             if (kept == memo.parsed.constEnd() || !(kept->key == entry.key)) {
                 if (one.fd < 0)
                     one.fd = ::open(QFile::encodeName(calendar.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                jobs.append({one.fd, entry, {}, {}});
+                jobs.append({one.fd, entry, {}, {}, {}, i});
             }
         }
     }
 
     const ICalendarReader &reader = *state.reader;
-    QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
+    // One file, the usual change, is read here: waking the pool costs more.
+    if (jobs.size() == 1)
+        parse(jobs.first(), reader);
+    else
+        QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
     for (const Listed &one : std::as_const(listed)) {
         if (one.fd >= 0)
             ::close(one.fd);
     }
 
-    QHash<std::pair<QString, QString>, const ParseJob *> done; // by folder and identity
+    QHash<QString, QList<const ParseJob *>> done; // by folder
     for (const ParseJob &job : std::as_const(jobs)) {
         if (job.parsed.problem)
             reportOnce(QFileInfo(job.entry.path()), *job.parsed.problem);
-        done.insert({job.entry.folder, job.entry.identity}, &job);
+        done[job.entry.folder].append(&job);
     }
 
     QList<LocalEvent> events;
     for (qsizetype c = 0; c < calendars.size(); ++c) {
-        const Listed &one = listed[c];
+        Listed &one = listed[c];
         if (one.folder.isEmpty())
             continue;
         CalendarMemo &memo = state.calendars[one.folder];
-        QList<IcsEntry> entries = one.entries;
-        if (one.changed) {
-            CalendarMemo fresh;
-            fresh.files.reserve(one.entries.size());
-            fresh.parsed.reserve(one.entries.size());
-            QList<ICalendarFile> files;
-            files.reserve(one.entries.size());
-            for (IcsEntry &entry : entries) {
-                ParsedFile file;
-                if (const ParseJob *job = done.value({entry.folder, entry.identity}))
-                    file = {job->key, job->parsed};
-                else
-                    file = memo.parsed.value(entry.identity);
-                entry.key = file.key; // what the read found, when the listing did not ask
-                fresh.files.append({entry.identity, file.key});
-                fresh.parsed.insert(entry.identity, file);
-                files.append(file.parsed);
-            }
-            fresh.instances = reader.combine(files);
-            memo = std::move(fresh);
-        }
+        QList<IcsEntry> entries = std::move(one.entries);
+        if (one.changed)
+            update(memo, entries, done.value(entries.isEmpty() ? QString() : entries.first().folder), reader);
         memo.listed = true;
         memo.hasLinks = std::any_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); });
         memo.entries = std::move(entries);
         const LocalCalendar &calendar = calendars[c];
-        events.reserve(events.size() + memo.instances.size());
-        for (const ICalendarInstance &i : std::as_const(memo.instances))
-            events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree, calendar});
+        events.reserve(events.size() + memo.count);
+        for (const QList<ICalendarInstance> &ofUid : std::as_const(memo.instances)) {
+            for (const ICalendarInstance &i : ofUid)
+                events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree, calendar});
+        }
     }
     return events;
 }

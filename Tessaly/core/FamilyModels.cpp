@@ -81,6 +81,17 @@ SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone)
     return model;
 }
 
+qsizetype localLinesShown(const SmallModel &model, const SmallHeights &heights)
+{
+    const qsizetype count = model.localItems.size();
+    if (count <= 1)
+        return count;
+    const double lines = double(count) * heights.line + double(count - 1) * smallLineSpacing;
+    const double needed = heights.date + smallSpacing + heights.card + smallSpacing + lines;
+    // The heights are sums of fractions: allow for their rounding.
+    return needed <= heights.available + 1e-6 ? count : 1;
+}
+
 // --- medium ---
 
 namespace {

@@ -26,12 +26,27 @@ struct SmallModel {
         QString text;
         std::optional<QColor> barColour; // none: the accent colour
     };
-    QList<Line> localItems; // at most two; the painter drops the second when it does not fit
+    QList<Line> localItems; // at most two; see localLinesShown
     QString bottomText;     // "1 task today", "3 tasks today", "+2 more today"
     QString bottomLink;     // the first task's id
 };
 
 SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone);
+
+inline constexpr double smallSpacing = 4;     // between the date, the card and the bottom
+inline constexpr double smallLineSpacing = 2; // between the local lines
+
+// The heights the small family is laid out with, in pixels.
+struct SmallHeights {
+    double available = 0; // the content area
+    double date = 0;      // the date line
+    double card = 0;      // the card, or the "Nothing else today" line
+    double line = 0;      // one bottom line
+};
+
+// How many of the local lines are drawn: all of them when they fit under
+// the date and the card, else the first alone.
+qsizetype localLinesShown(const SmallModel &model, const SmallHeights &heights);
 
 // --- medium ---
 

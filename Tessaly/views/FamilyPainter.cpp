@@ -92,13 +92,21 @@ QColor resolve(const Paint &paint, const WidgetColours &colours)
     return colour;
 }
 
-QFont fittedFont(const QFont &font, const QString &text, double width, double minimumScale)
+QFont fittedFont(const QFont &font, const QString &text, double width, double minimumScale, int lines)
 {
+    const auto fits = [&](const QFont &candidate) {
+        const QFontMetricsF metrics(candidate);
+        if (lines <= 1)
+            return metrics.horizontalAdvance(text) <= width;
+        // Wrapped at words: a word wider than the width does not fit either.
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text);
+        return bounds.width() <= width + 0.01 && bounds.height() <= metrics.height() * lines + 0.01;
+    };
     QFont fitted = font;
     const double size = font.pointSizeF();
     for (double scale = 1.0; scale >= minimumScale - 1e-9; scale -= 0.05) {
         fitted.setPointSizeF(size * scale);
-        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+        if (fits(fitted))
             return fitted;
     }
     fitted.setPointSizeF(size * minimumScale);
@@ -220,25 +228,70 @@ void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const 
 
 // --- small ---
 
+namespace {
+
+// The card's fonts and texts, fitted to a width, and the height they take.
+struct SmallCardLayout {
+    QFont titleFont;
+    int titleWrap = Qt::TextWordWrap;
+    double titleHeight = 0;
+    QFont timeFont = styleFont(Style::Callout);
+    QFont labelFont = styleFont(Style::Caption2, QFont::Medium);
+    QString timer;
+    QFont countdownFont = timerFont();
+    double height = 0;
+};
+
+SmallCardLayout smallCardLayout(const SmallCard &card, double width, const QDateTime &wall)
+{
+    SmallCardLayout layout;
+    // Two lines at most, shrinking to 85 % before the text wraps further.
+    layout.titleFont = fittedFont(styleFont(Style::Title2, QFont::DemiBold), card.title, width, 0.85, 2);
+    const QFontMetricsF metrics(layout.titleFont);
+    QRectF titleBounds = metrics.boundingRect(QRectF(0, 0, width, 1000), layout.titleWrap | Qt::AlignHCenter, card.title);
+    // A word wider than the card even at the smallest size is broken, not cut off.
+    if (titleBounds.width() > width + 0.01) {
+        layout.titleWrap = Qt::TextWrapAnywhere;
+        titleBounds = metrics.boundingRect(QRectF(0, 0, width, 1000), layout.titleWrap | Qt::AlignHCenter, card.title);
+    }
+    layout.titleHeight = std::min(titleBounds.height(), lineHeight(layout.titleFont) * 2);
+    if (!card.countdownLabel.isEmpty()) {
+        layout.timer = vandrel::liveTimerText(wall.msecsTo(card.countdownTarget));
+        layout.countdownFont = fittedFont(layout.countdownFont, layout.timer, width, 0.75);
+    }
+    layout.height = layout.titleHeight + (card.timeText ? smallSpacing + lineHeight(layout.timeFont) : 0)
+        + (layout.timer.isEmpty()
+               ? 0
+               : smallSpacing + 1 + lineHeight(layout.labelFont) + lineHeight(layout.countdownFont) - 4);
+    return layout;
+}
+
+} // namespace
+
 FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntry &entry, const PaintContext &context)
 {
     const WidgetColours &c = context.colours;
     const SmallModel model = smallModel(entry, context.zone);
     FamilyPaint result;
-    constexpr double spacing = 4;
     const QFont dateFont = fittedFont(styleFont(Style::Title3, QFont::DemiBold), model.date, area.width(), 0.7);
     double y = area.top();
     drawLine(painter, area.left(), y, area.width(), model.date, dateFont, c.red, Qt::AlignHCenter);
     result.placed << QRectF(area.left(), y, area.width(), lineHeight(dateFont));
-    y += lineHeight(dateFont) + spacing;
+    y += lineHeight(dateFont) + smallSpacing;
+
+    const QFont nothingFont = caption();
+    std::optional<SmallCardLayout> layout;
+    if (model.card)
+        layout = smallCardLayout(*model.card, area.width(), context.wall);
 
     // The bottom line, from the bottom up.
     double bottom = area.bottom();
     const QFont bottomFont = caption2();
     const double bottomLine = lineHeight(bottomFont);
     if (model.bottom == SmallModel::Bottom::LocalItems) {
-        // Two lines when they fit under the card, else the first alone.
-        const qsizetype lines = model.localItems.size();
+        const SmallHeights heights{area.height(), lineHeight(dateFont),
+                                   layout ? layout->height : lineHeight(nothingFont), bottomLine};
+        const qsizetype lines = localLinesShown(model, heights);
         for (qsizetype i = lines - 1; i >= 0; --i) {
             const SmallModel::Line &line = model.localItems[i];
             const QRectF rect(area.left(), bottom - bottomLine, area.width(), bottomLine);
@@ -248,7 +301,7 @@ FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntr
             drawLine(painter, rect.left() + 7, rect.top(), rect.width() - 7, line.text, bottomFont, c.primary);
             result.links << LinkArea{rect, vandrel::eventDeepLink(line.id)};
             result.placed << rect;
-            bottom -= bottomLine + 2;
+            bottom -= bottomLine + (i > 0 ? smallLineSpacing : smallSpacing);
         }
     } else if (model.bottom != SmallModel::Bottom::None) {
         const QRectF rect(area.left(), bottom - bottomLine, area.width(), bottomLine);
@@ -257,51 +310,38 @@ FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntr
         if (!model.bottomLink.isEmpty())
             result.links << LinkArea{rect, vandrel::eventDeepLink(model.bottomLink)};
         result.placed << rect;
-        bottom -= bottomLine + spacing;
+        bottom -= bottomLine + smallSpacing;
     }
 
     const QRectF middle(area.left(), y, area.width(), bottom - y);
     if (!model.card) {
-        const QFont font = caption();
-        drawLine(painter, middle.left(), middle.center().y() - lineHeight(font) / 2, middle.width(),
-                 QStringLiteral("Nothing else today"), font, c.secondary, Qt::AlignHCenter);
-        result.placed << QRectF(middle.left(), middle.center().y() - lineHeight(font) / 2, middle.width(), lineHeight(font));
+        const double top = middle.center().y() - lineHeight(nothingFont) / 2;
+        drawLine(painter, middle.left(), top, middle.width(), QStringLiteral("Nothing else today"), nothingFont,
+                 c.secondary, Qt::AlignHCenter);
+        result.placed << QRectF(middle.left(), top, middle.width(), lineHeight(nothingFont));
         return result;
     }
     const SmallCard &card = *model.card;
-    QFont titleFont = styleFont(Style::Title2, QFont::DemiBold);
-    // Two lines at most, shrinking to 85 % before the text wraps further.
-    titleFont = fittedFont(titleFont, card.title, middle.width() * 2, 0.85);
-    const QRectF titleBounds = QFontMetricsF(titleFont).boundingRect(QRectF(0, 0, middle.width(), 1000),
-                                                                     Qt::TextWordWrap | Qt::AlignHCenter, card.title);
-    const double titleHeight = std::min(titleBounds.height(), lineHeight(titleFont) * 2);
-    const QFont timeFont = styleFont(Style::Callout);
-    const QFont labelFont = caption2(QFont::Medium);
-    QString timer;
-    QFont timer34 = timerFont();
-    if (!card.countdownLabel.isEmpty()) {
-        timer = vandrel::liveTimerText(context.wall.msecsTo(card.countdownTarget));
-        timer34 = fittedFont(timer34, timer, middle.width(), 0.75);
-    }
-    const double cardHeight = titleHeight + (card.timeText ? spacing + lineHeight(timeFont) : 0)
-        + (timer.isEmpty() ? 0 : spacing + 1 + lineHeight(labelFont) + lineHeight(timer34) - 4);
-    double top = middle.top() + std::max(0.0, (middle.height() - cardHeight) / 2);
-    const QRectF cardRect(middle.left(), top, middle.width(), cardHeight);
-    painter.setFont(titleFont);
+    double top = middle.top() + std::max(0.0, (middle.height() - layout->height) / 2);
+    const QRectF cardRect(middle.left(), top, middle.width(), layout->height);
+    painter.setFont(layout->titleFont);
     painter.setPen(c.primary);
-    painter.drawText(QRectF(middle.left(), top, middle.width(), titleHeight), Qt::TextWordWrap | Qt::AlignHCenter,
-                     card.title);
-    top += titleHeight;
+    painter.drawText(QRectF(middle.left(), top, middle.width(), layout->titleHeight),
+                     layout->titleWrap | Qt::AlignHCenter, card.title);
+    top += layout->titleHeight;
     if (card.timeText) {
-        top += spacing;
-        drawLine(painter, middle.left(), top, middle.width(), *card.timeText, timeFont, c.secondary, Qt::AlignHCenter);
-        top += lineHeight(timeFont);
+        top += smallSpacing;
+        drawLine(painter, middle.left(), top, middle.width(), *card.timeText, layout->timeFont, c.secondary,
+                 Qt::AlignHCenter);
+        top += lineHeight(layout->timeFont);
     }
-    if (!timer.isEmpty()) {
-        top += spacing + 1;
-        drawLine(painter, middle.left(), top, middle.width(), card.countdownLabel, labelFont, c.secondary, Qt::AlignHCenter);
-        top += lineHeight(labelFont) - 4;
-        drawLine(painter, middle.left(), top, middle.width(), timer, timer34, c.accent, Qt::AlignHCenter);
+    if (!layout->timer.isEmpty()) {
+        top += smallSpacing + 1;
+        drawLine(painter, middle.left(), top, middle.width(), card.countdownLabel, layout->labelFont, c.secondary,
+                 Qt::AlignHCenter);
+        top += lineHeight(layout->labelFont) - 4;
+        drawLine(painter, middle.left(), top, middle.width(), layout->timer, layout->countdownFont, c.accent,
+                 Qt::AlignHCenter);
         result.countdownShown = true;
     }
     result.links << LinkArea{cardRect, vandrel::eventDeepLink(card.id)};

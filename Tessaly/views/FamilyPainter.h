@@ -24,8 +24,8 @@ void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const 
               const CalendarEntry &entry, const PaintContext &context);
 
 // The largest font of `font`'s family, down to `minimumScale` of its size, in
-// which `text` fits `width` on one line.
-QFont fittedFont(const QFont &font, const QString &text, double width, double minimumScale);
+// which `text` fits `width` on `lines` lines, wrapped at words.
+QFont fittedFont(const QFont &font, const QString &text, double width, double minimumScale, int lines = 1);
 
 // The families; each returns the link areas it drew and, for the tests, the
 // rectangles of what it placed (rows, texts).

@@ -77,7 +77,35 @@ QByteArray simpleEvent(const QByteArray &uid, const QByteArray &day)
     return wrap(vevent(uid, "DTSTART:202503" + day + "T090000Z\r\nDURATION:PT1H\r\n"));
 }
 
-enum class Change { Nothing, Edit, Rename, Delete, Add, DisplayName, Colour, SameSizeSameTime };
+enum class Change {
+    Nothing,
+    Edit,
+    Rename,
+    Delete,
+    Add,
+    DisplayName,
+    Colour,
+    SameSizeSameTime,
+    TakeAnotherFilesUid,
+    MoveInAnotherFile,
+    MoveInAnotherFileUndone,
+    MoveInAnotherFileEdited,
+};
+
+// b's event of March 11 moved to another day, from a file of its own.
+QByteArray moveOfB(const QByteArray &day)
+{
+    return wrap("BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:moved\r\nRECURRENCE-ID:20250311T090000Z\r\nDTSTART:202503" + day
+                + "T090000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n");
+}
+
+QStringList describeInOrder(const QList<LocalEvent> &events)
+{
+    QStringList lines;
+    for (const LocalEvent &e : events)
+        lines.append(describe(e));
+    return lines;
+}
 
 } // namespace
 
@@ -222,6 +250,14 @@ void TestHostileCalendars::reReadEqualsAFreshRead_data()
                        other};
     QTest::newRow("replaced in place, same size and modification time")
         << Change::SameSizeSameTime << QStringList{QStringLiteral("03-19 09:00 a | Lectures #00ff00"), b, other};
+    // Events of one UID are gathered across files.
+    QTest::newRow("an edit that gives a file another file's UID, newer")
+        << Change::TakeAnotherFilesUid << QStringList{QStringLiteral("03-20 09:00 b | Lectures #00ff00"), other};
+    QTest::newRow("a new file that moves another file's event")
+        << Change::MoveInAnotherFile << QStringList{a, QStringLiteral("03-15 09:00 moved | Lectures #00ff00"), other};
+    QTest::newRow("that file deleted again") << Change::MoveInAnotherFileUndone << QStringList{a, b, other};
+    QTest::newRow("that file edited") << Change::MoveInAnotherFileEdited
+                                      << QStringList{a, QStringLiteral("03-16 09:00 moved | Lectures #00ff00"), other};
 }
 
 void TestHostileCalendars::reReadEqualsAFreshRead()
@@ -255,13 +291,30 @@ void TestHostileCalendars::reReadEqualsAFreshRead()
         QVERIFY(QFile::remove(a));
         break;
     case Change::Add:
-        fixture.write(QStringLiteral("cal/c.ics"), simpleEvent("c", "14"));
+        // Listed between the link to a.ics and b.ics.
+        fixture.write(QStringLiteral("cal/00-new.ics"), simpleEvent("c", "14"));
         break;
     case Change::DisplayName:
         fixture.write(QStringLiteral("cal/displayname"), "Labs");
         break;
     case Change::Colour:
         fixture.write(QStringLiteral("cal/color"), "#0000ff");
+        break;
+    case Change::TakeAnotherFilesUid:
+        fixture.write(QStringLiteral("cal/a.ics"),
+                      wrap(vevent("b", "SEQUENCE:1\r\nDTSTART:20250320T090000Z\r\nDURATION:PT1H\r\n")));
+        break;
+    case Change::MoveInAnotherFile:
+    case Change::MoveInAnotherFileUndone:
+    case Change::MoveInAnotherFileEdited:
+        fixture.write(QStringLiteral("cal/move.ics"), moveOfB("15"));
+        if (change == Change::MoveInAnotherFileUndone) {
+            QCOMPARE(folder.events(folder.calendars(), from, to).size(), 3);
+            QVERIFY(QFile::remove(fixture.path(QStringLiteral("cal/move.ics"))));
+        } else if (change == Change::MoveInAnotherFileEdited) {
+            QCOMPARE(folder.events(folder.calendars(), from, to).size(), 3);
+            fixture.write(QStringLiteral("cal/move.ics"), moveOfB("16"));
+        }
         break;
     case Change::SameSizeSameTime: {
         struct stat before;
@@ -273,13 +326,13 @@ void TestHostileCalendars::reReadEqualsAFreshRead()
     }
     }
 
-    const QStringList reread = describeAll(folder.events(folder.calendars(), from, to));
+    const QList<LocalEvent> reread = folder.events(folder.calendars(), from, to);
     LocalCalendarFolder::forgetParsedFiles();
-    const QStringList fresh = describeAll(folder.events(folder.calendars(), from, to));
+    const QList<LocalEvent> fresh = folder.events(folder.calendars(), from, to);
 
     expected.sort();
-    QCOMPARE(reread, expected);
-    QCOMPARE(fresh, expected);
+    QCOMPARE(describeAll(reread), expected);
+    QCOMPARE(describeInOrder(reread), describeInOrder(fresh));
 }
 
 QTEST_GUILESS_MAIN(TestHostileCalendars)

@@ -261,6 +261,29 @@ void TestICalendarRules::readsTimes_data()
         << march << april
         << QStringList{QStringLiteral("2025-03-03 09:00 - 2025-03-03 10:00 new"),
                        QStringLiteral("2025-03-10 09:00 - 2025-03-10 10:00 new")};
+
+    const auto move = [](const QString &title, const QString &day, const QStringList &more) {
+        return calendar(vevent(QStringList{QStringLiteral("UID:mv"), QStringLiteral("SUMMARY:") + title,
+                                           QStringLiteral("RECURRENCE-ID:20250310T090000Z"),
+                                           QStringLiteral("DTSTART:202503%1T090000Z").arg(day),
+                                           QStringLiteral("DURATION:PT1H")}
+                               + more));
+    };
+    const QByteArray series = calendar(vevent({QStringLiteral("UID:mv"), QStringLiteral("SUMMARY:series"),
+                                            QStringLiteral("DTSTART:20250303T090000Z"), QStringLiteral("DURATION:PT1H"),
+                                            QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=2")}));
+    QTest::newRow("of two moves of one occurrence the newer wins")
+        << Files{series, move(QStringLiteral("older"), QStringLiteral("12"), {QStringLiteral("SEQUENCE:1")}),
+                 move(QStringLiteral("newer"), QStringLiteral("11"), {QStringLiteral("SEQUENCE:2")})}
+        << march << april
+        << QStringList{QStringLiteral("2025-03-03 09:00 - 2025-03-03 10:00 series"),
+                       QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 newer")};
+    QTest::newRow("of two equal moves the first wins")
+        << Files{series, move(QStringLiteral("first"), QStringLiteral("11"), {}),
+                 move(QStringLiteral("second"), QStringLiteral("12"), {})}
+        << march << april
+        << QStringList{QStringLiteral("2025-03-03 09:00 - 2025-03-03 10:00 series"),
+                       QStringLiteral("2025-03-11 09:00 - 2025-03-11 10:00 first")};
 }
 
 void TestICalendarRules::readsTimes()

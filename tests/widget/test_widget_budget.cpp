@@ -5,9 +5,11 @@
 
 #include "Tessaly/views/FamilyPainter.h"
 #include "Tessaly/views/FamilyView.h"
+#include "Vandrel/data/DisplayHelpers.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +54,8 @@ class TestWidgetBudget : public QObject
 {
     Q_OBJECT
 
+    QList<LinkArea> m_links; // of the last render
+
     // Renders the family, saves the PNG and checks that everything placed is
     // inside the content area.
     void render(WidgetFamily family, const QList<CalendarEvent> &events, const QString &date, const QString &name,
@@ -67,6 +71,7 @@ class TestWidgetBudget : public QObject
         view.resize(familySize(family));
         const QPixmap pixmap = view.grab();
         QVERIFY(pixmap.save(screenshotPath(name)));
+        m_links = view.linkAreas();
         QRectF content = view.contentRect();
         if (family == WidgetFamily::Large)
             content.adjust(0, 0, 0, -10);
@@ -135,6 +140,38 @@ private Q_SLOTS:
                                            timed("2", "Ethnomusicology (MUSC-424)", "11:00", "13:50"),
                                            timed("3", "Student Jazz Jam", "15:00", "16:30")};
         render(WidgetFamily::Small, samples, date, QStringLiteral("small-%1").arg(date).remove(QLatin1Char(':')));
+    }
+
+    // A class with its countdown under the date leaves room for both local
+    // lines at this size in the usual font, and for the first alone in a
+    // larger one.
+    void smallLocalLines_data()
+    {
+        QTest::addColumn<double>("fontScale");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("usual font: both") << 1.0 << 2;
+        QTest::newRow("larger font: the first alone") << 1.25 << 1;
+    }
+
+    void smallLocalLines()
+    {
+        QFETCH(double, fontScale);
+        QFETCH(int, lines);
+        const QFont usual = QApplication::font();
+        QFont larger = usual;
+        larger.setPointSizeF(usual.pointSizeF() * fontScale);
+        QApplication::setFont(larger);
+        const auto restore = qScopeGuard([&usual] { QApplication::setFont(usual); });
+        const QList<CalendarEvent> events{local("l1", "Choir rehearsal", "13:00", "14:00"),
+                                          timed("g", "Ethnomusicology (MUSC-424)", "14:00", "15:00"),
+                                          local("l2", "Band practice", "16:00", "17:00")};
+        render(WidgetFamily::Small, events, "12:30", QStringLiteral("small-local-lines-%1").arg(lines));
+        QStringList links;
+        for (const LinkArea &link : std::as_const(m_links))
+            links << link.url;
+        QCOMPARE(links.size(), 1 + lines);
+        QVERIFY(links.contains(vandrel::eventDeepLink(QStringLiteral("l1"))));
+        QCOMPARE(links.contains(vandrel::eventDeepLink(QStringLiteral("l2"))), lines == 2);
     }
 
     void rowGallery_data()

@@ -360,6 +360,36 @@ private Q_SLOTS:
         }
     }
 
+    // Two local lines under a card of 80 and a date of 20 need
+    // 20 + 4 + 80 + 4 + 14 + 2 + 14 = 138.
+    void localLinesShown_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("line");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("two lines with room to spare") << 2 << 170.0 << 14.0 << 2;
+        QTest::newRow("two lines that just fit") << 2 << 138.0 << 14.0 << 2;
+        QTest::newRow("two lines a fraction too tall") << 2 << 137.9 << 14.0 << 1;
+        QTest::newRow("fractional heights that just fit") << 2 << 138.3 << 14.15 << 2;
+        QTest::newRow("fractional heights a hair too tall") << 2 << 138.29 << 14.15 << 1;
+        QTest::newRow("not even one fits: the first stays") << 2 << 90.0 << 14.0 << 1;
+        QTest::newRow("one item") << 1 << 90.0 << 14.0 << 1;
+        QTest::newRow("none") << 0 << 170.0 << 14.0 << 0;
+    }
+
+    void localLinesShown()
+    {
+        QFETCH(int, items);
+        QFETCH(double, available);
+        QFETCH(double, line);
+        QFETCH(int, shown);
+        SmallModel model;
+        for (int i = 0; i < items; ++i)
+            model.localItems << SmallModel::Line{QString::number(i), QStringLiteral("11:00 Choir"), std::nullopt};
+        QCOMPARE(tessaly::localLinesShown(model, SmallHeights{available, 20, 80, line}), qsizetype(shown));
+    }
+
     void smallFamilyOfTheSamplesAtTen()
     {
         const QList<CalendarEvent> samples{allDay("1", "MUSC-424 Reading: Ch. 1"),
