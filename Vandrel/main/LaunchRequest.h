@@ -19,6 +19,9 @@ struct LaunchRequest {
     friend bool operator==(const LaunchRequest &a, const LaunchRequest &b) { return a.link == b.link; }
 };
 
+// The arguments after the program's name, as text.
+QStringList programArguments(int argc, char **argv);
+
 // Whether the first argument names a headless sub-command (`intent`, `ask`),
 // which never reaches a window.
 bool isHeadlessCommand(const QStringList &arguments);
