@@ -1,6 +1,7 @@
 #include "Vandrel/data/EventModel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <tuple>
 
@@ -26,7 +27,9 @@ bool isTrue(const std::optional<bool> &flag)
 
 } // namespace
 
-QTimeZone systemZone()
+namespace {
+
+QTimeZone resolvedSystemZone()
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (zone.isValid())
@@ -41,6 +44,28 @@ QTimeZone systemZone()
         return named;
     // Last resort: the offset in force now, which misses clock changes only.
     return QTimeZone(QDateTime::currentDateTime().offsetFromUtc());
+}
+
+} // namespace
+
+QTimeZone systemZone()
+{
+    // Qt reads /etc/TZ, /etc/timezone and /etc/localtime on every call, and
+    // filling a window asks thousands of times. A zone resolved in the last
+    // second under the same TZ still holds; a new TZ is read at once.
+    struct Resolved {
+        QByteArray tz;
+        bool tzSet = false;
+        std::chrono::steady_clock::time_point at;
+        QTimeZone zone;
+    };
+    thread_local std::optional<Resolved> last;
+    const bool tzSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tz = qgetenv("TZ");
+    const auto now = std::chrono::steady_clock::now();
+    if (!last || last->tzSet != tzSet || last->tz != tz || now - last->at >= std::chrono::seconds(1))
+        last = Resolved{tz, tzSet, now, resolvedSystemZone()};
+    return last->zone;
 }
 
 LocalDays::LocalDays() : m_zone(systemZone())

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace vandrel::intents {
 
@@ -144,6 +145,7 @@ NextClassAnswer nextClassAnswer(const QList<CalendarEvent> &items, const QDateTi
 {
     const LocalDays days;
     QList<CalendarEvent> coming;
+    coming.reserve(items.size());
     for (const CalendarEvent &item : items) {
         if (item.end <= now || item.completed == true)
             continue;
@@ -154,7 +156,7 @@ NextClassAnswer nextClassAnswer(const QList<CalendarEvent> &items, const QDateTi
             continue;
         coming << item;
     }
-    const QList<CalendarEvent> sorted = sortedByStartAllDayFirst(coming);
+    const QList<CalendarEvent> sorted = sortedByStartAllDayFirst(std::move(coming));
     const QString tasksSentence = includeTasks ? alsoTasksSentence(sorted, now) : QString();
 
     const CalendarEvent *next = nullptr;
@@ -215,7 +217,7 @@ DayScheduleAnswer dayScheduleAnswer(const QList<CalendarEvent> &items, const QDa
         if (item.completed != true && item.start < dayEnd && item.end > dayStart)
             dayItems << item;
     }
-    dayItems = sortedByStartAllDayFirst(dayItems);
+    dayItems = sortedByStartAllDayFirst(std::move(dayItems));
 
     const LocalDays days;
     QStringList classes;

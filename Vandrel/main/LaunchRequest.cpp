@@ -35,6 +35,14 @@ const QByteArray openPrefix = "open ";
 
 } // namespace
 
+QStringList programArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 bool isHeadlessCommand(const QStringList &arguments)
 {
     return !arguments.isEmpty()

@@ -24,6 +24,9 @@ struct LaunchRequest {
     }
 };
 
+// The arguments after the program's name, as text.
+QStringList programArguments(int argc, char **argv);
+
 // Whether the first argument names a headless sub-command (`intent`, `ask`),
 // which never reaches a window.
 bool isHeadlessCommand(const QStringList &arguments);

@@ -1,85 +1,45 @@
-// The `vandrel` program: headless sub-commands first, then the hand-over to
-// a running copy, then the application.
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/GoogleAuth.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/editing/ui/courses/CoursesInSettings.h"
+// The `vandrel` program: the headless sub-commands run here; everything else
+// is the window application, loaded from its module only then, so that an
+// answer never pays for loading QtGui, QtWidgets and the libraries under them.
 #include "Vandrel/intents/IntentCommand.h"
-#include "Vandrel/main/AppEntry.h"
+#include "Vandrel/main/ApplicationMain.h"
 #include "Vandrel/main/LaunchRequest.h"
-#include "Vandrel/main/MainStyles.h"
-#include "Vandrel/main/WindowViews.h"
-#include "platform/BrowserOpener.h"
-#include "platform/SingleInstance.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 
+#include <dlfcn.h>
+
 namespace {
 
-QStringList argumentsOf(int argc, char **argv)
+// Beside the program, at the same relative place in the build tree as once installed.
+QString applicationModulePath()
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(program).absolutePath() + QStringLiteral("/" VANDREL_APP_MODULE);
 }
 
-// Named after the shared folder, so that a demo and a real start never meet.
-QString instanceSocket()
+int runApplication(int argc, char **argv)
 {
-    const std::optional<QString> folder = vandrel::sharedFolder();
-    const QString name = folder ? QFileInfo(QDir::cleanPath(*folder)).fileName() : QStringLiteral("vandrel");
-    return platform::instanceSocketPath(name, folder.value_or(QDir::tempPath()));
-}
-
-void printWarnings(const QStringList &warnings)
-{
-    for (const QString &warning : warnings)
-        std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+    const QByteArray path = QFile::encodeName(applicationModulePath());
+    void *module = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
+    const auto entry = module ? reinterpret_cast<decltype(&vandrelApplicationMain)>(dlsym(module, vandrelApplicationEntry))
+                              : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "vandrel: cannot load the application: %s\n", dlerror());
+        return 1;
+    }
+    return entry(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const QStringList arguments = argumentsOf(argc, argv);
+    const QStringList arguments = vandrel::programArguments(argc, argv);
     if (vandrel::isHeadlessCommand(arguments))
         return vandrel::intents::runCommand(arguments);
-
-    const vandrel::LaunchRequest request = vandrel::parseLaunchArguments(arguments);
-    const QString socket = instanceSocket();
-    if (platform::handOverToRunningInstance(socket, vandrel::encodeRequest(request))) {
-        printWarnings(request.warnings);
-        return 0;
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vandrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vandrel"));
-    QApplication::setApplicationVersion(QString::fromLatin1(vandrel::build::version));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(vandrel::build::appId));
-    QApplication::setWindowIcon(QIcon(vandrel::mainstyle::appIconPixmap(128)));
-    vandrel::hostCoursesInSettings();
-
-    platform::SingleInstanceServer server(socket);
-    if (!server.listen()) {
-        // Another copy started at the same moment: it takes this start.
-        if (platform::handOverToRunningInstance(socket, vandrel::encodeRequest(request))) {
-            printWarnings(request.warnings);
-            return 0;
-        }
-        std::fprintf(stderr, "vandrel: cannot listen for later starts; links will open new copies\n");
-    }
-
-    vandrel::GoogleAuth::setDefaultBrowserOpener(platform::desktopBrowserOpener());
-    vandrel::WindowViews::install();
-    vandrel::MyApp application;
-    QObject::connect(&server, &platform::SingleInstanceServer::messageReceived, &application,
-                     &vandrel::MyApp::handleMessage);
-    application.start(request);
-    return app.exec();
+    return runApplication(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "Vandrel/intents/AnswerText.h"
 #include "Vandrel/intents/IntentData.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -15,7 +16,15 @@ using namespace vandrel;
 
 namespace {
 
-// A shared folder holding 2,000 cached items, written now (so fresh).
+// Inside the sample window, so that today has items.
+QDateTime sampleNow()
+{
+    const QList<CalendarEvent> items = testing_support::sampleItems(2000);
+    return items.at(items.size() / 2).start.addSecs(-600);
+}
+
+// A shared folder holding 2,000 cached items, written at the sample's "now"
+// (so fresh: a warm run answers without a sync).
 class Cache
 {
 public:
@@ -23,19 +32,15 @@ public:
     {
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
         EventStore::save(testing_support::sampleItems(2000));
+        QFile file(EventStore::fileURL().value_or(QString()));
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(sampleNow(), QFileDevice::FileModificationTime))
+            qFatal("cannot date the cache file");
     }
     QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
 };
-
-// Inside the sample window, so that today has items.
-QDateTime sampleNow()
-{
-    const QList<CalendarEvent> items = testing_support::sampleItems(2000);
-    return items.at(items.size() / 2).start.addSecs(-600);
-}
 
 void inProcess(benchmark::State &state, intents::IntentKind kind)
 {
