@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # Where ccache is installed, let clones in other folders share its results.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# No debug information: it is a third of a cold build's time.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
