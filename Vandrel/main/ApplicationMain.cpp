@@ -12,6 +12,7 @@
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/WindowViews.h"
 #include "platform/BrowserOpener.h"
+#include "platform/IconTheme.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -53,6 +54,9 @@ int vandrelApplicationMain(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(vandrel::build::version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(vandrel::build::appId));
     QApplication::setWindowIcon(QIcon(vandrel::mainstyle::appIconPixmap(128)));
+    // Before any window asks for a theme icon: a start at login may show only
+    // the tray's window, which never passes through the main window's styles.
+    platform::useInstalledIconThemes();
     vandrel::hostCoursesInSettings();
 
     platform::SingleInstanceServer server(socket);
