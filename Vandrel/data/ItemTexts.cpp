@@ -3,6 +3,8 @@
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/TitleParsing.h"
 
+#include <QRegularExpression>
+
 namespace vandrel {
 
 QString TitleText::plain() const
@@ -84,6 +86,17 @@ Countdown countdown(const CalendarEvent &event, const QDateTime &now)
         result.nextChange = std::min(result.nextChange, QDateTime::fromMSecsSinceEpoch(nowMs + step, Qt::UTC));
     }
     return result;
+}
+
+bool hasNotes(const std::optional<QString> &notes)
+{
+    if (!notes)
+        return false;
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = *notes;
+    text.replace(tag, QStringLiteral(" "));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return !text.trimmed().isEmpty();
 }
 
 } // namespace vandrel

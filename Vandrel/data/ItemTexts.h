@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace vandrel {
 
 // An item's title as the views show it: a task-like item's kind label
@@ -21,6 +23,10 @@ struct TitleText {
 };
 
 TitleText eventTitleText(const CalendarEvent &event);
+
+// Whether notes hold anything once tags and "&nbsp;" count as spaces: the
+// rows' notes icon and the detail sheet's "No notes" both follow it.
+bool hasNotes(const std::optional<QString> &notes);
 
 // The countdown of an item as the list rows, the tray and the widget show it.
 // It is decided on a schedule of start + 60·k seconds (for every integer k):

@@ -3,7 +3,6 @@
 #include "Vandrel/data/DisplayHelpers.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 
 namespace vandrel::views {
@@ -59,17 +58,6 @@ std::optional<QString> rowTimeText(const CalendarEvent &event)
     return start + QStringLiteral(" – ") + shortTime(event.end);
 }
 
-bool hasVisibleNotes(const std::optional<QString> &notes)
-{
-    if (!notes)
-        return false;
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = *notes;
-    text.replace(tag, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return !text.trimmed().isEmpty();
-}
-
 RowPresentation rowPresentation(const CalendarEvent &event, const QList<CalendarEvent> &topicTasks,
                                 const QDateTime &now, RowState state, const ViewColours &colours)
 {
@@ -110,7 +98,7 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
     p.titleColour = pick(content, colours.primary);
     p.strikeThrough = p.past;
 
-    p.notesIcon = hasVisibleNotes(event.notes);
+    p.notesIcon = hasNotes(event.notes);
     p.notesIconColour = pick(withOpacity(content, 0.75), colours.secondary);
 
     if (!p.past) {
@@ -121,7 +109,7 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
             line.labelColour = pick(content, colourFromHex(task.eventColour).value_or(colours.orange));
             line.text = task.titleInClass(event);
             line.textColour = pick(content, colours.primary);
-            line.notesIcon = hasVisibleNotes(task.notes);
+            line.notesIcon = hasNotes(task.notes);
             p.topicLines.append(line);
         }
         if (event.location && !event.location->isEmpty()) {

@@ -21,9 +21,6 @@ std::optional<QString> rowTimeText(const CalendarEvent &event);
 // The locale's short time without its day-period marker ("9:00").
 QString shortTimeWithoutMarker(const QDateTime &instant);
 
-// Notes that still say something once markup and non-breaking spaces are gone.
-bool hasVisibleNotes(const std::optional<QString> &notes);
-
 // One task shown inside a class's row.
 struct TopicLine {
     QString taskID;

@@ -1,5 +1,6 @@
 // The item detail sheet without a window: the when line, the web link with
 // the account, whether notes count, and the buttons and hints at its foot.
+#include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 
 #include <QTest>

@@ -91,7 +91,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, notes);
         QFETCH(bool, shown);
-        QCOMPARE(hasVisibleNotes(notes), shown);
+        QCOMPARE(hasNotes(notes), shown);
         CalendarEvent e = timed(QStringLiteral("n"), QStringLiteral("Lecture"), nineAm, 60);
         e.notes = notes;
         QCOMPARE(rowPresentation(e, {}, nineAm.addSecs(-86400), {}, light()).notesIcon, shown);

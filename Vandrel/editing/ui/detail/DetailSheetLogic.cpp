@@ -3,7 +3,6 @@
 #include "Vandrel/data/DisplayHelpers.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -62,17 +61,6 @@ std::optional<QUrl> googleLink(const CalendarEvent &item, const std::optional<QS
         }
     }
     return url;
-}
-
-bool hasNotes(const std::optional<QString> &notes)
-{
-    if (!notes)
-        return false;
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    QString text = *notes;
-    text.replace(tag, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return !text.trimmed().isEmpty();
 }
 
 bool isOwn(const CalendarEvent &item)

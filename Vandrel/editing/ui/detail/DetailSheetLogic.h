@@ -23,9 +23,6 @@ QString whenText(const CalendarEvent &item);
 // item has no link or it does not parse.
 std::optional<QUrl> googleLink(const CalendarEvent &item, const std::optional<QString> &accountEmail);
 
-// Whether notes hold anything once tags and "&nbsp;" count as spaces.
-bool hasNotes(const std::optional<QString> &notes);
-
 // Whether the student may change the primary calendar and Google Tasks; an
 // absent answer counts as granted.
 struct DetailScopes {
