@@ -1,11 +1,30 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+// The warnings logged since the test last cleared them: the reader names a
+// skipped file in one. `capture` is the message handler that collects them.
+inline QStringList captured;
+
+inline void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        captured.append(message);
+}
+
+// "yyyy-MM-dd HH:mm" read as UTC.
+inline QDateTime utc(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
 
 // A calendar root in a temporary folder, with helpers that write vdir
 // calendars and .ics files into it.

@@ -18,21 +18,6 @@ using platform::LocalEvent;
 
 namespace {
 
-QStringList captured;
-
-void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        captured.append(message);
-}
-
-QDateTime utc(const QString &text)
-{
-    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
-    time.setTimeSpec(Qt::UTC);
-    return time;
-}
-
 QByteArray wrap(const QByteArray &body)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vandrel tests//EN\r\n" + body + "END:VCALENDAR\r\n";

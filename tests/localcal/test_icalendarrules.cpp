@@ -13,21 +13,6 @@ namespace {
 
 using Files = QList<QByteArray>;
 
-QStringList captured;
-
-void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        captured.append(message);
-}
-
-QDateTime utc(const QString &text)
-{
-    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
-    time.setTimeSpec(Qt::UTC);
-    return time;
-}
-
 QStringList describeAll(const QList<LocalEvent> &events)
 {
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm");

@@ -21,14 +21,6 @@ using platform::LocalEvent;
 
 namespace {
 
-QStringList captured;
-
-void capture(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        captured.append(message);
-}
-
 QDateTime local(const QString &text)
 {
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
