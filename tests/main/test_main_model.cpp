@@ -12,6 +12,7 @@
 #include "common/NetTestSupport.h"
 #include "fakegoogle/FakeGoogle.h"
 #include "TestHome.h"
+#include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QFile>
@@ -28,14 +29,9 @@ using namespace vandrel;
 
 namespace {
 
-QStringList messages;
-
-void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    messages.append(message);
-}
-
 using nettest::run;
+using windowtest::messages;
+using windowtest::rememberMessage;
 
 QCoro::Task<QList<CalendarEvent>> itemsNow(QList<CalendarEvent> items)
 {
@@ -57,17 +53,9 @@ public:
 
 QJsonObject threeEventScenario()
 {
-    const auto event = [](const char *id, const char *title, int days, const char *time) {
-        return QJsonObject{{"id", id}, {"summary", title},
-                           {"start", QJsonObject{{"daysFromToday", days}, {"time", time}}},
-                           {"durationMinutes", 60}};
-    };
-    return QJsonObject{
-        {"account", "alex@example.edu"},
-        {"clientId", QString::fromLatin1(build::googleClientId)},
-        {"refreshTokens", QJsonArray{QJsonObject{{"token", "rt-main"},
-                                                 {"scopes", QJsonArray::fromStringList(fakegoogle::allScopes())}}}},
-        {"calendars",
+    using windowtest::event;
+    return windowtest::signedInScenario(
+        "rt-main",
          QJsonArray{
              QJsonObject{{"primary", true},
                          {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
@@ -76,9 +64,7 @@ QJsonObject threeEventScenario()
                          {"summary", "Maths"},
                          {"selected", true},
                          {"backgroundColor", "#7bd148"},
-                         {"events", QJsonArray{event("tutorial", "MATH2001 Tutorial", 3, "13:00")}}}}},
-        {"taskLists", QJsonArray{}},
-    };
+                         {"events", QJsonArray{event("tutorial", "MATH2001 Tutorial", 3, "13:00")}}}});
 }
 
 CalendarEvent localItem(const QString &id, int daysAhead)

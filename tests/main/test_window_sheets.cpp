@@ -18,6 +18,7 @@
 #include "common/NetTestSupport.h"
 #include "fakegoogle/FakeGoogle.h"
 #include "TestHome.h"
+#include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QAbstractButton>
@@ -43,18 +44,8 @@ using namespace vandrel;
 
 namespace {
 
-QCoro::Task<QList<CalendarEvent>> noLocalItems()
-{
-    co_return QList<CalendarEvent>{};
-}
-
-QJsonObject event(const char *id, const char *title, int days, const char *time)
-{
-    return QJsonObject{{"id", id},
-                       {"summary", title},
-                       {"start", QJsonObject{{"daysFromToday", days}, {"time", time}}},
-                       {"durationMinutes", 60}};
-}
+using windowtest::event;
+using windowtest::noLocalItems;
 
 // Coursework: a free item of the primary calendar.
 QJsonObject quiz()
@@ -66,20 +57,15 @@ QJsonObject quiz()
 
 QJsonObject scenario()
 {
-    return QJsonObject{
-        {"account", "alex@example.edu"},
-        {"clientId", QString::fromLatin1(build::googleClientId)},
-        {"timeZone", "Europe/Berlin"},
-        {"refreshTokens", QJsonArray{QJsonObject{{"token", "rt-main"},
-                                                 {"scopes", QJsonArray::fromStringList(fakegoogle::allScopes())}}}},
-        {"calendars", QJsonArray{QJsonObject{{"primary", true},
-                                             {"events", QJsonArray{event("dentist", "Dentist", 2, "10:00"),
-                                                                   event("musc1", "MUSC141 Lecture", 1, "09:00"),
-                                                                   event("musc2", "MUSC141 Lecture", 3, "09:00"),
-                                                                   event("musc3", "MUSC141 Lab", 5, "14:00"),
-                                                                   quiz()}}}}},
-        {"taskLists", QJsonArray{}},
-    };
+    QJsonObject scenario = windowtest::signedInScenario(
+        "rt-main", QJsonArray{QJsonObject{{"primary", true},
+                                          {"events", QJsonArray{event("dentist", "Dentist", 2, "10:00"),
+                                                                event("musc1", "MUSC141 Lecture", 1, "09:00"),
+                                                                event("musc2", "MUSC141 Lecture", 3, "09:00"),
+                                                                event("musc3", "MUSC141 Lab", 5, "14:00"),
+                                                                quiz()}}}});
+    scenario.insert("timeZone", "Europe/Berlin");
+    return scenario;
 }
 
 QStringList titlesOf(const QList<CalendarEvent> &items)

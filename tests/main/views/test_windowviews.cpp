@@ -13,6 +13,7 @@
 #include "common/NetTestSupport.h"
 #include "fakegoogle/FakeGoogle.h"
 #include "main/TestHome.h"
+#include "main/WindowScenario.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QAbstractButton>
@@ -29,38 +30,18 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 
-QStringList messages;
-
-void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    messages.append(message);
-}
-
 using nettest::run;
-
-QCoro::Task<QList<CalendarEvent>> noLocalItems()
-{
-    co_return QList<CalendarEvent>{};
-}
+using windowtest::messages;
+using windowtest::noLocalItems;
+using windowtest::rememberMessage;
 
 QJsonObject scenario()
 {
-    const auto event = [](const char *id, const char *title, int days, const char *time) {
-        return QJsonObject{{"id", id}, {"summary", title},
-                           {"start", QJsonObject{{"daysFromToday", days}, {"time", time}}},
-                           {"durationMinutes", 60}};
-    };
-    return QJsonObject{
-        {"account", "alex@example.edu"},
-        {"clientId", QString::fromLatin1(build::googleClientId)},
-        {"refreshTokens", QJsonArray{QJsonObject{{"token", "rt-views"},
-                                                 {"scopes", QJsonArray::fromStringList(fakegoogle::allScopes())}}}},
-        {"calendars", QJsonArray{QJsonObject{
-                          {"primary", true},
-                          {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
-                                                event("essay", "Essay draft", 2, "14:00")}}}}},
-        {"taskLists", QJsonArray{}},
-    };
+    using windowtest::event;
+    return windowtest::signedInScenario(
+        "rt-views", QJsonArray{QJsonObject{{"primary", true},
+                                           {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
+                                                                 event("essay", "Essay draft", 2, "14:00")}}}});
 }
 
 } // namespace
