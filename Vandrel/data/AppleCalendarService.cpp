@@ -252,12 +252,9 @@ QList<CalendarEvent> mergeItems(const QList<CalendarEvent> &items,
                                 const QList<CalendarEvent> &localItems,
                                 const QSet<QString> &hiddenKeys)
 {
-    QList<CalendarEvent> merged;
-    merged.reserve(items.size() + localItems.size());
-    for (const CalendarEvent &item : items) {
-        if (item.appleCalendar != true)
-            merged.append(item);
-    }
+    // Starts as the same list and is copied only when something changes.
+    QList<CalendarEvent> merged = items;
+    merged.removeIf([](const CalendarEvent &item) { return item.appleCalendar == true; });
     if (!localItems.isEmpty()) {
         merged.append(localItems);
         sortStandard(merged);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
 #include <QtDebug>
@@ -278,6 +279,45 @@ QList<CalendarEvent> load()
     return loadWithProblem().items;
 }
 
+namespace {
+
+LoadResult decodeFile(const QByteArray &bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        return {{}, LoadProblem::Unreadable};
+    try {
+        return {eventsFromJson(document.array()), LoadProblem::None};
+    } catch (const Error &) {
+        return {{}, LoadProblem::Unreadable};
+    }
+}
+
+// The window, the tray and every refresh read the same file, mostly
+// unchanged. Comparing its bytes with the last ones decoded costs a fraction
+// of decoding them again, and the items handed out share one copy.
+class LastDecoded
+{
+public:
+    LoadResult decode(const QByteArray &bytes)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!m_result || bytes != m_bytes) {
+            m_result = decodeFile(bytes);
+            m_bytes = bytes;
+        }
+        return *m_result;
+    }
+
+private:
+    QMutex m_mutex;
+    QByteArray m_bytes;
+    std::optional<LoadResult> m_result;
+};
+
+} // namespace
+
 LoadResult loadWithProblem()
 {
     const std::optional<QString> path = fileURL();
@@ -288,15 +328,8 @@ LoadResult loadWithProblem()
         return {{}, LoadProblem::Missing};
     if (content.status != platform::FileContent::Status::Read)
         return {{}, LoadProblem::Unreadable};
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content.bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        return {{}, LoadProblem::Unreadable};
-    try {
-        return {eventsFromJson(document.array()), LoadProblem::None};
-    } catch (const Error &) {
-        return {{}, LoadProblem::Unreadable};
-    }
+    static LastDecoded lastDecoded;
+    return lastDecoded.decode(content.bytes);
 }
 
 bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now)

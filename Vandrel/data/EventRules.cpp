@@ -179,10 +179,14 @@ void sortStandard(QList<CalendarEvent> &items, const LocalDays &days)
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    // A list already in order stays shared with its other owners.
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    const bool shared = !items.isDetached();
     QList<CalendarEvent> sorted;
     sorted.reserve(items.size());
     for (qsizetype i : order)
-        sorted.append(std::move(items[i]));
+        sorted.append(shared ? std::as_const(items)[i] : std::move(items[i]));
     items = std::move(sorted);
 }
 

@@ -4,6 +4,7 @@
 #include "Vandrel/main/ApplicationMain.h"
 
 #include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/GoogleAuth.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/editing/ui/courses/CoursesInSettings.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -47,6 +49,10 @@ int vandrelApplicationMain(int argc, char **argv)
         printWarnings(request.warnings);
         return 0;
     }
+
+    // Decoding the cache takes about as long as connecting to the display:
+    // do both at once. The window and the tray then read the decoded items.
+    QThreadPool::globalInstance()->start([] { vandrel::EventStore::load(); });
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel"));

@@ -101,8 +101,7 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent) : QWidget(pare
     m_content = new QStackedWidget(this);
     m_viewArea = viewAreaFactory() ? viewAreaFactory()(m_model, m_content) : new UpcomingList(m_model, m_content);
     m_content->addWidget(m_viewArea);
-    m_content->addWidget(buildEmptyState());
-    m_content->addWidget(buildSignedOutView());
+    // The empty and signed-out pages are built when first shown.
     layout->addWidget(m_content, 1);
 
     connect(&m_model, &MainWindowModel::signedInChanged, this, [this] {
@@ -263,13 +262,33 @@ QString ContentView::signedOutText() const
 
 void ContentView::updateContent()
 {
-    setWrappedText(m_emptyText, emptyText());
-    setWrappedText(m_signedOutMessage, signedOutText());
-    m_content->setCurrentIndex(int(page()));
+    switch (page()) {
+    case Page::Views:
+        m_content->setCurrentWidget(m_viewArea);
+        break;
+    case Page::Empty:
+        if (!m_emptyPage)
+            m_content->addWidget(m_emptyPage = buildEmptyState());
+        m_content->setCurrentWidget(m_emptyPage);
+        break;
+    case Page::SignedOut:
+        if (!m_signedOutPage) {
+            m_content->addWidget(m_signedOutPage = buildSignedOutView());
+            updateSignIn();
+        }
+        m_content->setCurrentWidget(m_signedOutPage);
+        break;
+    }
+    if (m_emptyPage)
+        setWrappedText(m_emptyText, emptyText());
+    if (m_signedOutPage)
+        setWrappedText(m_signedOutMessage, signedOutText());
 }
 
 void ContentView::updateSignIn()
 {
+    if (!m_signIn)
+        return;
     if (m_model.isSigningIn()) {
         m_signIn->setText(QStringLiteral("Cancel"));
         m_signIn->setIcon(mainstyle::themeIcon(QStringLiteral("process-stop")));

@@ -42,6 +42,7 @@ public:
     QPushButton *newButton() const { return m_new; }
     QToolButton *settingsButton() const { return m_settings; }
     QToolButton *aboutButton() const { return m_about; }
+    // Absent until the signed-out page is first shown.
     QPushButton *signInButton() const { return m_signIn; }
     QLabel *statusLabel() const { return m_status; }
     QWidget *chipBar() const { return m_chipBar; }
@@ -70,6 +71,8 @@ private:
     QWidget *m_chipBar = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_viewArea = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    QWidget *m_signedOutPage = nullptr;
     QLabel *m_emptyText = nullptr;
     QLabel *m_signedOutMessage = nullptr;
     QPushButton *m_signIn = nullptr;

@@ -89,12 +89,20 @@ MainWindowModel::~MainWindowModel() = default;
 
 QList<CalendarEvent> MainWindowModel::upcomingEvents() const
 {
-    const QDateTime startOfToday = now().toTimeZone(systemZone()).date().startOfDay(systemZone());
-    QList<CalendarEvent> upcoming;
-    std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(upcoming),
-                 [&](const CalendarEvent &item) { return item.end > startOfToday; });
-    sortStandard(upcoming);
-    return upcoming;
+    const QTimeZone zone = systemZone();
+    const QDateTime startOfToday = now().toTimeZone(zone).date().startOfDay(zone);
+    // Every view asks after each change, and sorting is the costly part. The
+    // kept copy of the items holds their storage, so any change to them
+    // moves them elsewhere and is seen here.
+    Upcoming &kept = m_upcoming;
+    if (kept.source.constData() != m_events.constData() || kept.source.size() != m_events.size()
+        || kept.startOfToday != startOfToday || kept.zone != zone) {
+        QList<CalendarEvent> upcoming = m_events;
+        upcoming.removeIf([&](const CalendarEvent &item) { return item.end <= startOfToday; });
+        sortStandard(upcoming);
+        kept = {m_events, startOfToday, zone, std::move(upcoming)};
+    }
+    return kept.items;
 }
 
 // --- what the views ask for ---
@@ -336,9 +344,9 @@ QCoro::Task<> MainWindowModel::openDeepLink(QUrl link)
     const std::optional<QString> id = eventIDFromDeepLink(link.toString(QUrl::FullyEncoded));
     setSelectedID(id);
     if (viewMode() != TimetableViewMode::List && id) {
-        const auto found = std::find_if(m_events.begin(), m_events.end(),
+        const auto found = std::find_if(m_events.cbegin(), m_events.cend(),
                                         [&](const CalendarEvent &item) { return item.id == *id; });
-        setDetailEvent(found == m_events.end() ? std::nullopt : std::optional<CalendarEvent>(*found));
+        setDetailEvent(found == m_events.cend() ? std::nullopt : std::optional<CalendarEvent>(*found));
     }
     Q_EMIT focusRequested();
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 
@@ -155,6 +156,13 @@ private:
     GoogleAuth *m_auth = nullptr;
     bool m_signedIn = false;
     QList<CalendarEvent> m_events;
+    struct Upcoming {
+        QList<CalendarEvent> source;
+        QDateTime startOfToday;
+        QTimeZone zone;
+        QList<CalendarEvent> items;
+    };
+    mutable Upcoming m_upcoming;
     QList<Chip> m_googleCalendars;
     QList<Chip> m_tickedCalendars;
     QSet<QString> m_hiddenCalendars;

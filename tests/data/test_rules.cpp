@@ -179,8 +179,19 @@ private slots:
         QVERIFY(!CalendarEvent::areInIncreasingOrder(first, first));
     }
 
+    void sortIsStableAndMatchesTheComparison_data()
+    {
+        QTest::addColumn<bool>("shared"); // another list holds the same items
+        QTest::addColumn<bool>("inOrder"); // already sorted
+        QTest::newRow("alone") << false << false;
+        QTest::newRow("shared") << true << false;
+        QTest::newRow("shared, in order") << true << true;
+    }
+
     void sortIsStableAndMatchesTheComparison()
     {
+        QFETCH(bool, shared);
+        QFETCH(bool, inOrder);
         QList<CalendarEvent> items = testing_support::sampleItems(600);
         // Copies that differ only outside the key must keep their places.
         CalendarEvent copyA = items.first(), copyB = items.first();
@@ -190,8 +201,16 @@ private slots:
         items.prepend(copyB);
         QList<CalendarEvent> expected = items;
         std::stable_sort(expected.begin(), expected.end(), &CalendarEvent::areInIncreasingOrder);
+        if (inOrder)
+            items = QList<CalendarEvent>(expected.cbegin(), expected.cend());
+        const QList<CalendarEvent> before(items.cbegin(), items.cend());
+        QList<CalendarEvent> other;
+        if (shared)
+            other = items;
         sortStandard(items);
         QCOMPARE(items, expected);
+        if (shared)
+            QCOMPARE(other, before);
     }
 
     // Today's order looks only at the start and all-day; ties keep the input order.

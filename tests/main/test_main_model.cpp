@@ -699,6 +699,15 @@ private Q_SLOTS:
         auto model = makeModel();
         QCOMPARE(model->events().size(), 3);
         QCOMPARE(idsOf(model->upcomingEvents()), (QStringList{QStringLiteral("late"), QStringLiteral("later")}));
+
+        // Asked again after midnight, and again after the items changed.
+        m_now = startOfToday.addDays(1).addSecs(60);
+        QCOMPARE(idsOf(model->upcomingEvents()), QStringList{QStringLiteral("later")});
+        EventStore::save({endsAfter});
+        run(model->reloadFromCache());
+        QCOMPARE(idsOf(model->upcomingEvents()), QStringList{});
+        m_now = QDateTime();
+        QCOMPARE(idsOf(model->upcomingEvents()), QStringList{QStringLiteral("late")});
     }
 
     void aViewModeChosenInOneWindowReachesEveryWindow()

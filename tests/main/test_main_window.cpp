@@ -291,7 +291,7 @@ private Q_SLOTS:
 
     void theTraysOpenFindsOrMakesAMainWindow()
     {
-        MyApp app;
+        MyApp app(std::make_unique<FakeTrayHost>());
         const auto trayAction = [&](const QString &text) {
             for (QAction *action : app.trayItem().contextMenu().actions()) {
                 if (action->text() == text)

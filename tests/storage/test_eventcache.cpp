@@ -176,6 +176,28 @@ private slots:
         QCOMPARE(EventStore::load(), items);
     }
 
+    // Each load reads the file as it is now, however little it changed.
+    void loadFollowsEveryChangeOfTheFile()
+    {
+        CalendarEvent renamed = lecture();
+        renamed.title[renamed.title.size() - 1] = u'X';
+        const QByteArray first = EventStore::encode({lecture()});
+        const QByteArray second = EventStore::encode({renamed});
+        QCOMPARE(first.size(), second.size());
+
+        QVERIFY(EventStore::save({lecture()}));
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
+        writeFile(cachePath(), second); // in place, at once, the same length
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{renamed});
+        writeFile(cachePath(), second.chopped(1));
+        QCOMPARE(EventStore::loadWithProblem().problem, EventStore::LoadProblem::Unreadable);
+        QVERIFY(EventStore::load().isEmpty());
+        writeFile(cachePath(), first);
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
+        QVERIFY(QFile::remove(cachePath()));
+        QCOMPARE(EventStore::loadWithProblem().problem, EventStore::LoadProblem::Missing);
+    }
+
     void unreadableFileLoadsEmpty_data()
     {
         QTest::addColumn<QByteArray>("bytes");

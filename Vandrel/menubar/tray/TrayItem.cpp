@@ -45,6 +45,10 @@ void TrayItem::setWanted(bool wanted)
 void TrayItem::updateShown()
 {
     const bool shown = m_wanted && m_host->isAvailable();
+    // Drawn only to be seen: a start with no tray should not pay for the
+    // picture and the menu.
+    if (shown && !m_drawn)
+        draw();
     if (shown == m_host->isVisible())
         return;
     m_host->setVisible(shown);
@@ -55,11 +59,17 @@ void TrayItem::updateShown()
 
 void TrayItem::rebuild()
 {
+    m_drawn = false;
+    updateShown();
+}
+
+void TrayItem::draw()
+{
     const MenuBarLabel label = menuBarLabel(m_model.events(), m_seams.now(), m_seams.signedIn());
     m_host->setIcon(trayIcon(label.icon, MenuBarColours::from(QGuiApplication::palette()), themedCalendarIcon()));
     m_host->setToolTip(label.text());
     rebuildMenu();
-    updateShown();
+    m_drawn = true;
 }
 
 void TrayItem::rebuildMenu()

@@ -43,8 +43,8 @@ public:
     // The menu window, made at its first opening.
     TrayMenuWindow *menuWindow() const { return m_window; }
 
-    // The picture, the tooltip and the context menu, computed afresh from
-    // the model; then whether a tray is there to show them.
+    // Whether a tray is there to show the item; the picture, the tooltip and
+    // the context menu are computed afresh from the model whenever it is shown.
     void rebuild();
     void toggleMenuWindow();
 
@@ -55,6 +55,7 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    void draw();
     void rebuildMenu();
     void updateShown();
 
@@ -64,6 +65,7 @@ private:
     QMenu *m_menu = nullptr;
     QPointer<TrayMenuWindow> m_window;
     bool m_wanted = false;
+    bool m_drawn = false; // since the model last changed
 };
 
 } // namespace vandrel::menubar

@@ -253,6 +253,7 @@ private Q_SLOTS:
         auto host = std::make_unique<FakeTrayHost>();
         FakeTrayHost &shown = *host;
         TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }}, std::move(host));
+        tray.setWanted(true);
         QVERIFY2(shown.toolTip.startsWith(start), qPrintable(shown.toolTip));
         QCOMPARE(shown.toolTip.isEmpty(), start.isEmpty());
     }
@@ -263,6 +264,7 @@ private Q_SLOTS:
         stage.signedIn = false;
         TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }},
                       std::make_unique<FakeTrayHost>());
+        tray.setWanted(true);
         QStringList texts;
         QStringList enabled;
         for (const QAction *action : tray.contextMenu().actions()) {
@@ -288,6 +290,7 @@ private Q_SLOTS:
     void theIconFollowsTheNextItemAtEachTick()
     {
         TrayStage stage;
+        stage.tray->setWanted(true);
         const MenuBarColours colours = MenuBarColours::from(QGuiApplication::palette());
         QCOMPARE(stage.badgeColour(), colours.iconSoon); // Essay at 9:00, half an hour away
         stage.now = mondayMorning.addSecs(40 * 60);
@@ -316,6 +319,9 @@ private Q_SLOTS:
         QCOMPARE(stage.host->visible, wanted && available);
         QCOMPARE(stage.tray->isShown(), wanted && available);
         QCOMPARE(shownChanged.count(), wanted && available ? 1 : 0);
+        // An item nobody can see is not drawn.
+        QCOMPARE(stage.host->iconChanges > 0, wanted && available);
+        QCOMPARE(stage.tray->contextMenu().isEmpty(), !(wanted && available));
     }
 
     void theTrayIsLookedForAgainAtEachTick()
@@ -333,12 +339,17 @@ private Q_SLOTS:
         QVERIFY(!stage.tray->menuWindow()->isVisible());
         QCOMPARE(shownChanged.count(), 1);
         QCOMPARE(shownChanged.last().first().toBool(), false);
-        stage.model->reload(); // still gone: no news
+        const int drawings = stage.host->iconChanges;
+        stage.now = mondayMorning.addSecs(40 * 60); // the essay has begun
+        stage.model->reload(); // still gone: no news, and nothing drawn
         QCOMPARE(shownChanged.count(), 1);
+        QCOMPARE(stage.host->iconChanges, drawings);
 
         stage.host->available = true;
         stage.model->reload();
         QVERIFY(stage.host->visible);
+        QCOMPARE(stage.host->iconChanges, drawings + 1);
+        QVERIFY2(stage.host->toolTip.contains(QStringLiteral("ends")), qPrintable(stage.host->toolTip));
         QCOMPARE(shownChanged.count(), 2);
         QCOMPARE(shownChanged.last().first().toBool(), true);
         // Turned off, it stays off whatever the tray does.
