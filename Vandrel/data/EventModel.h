@@ -102,6 +102,10 @@ struct SortKey {
 void sortStandard(QList<CalendarEvent> &items);
 void sortStandard(QList<CalendarEvent> &items, const LocalDays &days);
 
+// The items that end after the start of `now`'s local day, in the standard
+// order: what the main window shows.
+QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &items, const QDateTime &now);
+
 // The order of today's lists in the menu bar and the spoken answers: by
 // start; at an equal start an all-day item before a timed one; otherwise
 // neither comes first (end, title and id play no part).

@@ -190,4 +190,15 @@ void sortStandard(QList<CalendarEvent> &items, const LocalDays &days)
     items = std::move(sorted);
 }
 
+QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &items, const QDateTime &now)
+{
+    const LocalDays days;
+    const QDateTime todayStart = days.dateOf(now).startOfDay(systemZone());
+    // Shared with `items` until something is left out or moved.
+    QList<CalendarEvent> upcoming = items;
+    upcoming.removeIf([&](const CalendarEvent &item) { return item.end <= todayStart; });
+    sortStandard(upcoming, days);
+    return upcoming;
+}
+
 } // namespace vandrel

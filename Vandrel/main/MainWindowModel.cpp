@@ -89,19 +89,16 @@ MainWindowModel::~MainWindowModel() = default;
 
 QList<CalendarEvent> MainWindowModel::upcomingEvents() const
 {
+    const QDateTime at = now();
     const QTimeZone zone = systemZone();
-    const QDateTime startOfToday = now().toTimeZone(zone).date().startOfDay(zone);
+    const QDate today = at.toTimeZone(zone).date();
     // Every view asks after each change, and sorting is the costly part. The
     // kept copy of the items holds their storage, so any change to them
     // moves them elsewhere and is seen here.
     Upcoming &kept = m_upcoming;
     if (kept.source.constData() != m_events.constData() || kept.source.size() != m_events.size()
-        || kept.startOfToday != startOfToday || kept.zone != zone) {
-        QList<CalendarEvent> upcoming = m_events;
-        upcoming.removeIf([&](const CalendarEvent &item) { return item.end <= startOfToday; });
-        sortStandard(upcoming);
-        kept = {m_events, startOfToday, zone, std::move(upcoming)};
-    }
+        || kept.today != today || kept.zone != zone)
+        kept = {m_events, today, zone, vandrel::upcomingEvents(m_events, at)};
     return kept.items;
 }
 

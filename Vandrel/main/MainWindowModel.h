@@ -158,7 +158,7 @@ private:
     QList<CalendarEvent> m_events;
     struct Upcoming {
         QList<CalendarEvent> source;
-        QDateTime startOfToday;
+        QDate today;
         QTimeZone zone;
         QList<CalendarEvent> items;
     };

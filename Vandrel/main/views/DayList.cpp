@@ -11,19 +11,6 @@ QString noEventsText()
     return QStringLiteral("No events");
 }
 
-QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &events, const QDateTime &now)
-{
-    const LocalDays days;
-    const QDateTime todayStart = days.dateOf(now).startOfDay(systemZone());
-    QList<CalendarEvent> upcoming;
-    for (const CalendarEvent &event : events) {
-        if (event.end > todayStart)
-            upcoming.append(event);
-    }
-    sortStandard(upcoming, days);
-    return upcoming;
-}
-
 QString dayRowID(const CalendarEvent &event, const QDateTime &dayStart, bool firstShownDay)
 {
     if (firstShownDay || !event.spansMultipleDays())

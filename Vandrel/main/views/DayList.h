@@ -9,10 +9,6 @@
 
 namespace vandrel::views {
 
-// The items of the main window that end after the start of today, in the
-// standard order.
-QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &events, const QDateTime &now);
-
 // An item's row identifier on `day`: its id, or for the later days of a
 // multi-day item the id, "-" and the day's start in seconds since 1970.
 QString dayRowID(const CalendarEvent &event, const QDateTime &dayStart, bool firstShownDay);
