@@ -10,7 +10,7 @@
 #include "Vandrel/main/MainWindowModel.h"
 #include "common/BrowserStandIn.h"
 #include "common/NetTestSupport.h"
-#include "fakegoogle/FakeGoogle.h"
+#include "common/StandIn.h"
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
@@ -179,11 +179,9 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
-        QVERIFY(m_fake->start());
         QString error;
-        QVERIFY2(m_fake->loadScenario(threeEventScenario(), &error), qPrintable(error));
-        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        m_fake = standin::start(threeEventScenario(), &error);
+        QVERIFY2(m_fake, qPrintable(error));
         useStore(std::make_unique<platform::MemorySecretStore>(), QStringLiteral("rt-main"));
         QFile::remove(*EventStore::fileURL());
         if (auto defaults = sharedDefaults()) {

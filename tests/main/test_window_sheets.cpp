@@ -16,7 +16,7 @@
 #include "Vandrel/main/WindowViews.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "common/NetTestSupport.h"
-#include "fakegoogle/FakeGoogle.h"
+#include "common/StandIn.h"
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
@@ -139,11 +139,9 @@ private Q_SLOTS:
 
     void init()
     {
-        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
-        QVERIFY(m_fake->start());
         QString error;
-        QVERIFY2(m_fake->loadScenario(scenario(), &error), qPrintable(error));
-        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        m_fake = standin::start(scenario(), &error);
+        QVERIFY2(m_fake, qPrintable(error));
         m_store = std::make_unique<platform::MemorySecretStore>();
         m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
                        QStringLiteral("rt-main"));

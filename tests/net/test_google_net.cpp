@@ -10,7 +10,7 @@
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/HttpExchange.h"
 #include "Vandrel/data/UserMessage.h"
-#include "fakegoogle/FakeGoogle.h"
+#include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QElapsedTimer>
@@ -111,14 +111,9 @@ private Q_SLOTS:
     void init()
     {
         m_capture.begin();
-        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
-        QVERIFY(m_fake->start());
         QString error;
-        QVERIFY2(m_fake->loadScenario(QJsonObject{{QStringLiteral("clientId"),
-                                                   QString::fromUtf8(build::googleClientId)}},
-                                      &error),
-                 qPrintable(error));
-        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        m_fake = standin::start(QJsonObject{{QStringLiteral("clientId"), QString::fromUtf8(build::googleClientId)}}, &error);
+        QVERIFY2(m_fake, qPrintable(error));
         m_store = std::make_unique<platform::MemorySecretStore>();
         GoogleToken::setSecretStore(m_store.get());
     }

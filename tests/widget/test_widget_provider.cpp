@@ -9,7 +9,7 @@
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
-#include "fakegoogle/FakeGoogle.h"
+#include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QFile>
@@ -109,11 +109,9 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
         m_capture.begin();
         m_linesBefore = nettest::LogCapture::lines().size();
-        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
-        QVERIFY(m_fake->start());
         QString error;
-        QVERIFY2(m_fake->loadScenario(scenario(), &error), qPrintable(error));
-        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        m_fake = standin::start(scenario(), &error);
+        QVERIFY2(m_fake, qPrintable(error));
         m_store = std::make_unique<platform::MemorySecretStore>();
         vandrel::GoogleToken::setSecretStore(m_store.get());
     }

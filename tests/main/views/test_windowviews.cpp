@@ -11,7 +11,7 @@
 #include "Vandrel/main/MainWindowModel.h"
 #include "Vandrel/main/WindowViews.h"
 #include "common/NetTestSupport.h"
-#include "fakegoogle/FakeGoogle.h"
+#include "common/StandIn.h"
 #include "main/TestHome.h"
 #include "main/WindowScenario.h"
 #include "platform/MemorySecretStore.h"
@@ -89,11 +89,9 @@ private slots:
 
     void init()
     {
-        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
-        QVERIFY(m_fake->start());
         QString error;
-        QVERIFY2(m_fake->loadScenario(scenario(), &error), qPrintable(error));
-        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        m_fake = standin::start(scenario(), &error);
+        QVERIFY2(m_fake, qPrintable(error));
         GoogleToken::setSecretStore(nullptr);
         m_store = std::make_unique<platform::MemorySecretStore>();
         m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),

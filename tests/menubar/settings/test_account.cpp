@@ -12,7 +12,7 @@
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
 #include "common/SampleItems.h"
-#include "fakegoogle/FakeGoogle.h"
+#include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QFile>
@@ -83,10 +83,9 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<settingstest::TempHome>();
-        m_fake = std::make_unique<fakegoogle::FakeGoogle>();
-        QVERIFY(m_fake->start());
-        QVERIFY(m_fake->loadScenario(QJsonObject{{QStringLiteral("clientId"), QString::fromUtf8(build::googleClientId)}}));
-        qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
+        QString error;
+        m_fake = standin::start(QJsonObject{{QStringLiteral("clientId"), QString::fromUtf8(build::googleClientId)}}, &error);
+        QVERIFY2(m_fake, qPrintable(error));
         token = m_fake->mintRefreshToken();
         m_store = std::make_unique<platform::MemorySecretStore>();
         GoogleToken::setSecretStore(m_store.get());
