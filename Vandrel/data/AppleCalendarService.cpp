@@ -1,6 +1,7 @@
 #include "Vandrel/data/AppleCalendarService.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/LocalTime.h"
 #include "Vandrel/data/SharedDefaults.h"
 
 #include <QCollator>
@@ -142,7 +143,7 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
     if (calendars.isEmpty())
         return {};
     const QDateTime from = startOfPreviousMonth(now);
-    const QDateTime to = now.toLocalTime().date().addDays(daysAhead).startOfDay();
+    const QDateTime to = startOfLocalDay(now, daysAhead);
     const QList<platform::LocalEvent> found =
         platform::LocalCalendarFolder(settings.root).events(calendars, from, to);
     // Thousands of items share a few calendars: name and colour them once.

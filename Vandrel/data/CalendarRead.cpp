@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/GoogleReadSupport.h"
+#include "Vandrel/data/LocalTime.h"
 #include "Vandrel/data/PathSegment.h"
 #include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/data/TokenStore.h"
@@ -74,7 +75,7 @@ QCoro::Task<QList<GCal>> listCalendars(QString token)
 QCoro::Task<QList<CalendarEvent>> fetchEvents(QString token, int days, GCal calendar)
 {
     const QDateTime windowStart = startOfPreviousMonth();
-    const QDateTime windowEnd = QDate::currentDate().addDays(days).startOfDay();
+    const QDateTime windowEnd = startOfLocalDay(QDateTime::currentDateTime(), days);
     const QString path = QStringLiteral("/calendar/v3/calendars/") + pathSegment(calendar.id) + QStringLiteral("/events");
     const detail::QueryItems query{
         {QStringLiteral("timeMin"), formatInternetDateTime(windowStart)},

@@ -24,8 +24,9 @@ QDateTime startOfPreviousMonth()
 
 QDateTime startOfPreviousMonth(const QDateTime &now)
 {
-    const QDate today = now.toLocalTime().date();
-    return QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay();
+    const QTimeZone zone = systemZone();
+    const QDate today = now.toTimeZone(zone).date();
+    return QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay(zone);
 }
 
 namespace {
@@ -162,8 +163,9 @@ QString narrowHour(const QDateTime &instant)
 
 QString dayHeading(const QDateTime &day, const QDateTime &now)
 {
-    const QDate date = day.toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
+    const QTimeZone zone = systemZone();
+    const QDate date = day.toTimeZone(zone).date();
+    const QDate today = now.toTimeZone(zone).date();
     const QString text = weekdayMonthDay(date);
     if (date == today)
         return QStringLiteral("Today · ") + text;

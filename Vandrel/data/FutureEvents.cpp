@@ -54,7 +54,7 @@ std::optional<TitledEvent> TitledEvent::from(const google::GTitled &event)
 QCoro::Task<QList<TitledEvent>> futureEvents(QDateTime from, QString accessToken)
 {
     // A calendar year on: the same local date and time, 28 February after a 29th.
-    const QDateTime upTo = from.toLocalTime().addYears(1);
+    const QDateTime upTo = from.toTimeZone(systemZone()).addYears(1);
     const detail::QueryItems query{
         {QStringLiteral("timeMin"), formatInternetDateTime(from)},
         {QStringLiteral("timeMax"), formatInternetDateTime(upTo)},

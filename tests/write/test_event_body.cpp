@@ -3,12 +3,11 @@
 #include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventRequests.h"
 #include "Vandrel/data/FutureEvents.h"
+#include "common/ZoneScope.h"
 
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
-
-#include <ctime>
 
 using namespace vandrel;
 using namespace vandrel::CalendarService;
@@ -24,25 +23,6 @@ QDateTime utc(const char *text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
 }
-
-// Sets the process's time zone for one test row and puts the old one back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray &tz) : m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        qputenv("TZ", m_old);
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-};
 
 // "leave", "clear" or "set:<id>".
 ColourState colourState(const QString &text)

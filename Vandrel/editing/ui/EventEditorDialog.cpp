@@ -1,5 +1,6 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
+#include "Vandrel/data/EventModel.h"
 #include "Vandrel/data/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
@@ -489,7 +490,7 @@ void EventEditorDialog::done(int result)
 
 EventEditorDialog *createEventEditor(QWidget *parent, const EditorMode &mode, OnSaved onSaved)
 {
-    auto *dialog = new EventEditorDialog(EditorState::open(mode, QDateTime::currentDateTime(), QTimeZone::systemTimeZone()),
+    auto *dialog = new EventEditorDialog(EditorState::open(mode, QDateTime::currentDateTime(), systemZone()),
                                          std::move(onSaved), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

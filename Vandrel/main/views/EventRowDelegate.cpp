@@ -48,7 +48,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     case DayListRow::Kind::Heading: {
         const QRectF box = QRectF(option.rect) - RowInsets::heading();
         const QFontMetricsF metrics(m_headingFont);
-        const bool today = r.day == m_context->now.toLocalTime().date();
+        const bool today = r.day == m_context->now.toTimeZone(systemZone()).date();
         painter->setFont(m_headingFont);
         painter->setPen(today ? colours.red : colours.green);
         const QString text = metrics.elidedText(dayHeading(r.dayStart, m_context->now), Qt::ElideRight, box.width());

@@ -2,6 +2,7 @@
 // the account, whether notes count, and the buttons and hints at its foot.
 #include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
+#include "common/ZoneScope.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -97,6 +98,26 @@ private Q_SLOTS:
         QFETCH(CalendarEvent, item);
         QFETCH(QString, text);
         QCOMPARE(whenText(item).replace(QChar(0x202F), QLatin1Char(' ')), text);
+    }
+
+    // Every form of TZ names the same zone: the local day, the times, and
+    // the days an all-day item covers.
+    void systemZoneFromEveryTZForm_data()
+    {
+        QTest::addColumn<QByteArray>("tz");
+        for (const QByteArray &tz : tzForms("Europe/Berlin"))
+            QTest::newRow(tz.constData()) << tz;
+    }
+
+    void systemZoneFromEveryTZForm()
+    {
+        QFETCH(QByteArray, tz);
+        const ZoneScope zone(tz);
+        QCOMPARE(whenText(timed(3, 0, 30, 1, 0)).replace(QChar(0x202F), QLatin1Char(' ')),
+                 QStringLiteral("Monday, Mar 3 · 12:30 AM – 1:00 AM"));
+        QCOMPARE(whenText(allDay(3, 3)), QStringLiteral("Monday, Mar 3 · All day"));
+        QVERIFY(canToggleDone(allDay(3, 1)));
+        QVERIFY(!canToggleDone(allDay(3, 2)));
     }
 
     void link_data()

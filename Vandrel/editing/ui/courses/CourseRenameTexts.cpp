@@ -29,7 +29,7 @@ QString renameButtonText(int count)
 
 static QString dateText(const CourseRenamer::Change &change)
 {
-    return abbreviatedWeekdayMonthDay(change.start.toLocalTime().date());
+    return abbreviatedWeekdayMonthDay(change.start.toTimeZone(systemZone()).date());
 }
 
 QString rowDetail(const CourseRenamer::Change &change)

@@ -1,6 +1,7 @@
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/EventModel.h"
 
 #include <QDate>
 #include <QTimeZone>
@@ -12,7 +13,7 @@ namespace {
 
 QDate localDay(const QDateTime &instant)
 {
-    return instant.toTimeZone(QTimeZone::systemTimeZone()).date();
+    return instant.toTimeZone(systemZone()).date();
 }
 
 bool refused(const std::optional<bool> &granted)
