@@ -89,8 +89,8 @@ SaveRequest saveRequest(const EditorState &state)
         if (!end.isValid())
             end = start;
     } else {
-        start = state.combine(first, state.startTime());
-        end = state.combine(first, state.endTime());
+        start = state.timedStart();
+        end = state.timedEnd();
     }
     const QString location = state.location().trimmed();
     const QString notes = state.notes().trimmed();

@@ -80,6 +80,9 @@ std::unique_ptr<EditorState> EditorState::forEdit(const CalendarEvent &item, con
     const QDate firstDay = item.start.toTimeZone(zone).date();
     const qint64 span = firstDay.daysTo(item.end.toTimeZone(zone).date());
     state->m_allDaySpan = span >= 2 ? int(span) : 1;
+    // An item that ends on a later day keeps its span when only its times change.
+    if (!item.isAllDay && span > 0)
+        state->m_endDayOffset = int(span);
 
     state->m_isCoursework = item.isTask();
     state->m_title = item.title;
@@ -365,8 +368,17 @@ bool EditorState::canSave() const
     }
     if (m_allDay)
         return true;
-    const QDate first = firstOccurrenceDay();
-    return combine(first, m_endTime) > combine(first, m_startTime);
+    return timedEnd() > timedStart();
+}
+
+QDateTime EditorState::timedStart() const
+{
+    return combine(firstOccurrenceDay(), m_startTime);
+}
+
+QDateTime EditorState::timedEnd() const
+{
+    return combine(firstOccurrenceDay().addDays(m_endDayOffset), m_endTime);
 }
 
 QDateTime EditorState::combine(QDate day, const QDateTime &time) const
@@ -455,6 +467,9 @@ void EditorState::startTimeChanged(const QDateTime &from, const QDateTime &to)
 void EditorState::dayChanged(QDate, QDate to)
 {
     applyCourseworkDefaults();
+    // The Until field accepts no day before the chosen one; the state follows it.
+    if (m_repeatUntil < to)
+        setRepeatUntil(to);
     // One weekday follows the day; two or more were chosen by the student.
     if (m_repeatDays.size() <= 1)
         setRepeatDays({weekdayNumber(to)});

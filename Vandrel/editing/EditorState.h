@@ -73,6 +73,8 @@ public:
     QString originalNotes() const { return m_originalNotes; }
     std::optional<QString> originalColour() const { return m_originalColour; }
     int allDaySpan() const { return m_allDaySpan; }
+    // Days from an edited timed item's start day to its end day; 0 otherwise.
+    int endDayOffset() const { return m_endDayOffset; }
     const QList<CalendarEvent> &events() const { return m_events; }
     QTimeZone zone() const { return m_zone; }
 
@@ -130,6 +132,10 @@ public:
 
     // `day` at the hour and minute of `time` in the editor's zone, searched forward.
     QDateTime combine(QDate day, const QDateTime &time) const;
+    // The instants a timed save sends: the start and end times on the first
+    // occurrence's day, the end as many days later as the edited item ended.
+    QDateTime timedStart() const;
+    QDateTime timedEnd() const;
     // The first cached class of the chosen course on the chosen day.
     std::optional<CalendarEvent> classOnDay() const;
     // The chosen day at that wall-clock time, searched forward.
@@ -166,6 +172,7 @@ private:
     QString m_originalNotes;
     std::optional<QString> m_originalColour;
     int m_allDaySpan = 1;
+    int m_endDayOffset = 0;
     QList<CalendarEvent> m_events;
     QTimeZone m_zone;
 

@@ -367,11 +367,73 @@ private Q_SLOTS:
         QVERIFY(!state->canSave());
     }
 
-    void anEditThatRanPastMidnightCannotBeSaved()
+    // An edited timed item keeps the days between its start and its end;
+    // only the times the student changes move.
+    void anEditKeepsItsDaySpan_data()
     {
-        const CalendarEvent late("late", "Party", std::nullopt, at(berlin, 2025, 3, 20, 23), at(berlin, 2025, 3, 21, 1),
-                                 false);
-        QVERIFY(!EditorState::forEdit(late, berlin, {})->canSave());
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QString>("newEnd"); // "HH:mm" set in the form; empty: untouched
+        QTest::addColumn<QDateTime>("sentEnd");
+
+        const QDateTime tripStart = at(berlin, 2026, 12, 19, 10), tripEnd = at(berlin, 2026, 12, 21, 16);
+        QTest::newRow("three days, title only") << tripStart << tripEnd << "" << tripEnd;
+        QTest::newRow("three days, earlier end time") << tripStart << tripEnd << "09:00"
+                                                      << at(berlin, 2026, 12, 21, 9);
+        const QDateTime party = at(berlin, 2026, 12, 19, 22);
+        QTest::newRow("past midnight") << party << at(berlin, 2026, 12, 20, 2) << "" << at(berlin, 2026, 12, 20, 2);
+        QTest::newRow("to midnight") << party << at(berlin, 2026, 12, 20) << "" << at(berlin, 2026, 12, 20);
+        QTest::newRow("within one day") << at(berlin, 2026, 12, 19, 9) << at(berlin, 2026, 12, 19, 10) << "11:30"
+                                        << at(berlin, 2026, 12, 19, 11, 30);
+    }
+
+    void anEditKeepsItsDaySpan()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QString, newEnd);
+        QFETCH(QDateTime, sentEnd);
+        const auto resourceTime = [](const QDateTime &instant) {
+            return QJsonObject{{"dateTime", instant.toTimeZone(berlin).toOffsetFromUtc(berlin.offsetFromUtc(instant))
+                                                .toString(Qt::ISODate)},
+                               {"timeZone", "Europe/Berlin"}};
+        };
+        QVERIFY(m_google->load({QJsonObject{{"id", "trip"},
+                                            {"summary", "Trip"},
+                                            {"start", resourceTime(start)},
+                                            {"end", resourceTime(end)}}}));
+
+        const auto state = EditorState::forEdit(CalendarEvent("trip", "Trip", std::nullopt, start, end, false), berlin, {});
+        state->setTitle("Trip to Lyon");
+        if (!newEnd.isEmpty()) {
+            const QTime time = QTime::fromString(newEnd, "HH:mm");
+            state->setEndTime(state->timeOnDay(time.hour(), time.minute()));
+        }
+        QVERIFY(state->canSave());
+        QCOMPARE(save(*state).saved, QStringList{"trip"});
+
+        const auto patches = m_google->requests("PATCH");
+        QCOMPARE(patches.size(), 1);
+        const QJsonObject body = bodyOf(patches[0]);
+        const auto instant = [](const QJsonObject &time) {
+            return QDateTime::fromString(time.value(u"dateTime").toString(), Qt::ISODate);
+        };
+        QCOMPARE(instant(body.value(u"start").toObject()), start);
+        QCOMPARE(instant(body.value(u"end").toObject()), sentEnd);
+        const QJsonObject stored = m_google->event("trip");
+        QCOMPARE(instant(stored.value(u"start").toObject()), start);
+        QCOMPARE(instant(stored.value(u"end").toObject()), sentEnd);
+    }
+
+    // Within one day nothing changes: an end moved before the start cannot be saved.
+    void anEditWithinOneDayCannotEndBeforeItStarts()
+    {
+        const CalendarEvent late("late", "Party", std::nullopt, at(berlin, 2026, 12, 19, 22, 30),
+                                 at(berlin, 2026, 12, 19, 23), false);
+        const auto state = EditorState::forEdit(late, berlin, {});
+        QVERIFY(state->canSave());
+        state->setEndTime(state->timeOnDay(22, 0));
+        QVERIFY(!state->canSave());
     }
 
     // --- failures ---

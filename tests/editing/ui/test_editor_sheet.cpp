@@ -1,4 +1,5 @@
 #include "../EditingTestSupport.h"
+#include "common/ZoneScope.h"
 
 #include "Vandrel/data/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +156,72 @@ private Q_SLOTS:
         QCOMPARE(until->minimumDate(), baseDay);
         until->setDate(baseDay.addDays(-3));
         QVERIFY(dialog.state().repeatUntil() >= baseDay);
+    }
+
+    // A day moved past Until takes Until with it, in the field and in the
+    // state alike, so Save stays enabled; moving back leaves Until there.
+    void untilFollowsADayPastIt()
+    {
+        EventEditorDialog dialog(newItem(), {});
+        EditorState &state = dialog.state();
+        state.setDetail(QStringLiteral("Lab"));
+        state.setRepeatRule(RepeatRule::weekly);
+        state.setRepeatUntil(baseDay.addDays(14));
+        auto *date = dialog.row(Row::date)->findChild<QDateEdit *>();
+        auto *until = dialog.row(Row::until)->findChild<QDateEdit *>();
+
+        date->setDate(baseDay.addDays(21));
+        QCOMPARE(until->date(), baseDay.addDays(21));
+        QCOMPARE(state.repeatUntil(), until->date());
+        QVERIFY(dialog.saveButton()->isEnabled());
+
+        date->setDate(baseDay.addDays(7));
+        QCOMPARE(state.repeatUntil(), baseDay.addDays(21));
+        QCOMPARE(until->date(), state.repeatUntil());
+    }
+
+    // The editor opened as the window opens it takes the system zone from
+    // every form of TZ, so a timed item can be saved and an all-day one
+    // sends its date.
+    void systemZoneFromEveryTZForm_data()
+    {
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<bool>("allDay");
+        for (const QByteArray &tz : tzForms("Europe/Berlin")) {
+            QTest::addRow("%s, timed", tz.constData()) << tz << false;
+            QTest::addRow("%s, all day", tz.constData()) << tz << true;
+        }
+    }
+
+    void systemZoneFromEveryTZForm()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(bool, allDay);
+        const ZoneScope zone(tz);
+        QVERIFY(m_google->load({}));
+        QWidget window;
+        QPointer<EventEditorDialog> dialog = createEventEditor(&window, EditorMode::create(baseDay), {});
+        EditorState &state = dialog->state();
+        QCOMPARE(state.zone().offsetFromUtc(fixedNow), berlin.offsetFromUtc(fixedNow));
+        state.setDetail(QStringLiteral("Lab"));
+        state.setAllDay(allDay);
+        if (!allDay)
+            state.setTimes(state.timeOnDay(9, 0), state.timeOnDay(10, 30));
+        QVERIFY(dialog->saveButton()->isEnabled());
+        dialog->save();
+        QTRY_COMPARE_WITH_TIMEOUT(m_google->requests("POST").size(), 1, 10000);
+
+        const QJsonObject body = QJsonDocument::fromJson(m_google->requests("POST").first().body).object();
+        const QJsonObject start = body.value("start").toObject(), end = body.value("end").toObject();
+        if (allDay) {
+            QCOMPARE(start.value("date").toString(), QStringLiteral("2026-03-02"));
+            QCOMPARE(end.value("date").toString(), QStringLiteral("2026-03-03"));
+        } else {
+            QCOMPARE(start.value("dateTime").toString(), QStringLiteral("2026-03-02T09:00:00+01:00"));
+            QCOMPARE(end.value("dateTime").toString(), QStringLiteral("2026-03-02T10:30:00+01:00"));
+            QCOMPARE(start.value("timeZone").toString(), QStringLiteral("Europe/Berlin"));
+        }
+        QTRY_VERIFY(!dialog || !dialog->state().saving());
     }
 
     void courseOptionsFallBack_data()
@@ -402,6 +470,24 @@ private Q_SLOTS:
         QCOMPARE(coursework.row(Row::until)->findChild<QDateEdit *>()->date(), lastClass);
         QCOMPARE(coursework.row(Row::date)->findChild<QDateEdit *>()->date(), baseDay);
         saveShot(coursework, QStringLiteral("editor_new_coursework_weekly.png"));
+
+        // The day moved past Until: both fields show the new day, Save stays on.
+        coursework.row(Row::date)->findChild<QDateEdit *>()->setDate(lastClass.addDays(7));
+        QVERIFY(coursework.saveButton()->isEnabled());
+        QTest::qWait(50); // the rows' new layout
+        saveShot(coursework, QStringLiteral("editor_day_past_until.png"));
+
+        // A three-day event: the times of its first and last days.
+        EventEditorDialog trip(EditorState::forEdit(CalendarEvent(QStringLiteral("trip"), QStringLiteral("Trip to Lyon"),
+                                                                  std::nullopt, atLocalTime(baseDay, 10, 0, 0, berlin),
+                                                                  atLocalTime(baseDay.addDays(2), 16, 0, 0, berlin),
+                                                                  false),
+                                                    berlin, {}),
+                               {});
+        trip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&trip));
+        QVERIFY(trip.saveButton()->isEnabled());
+        saveShot(trip, QStringLiteral("editor_edit_three_days.png"));
 
         QVERIFY(m_google->load({}));
         const CalendarEvent item = primaryItem();
