@@ -13,6 +13,9 @@ namespace {
 // More than any browser's redirect needs; a longer head is refused.
 constexpr qsizetype maxHeadSize = 16 * 1024;
 
+// How long an answered connection may take to hand its answer over.
+constexpr std::chrono::seconds answerTimeout{10};
+
 const QByteArray headEnd = QByteArrayLiteral("\r\n\r\n");
 
 QString firstValue(const LoopbackRedirectListener::QueryItems &items, QLatin1String name)
@@ -37,6 +40,18 @@ QByteArray decoded(QByteArray component)
 {
     component.replace('+', ' ');
     return QByteArray::fromPercentEncoding(component);
+}
+
+// The page the browser shows once the sign-in's redirect has arrived.
+QByteArray callbackPage(const LoopbackRedirectListener::QueryItems &items)
+{
+    QByteArray outcome;
+    if (firstValue(items, QLatin1String("code")).isEmpty())
+        outcome = firstValue(items, QLatin1String("error")) == QLatin1String("access_denied")
+            ? "Sign-in was cancelled. "
+            : "Sign-in did not finish. ";
+    return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Sign-in</title></head>\n"
+           "<body><p>" + outcome + "You can close this tab.</p></body></html>\n";
 }
 
 } // namespace
@@ -215,16 +230,20 @@ LoopbackRedirectListener::Answer LoopbackRedirectListener::answerFor(const QByte
         return {400, "Bad Request", "This is not the answer this sign-in is waiting for.\n", {}};
 
     *accepted = items;
-    return {200, "OK",
-            "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Sign-in</title></head>\n"
-            "<body><p>You can close this tab.</p></body></html>\n",
-            {}};
+    return {200, "OK", callbackPage(items), {}};
 }
 
 void LoopbackRedirectListener::respond(QTcpSocket *socket, const Answer &answer)
 {
     m_pending.remove(socket);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    // The answer outlives the listener, which its owner may delete as soon as
+    // the callback is reported: the socket goes once the answer is out.
+    socket->setParent(nullptr);
+    QTimer::singleShot(answerTimeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     const QByteArray type = answer.status == 200 ? "text/html; charset=utf-8" : "text/plain; charset=utf-8";
     QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
     response += "Content-Type: " + type + "\r\n";

@@ -20,7 +20,9 @@ namespace platform {
 // at a free port and counts only a GET of "/" whose `state` equals the
 // expected one (with a `code`, an `error` or neither); anything else is
 // answered with an error status and the wait goes on. The first such request
-// gets a page telling the user to close the tab, and the listener closes.
+// gets a page telling the user to close the tab (and whether the sign-in was
+// cancelled), and the listener closes; every answer is handed over whole,
+// also when the listener is deleted right after it.
 // It holds at most `maxConnections` unanswered connections and closes one
 // that has not sent its whole request head in time. Nothing of the requests
 // is logged.
@@ -59,7 +61,8 @@ public:
     static bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 
 Q_SIGNALS:
-    // The accepted callback's query items; the listener is already closed.
+    // The accepted callback's query items; the listener is already closed
+    // and its answer sent, so a receiver may delete it.
     void callbackReceived(const platform::LoopbackRedirectListener::QueryItems &items);
 
 private:

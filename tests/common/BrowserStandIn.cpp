@@ -15,6 +15,7 @@ namespace {
 struct Fetched {
     int status = 0;
     QUrl location;
+    QByteArray body;
 };
 
 QCoro::Task<Fetched> fetch(QUrl url)
@@ -27,7 +28,8 @@ QCoro::Task<Fetched> fetch(QUrl url)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray location = reply->rawHeader("Location");
     co_return Fetched{status.isValid() ? status.toInt() : 0,
-                      location.isEmpty() ? QUrl() : url.resolved(QUrl::fromEncoded(location))};
+                      location.isEmpty() ? QUrl() : url.resolved(QUrl::fromEncoded(location)),
+                      reply->isOpen() ? reply->readAll() : QByteArray()};
 }
 
 } // namespace
@@ -40,7 +42,9 @@ QCoro::Task<BrowserVisit> followSignInRedirect(QUrl authorizationUrl, RedirectRe
     if (consent.location.isEmpty())
         co_return visit;
     visit.redirect = rewrite ? rewrite(consent.location) : consent.location;
-    visit.callbackStatus = (co_await fetch(visit.redirect)).status;
+    const Fetched callback = co_await fetch(visit.redirect);
+    visit.callbackStatus = callback.status;
+    visit.callbackPage = callback.body;
     co_return visit;
 }
 

@@ -15,6 +15,7 @@ struct BrowserVisit {
     int authorizationStatus = 0; // what the authorization endpoint answered
     QUrl redirect;               // where it sent the browser, after any rewrite
     int callbackStatus = 0;      // what the redirect target answered; 0: not reached
+    QByteArray callbackPage;     // the page it answered with, read to the end
 };
 
 // Changes the redirect before it is followed (a forged or altered callback).

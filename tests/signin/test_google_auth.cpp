@@ -269,6 +269,8 @@ private Q_SLOTS:
         const BrowserVisit visit = QCoro::waitFor(followSignInRedirect(consentPage));
         QCOMPARE(visit.authorizationStatus, 302);
         QCOMPARE(visit.callbackStatus, 200);
+        QVERIFY2(visit.callbackPage.contains("<p>You can close this tab.</p></body></html>"),
+                 visit.callbackPage.constData());
         const std::exception_ptr error = QCoro::waitFor(std::move(task)).error;
         QVERIFY2(!error, qPrintable(describe(error)));
 
@@ -379,15 +381,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("authMode");
         QTest::addColumn<bool>("emptiesCode");
-        QTest::newRow("error instead of a code") << QStringLiteral("deny") << false;
-        QTest::newRow("neither code nor error") << QStringLiteral("nocode") << false;
-        QTest::newRow("empty code") << QStringLiteral("grant") << true;
+        QTest::addColumn<QByteArray>("page"); // what the browser shows, read to the end
+        QTest::newRow("error instead of a code") << QStringLiteral("deny") << false
+                                                 << QByteArray("Sign-in was cancelled. You can close this tab.");
+        QTest::newRow("neither code nor error") << QStringLiteral("nocode") << false
+                                                << QByteArray("Sign-in did not finish. You can close this tab.");
+        QTest::newRow("empty code") << QStringLiteral("grant") << true
+                                    << QByteArray("Sign-in did not finish. You can close this tab.");
     }
 
     void callbackWithoutACode()
     {
         QFETCH(QString, authMode);
         QFETCH(bool, emptiesCode);
+        QFETCH(QByteArray, page);
         fakegoogle::Options options = m_fake->options();
         options.authMode = authMode;
         m_fake->setOptions(options);
@@ -410,6 +417,7 @@ private Q_SLOTS:
             QCOMPARE(queryValue(visit.redirect, QStringLiteral("error")), QStringLiteral("access_denied"));
         QCOMPARE(queryValue(visit.redirect, QStringLiteral("code")), QString());
         QCOMPARE(visit.callbackStatus, 200);
+        QVERIFY2(visit.callbackPage.contains("<p>" + page + "</p></body></html>"), visit.callbackPage.constData());
         QVERIFY(refusesConnections(listenerPort(m_opened.last())));
         const std::exception_ptr error = QCoro::waitFor(std::move(task)).error;
 

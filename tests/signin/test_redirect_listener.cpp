@@ -2,6 +2,7 @@
 #include "platform/LoopbackRedirectListener.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -180,6 +181,43 @@ private Q_SLOTS:
         QVERIFY(refusesConnections(port));
         for (const QString &message : std::as_const(messages))
             QVERIFY2(!message.contains(QLatin1String("code=")) && !message.contains(state), qPrintable(message));
+    }
+
+    // The page reaches the browser whole, also when the listener's owner
+    // deletes it as soon as the callback is reported, as a sign-in that ends
+    // there does; it says whether the sign-in was cancelled.
+    void answerOutlivesTheListener_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("code") << QByteArray("/?state=expected-state_123&code=abc")
+                              << QByteArray("<p>You can close this tab.</p>");
+        QTest::newRow("consent refused") << QByteArray("/?error=access_denied&state=expected-state_123")
+                                         << QByteArray("<p>Sign-in was cancelled. You can close this tab.</p>");
+        QTest::newRow("another error") << QByteArray("/?error=invalid_scope&state=expected-state_123")
+                                       << QByteArray("<p>Sign-in did not finish. You can close this tab.</p>");
+        QTest::newRow("neither code nor error") << QByteArray("/?state=expected-state_123")
+                                                << QByteArray("<p>Sign-in did not finish. You can close this tab.</p>");
+    }
+
+    void answerOutlivesTheListener()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, page);
+        QPointer<LoopbackRedirectListener> listener = new LoopbackRedirectListener(state);
+        QVERIFY(listener->listen());
+        connect(listener, &LoopbackRedirectListener::callbackReceived, listener, [&listener] { delete listener; });
+
+        const QByteArray answer = sendRaw(listener->port(), get(target));
+        QVERIFY(!listener);
+        QCOMPARE(statusOf(answer), 200);
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        const QByteArray body = answer.mid(headEnd + 4);
+        QVERIFY2(answer.left(headEnd).contains("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"),
+                 answer.constData());
+        QVERIFY2(body.contains(page), body.constData());
+        QVERIFY(body.endsWith("</html>\n"));
     }
 
     // A browser's idle or half-sent connection does not outlive the listener.

@@ -2,7 +2,7 @@
 # The probe's sign-in against the stand-in program, as a person would run it:
 # a followed sign-in succeeds; a forged callback is refused while the
 # listener waits, and nothing reaches the token endpoint; a callback
-# without a code ends the sign-in at once; a sign-out
+# without a code ends the sign-in at once, its page read whole; a sign-out
 # everywhere revokes the stored token.
 set -eu
 vdata=$1
@@ -21,12 +21,16 @@ log | grep -q '"path":"/o/oauth2/v2/auth"' || fail "no authorization request in 
 log | grep -q '"path":"/token"' || fail "no /token request in the log"
 
 # A consent page that sends the browser back with the right state and no
-# code ends the sign-in at once, well before its time-out.
-curl -s -X POST -d '{"authMode":"nocode"}' "$base/_fake/options" > /dev/null
-status=0
-out=$(timeout 20 "$vdata" --memory-keychain '' signin --browser=follow) || status=$?
-[ "$status" = 1 ] || fail "signin without a code exited $status: $out"
-[ "$out" = "noCode" ] || fail "signin without a code printed: $out"
+# code (refused, or neither code nor error) ends the sign-in at once, well
+# before its time-out, and the browser still gets the listener's page.
+for mode in nocode deny; do
+  curl -s -X POST -d "{\"authMode\":\"$mode\"}" "$base/_fake/options" > /dev/null
+  status=0
+  out=$(timeout 20 "$vdata" --memory-keychain '' signin --browser=follow 2> "$work/$mode.err") || status=$?
+  [ "$status" = 1 ] || fail "signin ($mode) exited $status: $out"
+  [ "$out" = "noCode" ] || fail "signin ($mode) printed: $out"
+  [ ! -s "$work/$mode.err" ] || fail "signin ($mode): $(cat "$work/$mode.err")"
+done
 curl -s -X POST -d '{"authMode":"grant"}' "$base/_fake/options" > /dev/null
 
 curl -s -X DELETE "$base/_fake/log" > /dev/null

@@ -30,11 +30,17 @@ QCoro::Task<> signIn(vandrel::GoogleAuth *auth)
     vdata::printLine(QStringLiteral("signed in: %1").arg(auth->isSignedIn() ? QLatin1String("yes") : QLatin1String("no")));
 }
 
+// Whether the browser's visit is still running; the probe waits for it, so
+// that what the listener answered is read before the program exits.
+bool following = false;
+
 // A consent page that does not lead back to the listener would leave the
 // sign-in waiting for its time-out: give up at once instead.
 QCoro::Task<> follow(QUrl authorizationUrl, QPointer<vandrel::GoogleAuth> auth)
 {
+    following = true;
     const teststand::BrowserVisit visit = co_await teststand::followSignInRedirect(authorizationUrl);
+    following = false;
     if (visit.callbackStatus == 200)
         co_return;
     std::fprintf(stderr, "vdata: the consent page answered %d, its redirect %d\n", visit.authorizationStatus,
@@ -67,7 +73,11 @@ int runSignIn(const QStringList &args)
         return true;
     });
 
-    return vdata::runTask(signIn(&auth));
+    const int status = vdata::runTask(signIn(&auth));
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (following && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return status;
 }
 
 bool requestsRunning()
