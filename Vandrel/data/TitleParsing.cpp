@@ -351,7 +351,7 @@ TopicTaskIndex::TopicTaskIndex(const QList<CalendarEvent> &items)
             }
             if (!choice)
                 continue;
-            m_attached.insert(task->id);
+            m_hostOf.insert(task->id, choice->event->id);
             m_tasksByClass[choice->event->id].append(*task);
         }
     }
@@ -361,12 +361,20 @@ TopicTaskIndex::TopicTaskIndex(const QList<CalendarEvent> &items)
 
 bool TopicTaskIndex::isAttachedToClass(const CalendarEvent &task) const
 {
-    return m_attached.contains(task.id);
+    return m_hostOf.contains(task.id);
 }
 
 QList<CalendarEvent> TopicTaskIndex::topicTasks(const CalendarEvent &cls) const
 {
     return m_tasksByClass.value(cls.id);
+}
+
+std::optional<QString> TopicTaskIndex::hostOf(const QString &taskID) const
+{
+    const auto it = m_hostOf.constFind(taskID);
+    if (it == m_hostOf.cend())
+        return std::nullopt;
+    return *it;
 }
 
 } // namespace vandrel

@@ -3,7 +3,6 @@
 #include "Vandrel/data/EventModel.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -55,10 +54,12 @@ public:
 
     bool isAttachedToClass(const CalendarEvent &task) const;
     QList<CalendarEvent> topicTasks(const CalendarEvent &cls) const;
+    // The id of the class a task is shown inside; absent when it has its own row.
+    std::optional<QString> hostOf(const QString &taskID) const;
 
 private:
     QHash<QString, QList<CalendarEvent>> m_tasksByClass; // class id -> its tasks, sorted
-    QSet<QString> m_attached;                            // ids of attached tasks
+    QHash<QString, QString> m_hostOf;                    // attached task id -> class id
 };
 
 } // namespace vandrel

@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/main/ContentView.h"
@@ -42,6 +43,13 @@ QString listedItemID(const QList<CalendarEvent> &items, const QString &id)
     return first ? first->id : id;
 }
 
+// The row that shows a listed item: its own, or for a task shown inside a
+// class, the class's.
+QString shownRowID(const QList<CalendarEvent> &upcoming, const QString &id)
+{
+    return TopicTaskIndex(upcoming).hostOf(id).value_or(id);
+}
+
 // After a save: the refreshed list first, then the saved item selected.
 QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
 {
@@ -49,7 +57,7 @@ QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
         co_return;
     co_await model->refresh();
     if (model)
-        model->setSelectedID(listedItemID(model->events(), id));
+        model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
 }
 
 OnSaved refreshAndSelect(MainWindowModel &model)

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +214,53 @@ private Q_SLOTS:
         QVERIFY2(made.size() >= 4, qPrintable(QString::number(made.size())));
         QVERIFY(made.first().start.daysTo(made.last().start) > 7);
         QCOMPARE(m_model->selectedID(), std::optional<QString>(made.first().id));
+    }
+
+    // New coursework for a course with a class that day is shown inside the
+    // class's row: after Save that row is selected and scrolled into view.
+    void aSavedTopicSelectsItsClass_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::newRow("once") << int(RepeatRule::never);
+        QTest::newRow("weekly") << int(RepeatRule::weekly);
+    }
+
+    void aSavedTopicSelectsItsClass()
+    {
+        QFETCH(int, rule);
+        const CalendarEvent lecture = windowItem(QStringLiteral("musc1"));
+        m_views->resize(m_window->size());
+        views::EventListView *list = m_views->dayList();
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+
+        m_model->setNewItem(NewItemRequest{QUuid::createUuid(), lecture.start});
+        QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(m_views->openSheet());
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        EditorState &state = editor->state();
+        state.setIsCoursework(true);
+        state.setCourse(QStringLiteral("MUSC141"));
+        state.setKind(CourseworkKind::reading);
+        state.setDetail(QStringLiteral("Chapter 5"));
+        state.setRepeatRule(RepeatRule(rule));
+        state.setRepeatUntil(lecture.start.toTimeZone(systemZone()).date().addDays(21));
+        QCOMPARE(state.startTime(), lecture.start);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+
+        QCOMPARE(m_model->selectedID(), std::optional<QString>(lecture.id));
+        QCOMPARE(list->selectedID(), std::optional<QString>(lecture.id));
+        const views::DayList &rows = list->listModel().list();
+        const int row = rows.rowOf(lecture.id);
+        QVERIFY(row >= 0);
+        QCOMPARE(titlesOf(rows.rows[row].topicTasks), QStringList{QStringLiteral("MUSC141 Reading: Chapter 5")});
+        QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0))),
+                                 5000);
+        if (rule == int(RepeatRule::never)) {
+            QTest::qWait(300); // the scroll's animation
+            saveShot(m_views, QStringLiteral("window_saved_topic_selected"));
+        }
     }
 
     // A detail sheet's Edit opens the editor over it; a save refreshes the
