@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -129,7 +130,7 @@ QWidget *SettingsWindow::loginBlock(QWidget *parent)
     QWidget *block = stack(parent, 14);
     m_loginSwitch = new QCheckBox(QStringLiteral("Launch at login"), block);
     m_loginSwitch->setObjectName(QStringLiteral("launchAtLogin"));
-    connect(m_loginSwitch, &QCheckBox::clicked, m_login, &LaunchAtLogin::set);
+    connect(m_loginSwitch, &QCheckBox::toggled, m_login, &LaunchAtLogin::set);
     block->layout()->addWidget(m_loginSwitch);
     block->layout()->addWidget(secondaryCaption(
         QStringLiteral("Starts the app in the background when you log in, so the tray item is always there."), block));
@@ -144,6 +145,9 @@ QWidget *SettingsWindow::loginBlock(QWidget *parent)
 
 void SettingsWindow::showLogin()
 {
+    // Showing what is there is no new wish: a switch that falls back must not
+    // undo the change that failed, nor clear its error.
+    const QSignalBlocker quiet(m_loginSwitch);
     m_loginSwitch->setChecked(m_login->enabled());
     m_loginError->setText(m_login->error().value_or(QString()));
     m_loginError->setVisible(m_login->error().has_value());
