@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace vandrel::settings {
@@ -94,7 +93,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     m_account = new AccountSection(column);
     columnLayout->addWidget(m_account);
     columnLayout->addWidget(divider(column));
-    columnLayout->addWidget(trayBlock(options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()), column));
+    columnLayout->addWidget(trayBlock(options.trayAvailable, column));
     m_login = new LaunchAtLogin(options.loginItem.value_or(applicationAutostartEntry()), this);
     columnLayout->addWidget(loginBlock(column));
     columnLayout->addWidget(divider(column));
@@ -169,9 +168,9 @@ QWidget *SettingsWindow::coursesBlock(QWidget *parent)
     return block;
 }
 
-SettingsWindow *createSettingsWindow(QWidget *parent)
+SettingsWindow *createSettingsWindow(bool trayAvailable, QWidget *parent)
 {
-    auto *window = new SettingsWindow(parent);
+    auto *window = new SettingsWindow({trayAvailable, std::nullopt}, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
 }
