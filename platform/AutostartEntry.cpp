@@ -105,17 +105,26 @@ AutostartEntry::AutostartEntry(QString appId, QString name, QString icon, QStrin
 {
 }
 
+QString AutostartEntry::fileName() const
+{
+    return autostartFolder + QLatin1Char('/') + m_appId + QStringLiteral(".desktop");
+}
+
 QString AutostartEntry::filePath() const
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(config).filePath(autostartFolder + QLatin1Char('/') + m_appId + QStringLiteral(".desktop"));
+    return QDir(config).filePath(fileName());
 }
 
 AutostartEntry::Status AutostartEntry::status() const
 {
     if (m_program.isEmpty() || !QFileInfo(m_program).isAbsolute())
         return Status::NotFound;
-    return autostartStatus(readFile(filePath()));
+    // As the desktop reads it: the user's entry overrides a system-wide one.
+    if (std::optional<QString> own = readFile(filePath()))
+        return autostartStatus(own);
+    const std::optional<QString> system = systemEntryPath();
+    return autostartStatus(system ? readFile(*system) : std::nullopt);
 }
 
 QString AutostartEntry::fileContents(bool hidden) const
@@ -139,7 +148,7 @@ std::optional<QString> AutostartEntry::registerEntry() const
 
 std::optional<QString> AutostartEntry::unregisterEntry() const
 {
-    if (hasSystemEntry())
+    if (systemEntryPath())
         return write(fileContents(true));
     QFile file(filePath());
     if (!file.exists() || file.remove())
@@ -163,12 +172,14 @@ std::optional<QString> AutostartEntry::write(const QString &contents) const
     return std::nullopt;
 }
 
-bool AutostartEntry::hasSystemEntry() const
+std::optional<QString> AutostartEntry::systemEntryPath() const
 {
-    const QString name = autostartFolder + QLatin1Char('/') + m_appId + QStringLiteral(".desktop");
-    const QStringList folders = systemConfigFolders();
-    return std::any_of(folders.begin(), folders.end(),
-                       [&name](const QString &folder) { return QFileInfo::exists(QDir(folder).filePath(name)); });
+    for (const QString &folder : systemConfigFolders()) {
+        const QString path = QDir(folder).filePath(fileName());
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace platform

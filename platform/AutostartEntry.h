@@ -19,6 +19,8 @@ public:
     AutostartEntry(QString appId, QString name, QString icon, QString program);
 
     QString filePath() const;
+    // The status of the entry the desktop goes by: the user's when there is
+    // one, else the first system-wide one in `$XDG_CONFIG_DIRS` order.
     Status status() const;
 
     // Both return the failure's description, or none when the call succeeded.
@@ -31,8 +33,9 @@ public:
     QString fileContents(bool hidden = false) const;
 
 private:
+    QString fileName() const; // relative to a configuration folder
     std::optional<QString> write(const QString &contents) const;
-    bool hasSystemEntry() const;
+    std::optional<QString> systemEntryPath() const;
 
     QString m_appId;
     QString m_name;

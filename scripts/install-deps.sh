@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qcoro-qt6-dev
-  libsecret-1-dev libicu-dev libical-dev libbenchmark-dev
+  libsecret-1-dev libicu-dev libical-dev libxcb1-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   curl xauth tzdata xvfb espeak-ng desktop-file-utils
   adwaita-icon-theme libqt6svg6 x11-utils imagemagick

@@ -205,7 +205,8 @@ bool MyApp::focusExistingMainWindow()
 
 QWidget *MyApp::openSettings()
 {
-    return openSingleWindow(m_settings, [] { return settings::createSettingsWindow(); });
+    return openSingleWindow(m_settings,
+                            [this] { return settings::createSettingsWindow(m_tray->host().isAvailable()); });
 }
 
 QWidget *MyApp::openAbout()

@@ -32,6 +32,12 @@ public:
     bool isVisible() const override { return visible; }
 
     void click() { Q_EMIT activated(QSystemTrayIcon::Trigger); }
+    // A tray that comes or goes and says so, as the bus tells of a StatusNotifier host.
+    void announce(bool present)
+    {
+        available = present;
+        Q_EMIT availabilityChanged();
+    }
     // What a tray host does before it shows the menu.
     void openMenu() { Q_EMIT menu->aboutToShow(); }
 };

@@ -402,7 +402,7 @@ private Q_SLOTS:
             CourseStore::shared().remove(course);
         CourseStore::shared().upsert(music);
         hostCoursesInSettings();
-        auto *settings = settings::createSettingsWindow();
+        auto *settings = settings::createSettingsWindow(true);
         QPointer<QWidget> guard(settings);
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));

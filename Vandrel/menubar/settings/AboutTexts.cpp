@@ -59,6 +59,12 @@ QString aboutDescription()
         "the system tray.");
 }
 
+QString askCommand()
+{
+    // Straight quotes, doubled around the apostrophe: pasted into a shell, it runs.
+    return QStringLiteral("vandrel ask \"What's my next class in Vandrel\"");
+}
+
 QStringList goodToKnowItems()
 {
     return {
@@ -69,7 +75,7 @@ QStringList goodToKnowItems()
         QStringLiteral("Colours you give events in Google Calendar carry through to the app (note that Google’s API "
                        "is restricted to these 11 colours: Tomato, Flamingo, Tangerine, Banana, Sage, Basil, "
                        "Peacock, Blueberry, Lavender, Grape and Graphite)"),
-        QStringLiteral("Ask from a terminal: vandrel ask “What’s my next class in Vandrel”"),
+        QStringLiteral("Ask from a terminal: ") + askCommand(),
     };
 }
 

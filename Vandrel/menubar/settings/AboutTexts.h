@@ -20,6 +20,8 @@ QString versionText(); // this build's
 QString aboutHeadline();
 QString aboutDescription();
 QStringList goodToKnowItems();
+// The question the last item shows, as a command a shell accepts.
+QString askCommand();
 QString privacyText();
 QString trademarkText();
 

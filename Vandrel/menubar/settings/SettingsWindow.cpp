@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSystemTrayIcon>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vandrel::settings {
@@ -93,7 +93,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     m_account = new AccountSection(column);
     columnLayout->addWidget(m_account);
     columnLayout->addWidget(divider(column));
-    columnLayout->addWidget(trayBlock(options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()), column));
+    columnLayout->addWidget(trayBlock(options.trayAvailable, column));
     m_login = new LaunchAtLogin(options.loginItem.value_or(applicationAutostartEntry()), this);
     columnLayout->addWidget(loginBlock(column));
     columnLayout->addWidget(divider(column));
@@ -129,7 +129,7 @@ QWidget *SettingsWindow::loginBlock(QWidget *parent)
     QWidget *block = stack(parent, 14);
     m_loginSwitch = new QCheckBox(QStringLiteral("Launch at login"), block);
     m_loginSwitch->setObjectName(QStringLiteral("launchAtLogin"));
-    connect(m_loginSwitch, &QCheckBox::clicked, m_login, &LaunchAtLogin::set);
+    connect(m_loginSwitch, &QCheckBox::toggled, m_login, &LaunchAtLogin::set);
     block->layout()->addWidget(m_loginSwitch);
     block->layout()->addWidget(secondaryCaption(
         QStringLiteral("Starts the app in the background when you log in, so the tray item is always there."), block));
@@ -144,6 +144,9 @@ QWidget *SettingsWindow::loginBlock(QWidget *parent)
 
 void SettingsWindow::showLogin()
 {
+    // Showing what is there is no new wish: a switch that falls back must not
+    // undo the change that failed, nor clear its error.
+    const QSignalBlocker quiet(m_loginSwitch);
     m_loginSwitch->setChecked(m_login->enabled());
     m_loginError->setText(m_login->error().value_or(QString()));
     m_loginError->setVisible(m_login->error().has_value());
@@ -165,9 +168,9 @@ QWidget *SettingsWindow::coursesBlock(QWidget *parent)
     return block;
 }
 
-SettingsWindow *createSettingsWindow(QWidget *parent)
+SettingsWindow *createSettingsWindow(bool trayAvailable, QWidget *parent)
 {
-    auto *window = new SettingsWindow(parent);
+    auto *window = new SettingsWindow({trayAvailable, std::nullopt}, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
 }

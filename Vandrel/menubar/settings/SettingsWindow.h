@@ -30,7 +30,7 @@ class SettingsWindow : public QDialog
 
 public:
     struct Options {
-        std::optional<bool> trayAvailable;                // default: asks the desktop
+        bool trayAvailable = false;                        // as the tray item's host sees the desktop
         std::optional<platform::AutostartEntry> loginItem; // default: this program's entry
     };
 
@@ -55,6 +55,6 @@ private:
 };
 
 // What the application opens for "Settings": a new window that deletes itself when closed.
-SettingsWindow *createSettingsWindow(QWidget *parent = nullptr);
+SettingsWindow *createSettingsWindow(bool trayAvailable, QWidget *parent = nullptr);
 
 } // namespace vandrel::settings

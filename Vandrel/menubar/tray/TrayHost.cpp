@@ -1,5 +1,11 @@
 #include "Vandrel/menubar/tray/TrayHost.h"
 
+#include "platform/StatusNotifierWatch.h"
+#include "platform/XEmbedTray.h"
+
+#include <QMenu>
+#include <QPointer>
+
 namespace vandrel::menubar {
 
 namespace {
@@ -7,20 +13,75 @@ namespace {
 class SystemTrayHost : public TrayHost
 {
 public:
-    SystemTrayHost() : m_icon(this)
+    SystemTrayHost()
     {
-        connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayHost::activated);
+        connect(&m_statusNotifier, &platform::StatusNotifierWatch::hostRegisteredChanged, this,
+                &TrayHost::availabilityChanged);
     }
 
-    bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    void setIcon(const QIcon &icon) override { m_icon.setIcon(icon); }
-    void setToolTip(const QString &text) override { m_icon.setToolTip(text); }
-    void setContextMenu(QMenu *menu) override { m_icon.setContextMenu(menu); }
-    void setVisible(bool visible) override { m_icon.setVisible(visible); }
-    bool isVisible() const override { return m_icon.isVisible(); }
+    bool isAvailable() const override
+    {
+        switch (m_kind) {
+        case Kind::None: return m_statusNotifier.isHostRegistered() || platform::hasXEmbedTray();
+        case Kind::StatusNotifier: return m_statusNotifier.isHostRegistered();
+        case Kind::XEmbed: return platform::hasXEmbedTray();
+        }
+        return false;
+    }
+
+    void setIcon(const QIcon &icon) override
+    {
+        m_image = icon;
+        if (m_icon)
+            m_icon->setIcon(icon);
+    }
+
+    void setToolTip(const QString &text) override
+    {
+        m_toolTip = text;
+        if (m_icon)
+            m_icon->setToolTip(text);
+    }
+
+    void setContextMenu(QMenu *menu) override
+    {
+        m_menu = menu;
+        if (m_icon)
+            m_icon->setContextMenu(menu);
+    }
+
+    void setVisible(bool visible) override
+    {
+        if (visible && !m_icon)
+            makeIcon();
+        if (m_icon)
+            m_icon->setVisible(visible);
+    }
+
+    bool isVisible() const override { return m_icon && m_icon->isVisible(); }
 
 private:
-    QSystemTrayIcon m_icon;
+    // Which tray the icon was made for. Qt decides once per process, at its
+    // first icon or question, whether icons go over D-Bus: an icon made for
+    // the X11 tray can never reach a StatusNotifier host, nor the other way.
+    enum class Kind { None, StatusNotifier, XEmbed };
+
+    // Made only when a tray is there, so that Qt's one decision is the right one.
+    void makeIcon()
+    {
+        m_kind = m_statusNotifier.isHostRegistered() ? Kind::StatusNotifier : Kind::XEmbed;
+        m_icon = new QSystemTrayIcon(m_image, this);
+        m_icon->setToolTip(m_toolTip);
+        m_icon->setContextMenu(m_menu);
+        connect(m_icon, &QSystemTrayIcon::activated, this, &TrayHost::activated);
+    }
+
+    platform::StatusNotifierWatch m_statusNotifier;
+    Kind m_kind = Kind::None;
+    QIcon m_image;
+    QString m_toolTip;
+    QPointer<QMenu> m_menu;
+    QSystemTrayIcon *m_icon = nullptr;
 };
 
 } // namespace

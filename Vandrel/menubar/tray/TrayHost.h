@@ -11,7 +11,8 @@ class QMenu;
 namespace vandrel::menubar {
 
 // Where the tray item is shown: the desktop's tray, or a stand-in. The item
-// tells it what to show; it reports clicks and whether a tray exists now.
+// tells it what to show; it reports clicks and whether a tray exists now,
+// and says so when it learns that a tray came or went.
 class TrayHost : public QObject
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ public:
 
 Q_SIGNALS:
     void activated(QSystemTrayIcon::ActivationReason reason);
+    void availabilityChanged();
 };
 
-// The desktop's tray: StatusNotifierItem where a watcher runs, else the X11 tray.
+// The desktop's tray: StatusNotifierItem where a host is registered, else
+// the X11 tray. The bus tells when a StatusNotifier host comes and goes; an
+// X11 tray is seen when asked.
 std::unique_ptr<TrayHost> systemTrayHost();
 
 } // namespace vandrel::menubar

@@ -25,6 +25,7 @@ TrayItem::TrayItem(MenuBarModel &model, Seams seams, std::unique_ptr<TrayHost> h
         if (reason == QSystemTrayIcon::Trigger)
             toggleMenuWindow();
     });
+    connect(m_host.get(), &TrayHost::availabilityChanged, this, &TrayItem::updateShown);
     connect(&m_model, &MenuBarModel::changed, this, &TrayItem::rebuild);
     rebuild();
 }

@@ -18,7 +18,8 @@ class MenuBarModel;
 // label's icon, its tooltip the label's text; a left click toggles the menu
 // window, a right click shows the same as a menu. It is shown while wanted
 // and while the desktop has a tray, which is asked again at every rebuild
-// (so at least once a minute). Its owner acts on the three requests.
+// (so at least once a minute) and whenever the host reports a change. Its
+// owner acts on the three requests.
 class TrayItem : public QObject
 {
     Q_OBJECT

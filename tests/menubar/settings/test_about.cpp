@@ -1,6 +1,7 @@
 // The About window and sheet: name and version with their fallbacks, the
 // texts this build can stand behind, selectable text, links, Return, and a
 // screenshot.
+#include "Vandrel/intents/CommandLine.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
 #include "Vandrel/menubar/settings/AboutView.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollArea>
 #include <QTest>
 
@@ -101,7 +103,7 @@ private Q_SLOTS:
         const QString all = labelTexts(&view).join(QLatin1Char('\n'));
         QVERIFY(aboutDescription().endsWith(QLatin1String("Available in this app, a desktop widget and the system tray.")));
         QCOMPARE(goodToKnowItems().size(), 5);
-        QCOMPARE(goodToKnowItems().last(), QStringLiteral("Ask from a terminal: vandrel ask “What’s my next class in Vandrel”"));
+        QCOMPARE(goodToKnowItems().last(), QStringLiteral("Ask from a terminal: vandrel ask \"What's my next class in Vandrel\""));
         QVERIFY(privacyText().contains(QLatin1String("the calendars on this computer")));
         QVERIFY(privacyText().contains(QLatin1String("stays on this computer")));
         QVERIFY(privacyText().endsWith(QLatin1String(
@@ -111,6 +113,33 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(text), qPrintable(text));
         for (const char *word : {"iCloud", "Siri", "Mac", "iPhone", "Apple", "devices", "Lock Screen", "Home Screen"})
             QVERIFY2(!all.contains(QLatin1String(word)), word);
+    }
+
+    // The command About shows, copied into a shell, asks a question that
+    // `vandrel ask` answers.
+    void shownCommandRunsInAShell()
+    {
+        AboutView view;
+        QString command;
+        for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("goodToKnowItem"))) {
+            if (const qsizetype at = label->text().indexOf(QLatin1String("vandrel ")); at >= 0)
+                command = label->text().mid(at);
+        }
+        QCOMPARE(command, askCommand());
+
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("set -- ") + command
+                                                                    + QStringLiteral("; printf '%s\\0' \"$@\"")});
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.exitCode(), 0);
+        QStringList words = QString::fromUtf8(shell.readAllStandardOutput()).split(QChar(0));
+        words.removeLast(); // after the last terminator
+        QCOMPARE(words.value(0), QStringLiteral("vandrel"));
+
+        using namespace vandrel::intents;
+        const Command parsed = parseCommand(words.mid(1), applicationName());
+        QCOMPARE(parsed.action, Command::Action::Run);
+        QCOMPARE(parsed.invocation.kind, IntentKind::NextClass);
     }
 
     void everyTextIsSelectable()

@@ -47,9 +47,13 @@ QString execLine(const QString &contents)
 // What the file held before a flip of the switch.
 enum class Before { NoFile, Enabled, Hidden, GnomeOff };
 
+// One configuration folder's entry, for the table of where the status comes from.
+enum class Entry { None, Starts, Hidden };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Entry)
 
 class TestAutostart : public QObject
 {
@@ -61,6 +65,18 @@ class TestAutostart : public QObject
 
     AutostartEntry entry(const QString &program) const { return AutostartEntry(appId, QStringLiteral("Vandrel"), appId, program); }
     QString entryPath() const { return m_config->filePath(QStringLiteral("autostart/") + appId + QStringLiteral(".desktop")); }
+    // The entry of the n-th folder of `$XDG_CONFIG_DIRS`.
+    QString systemEntryPath(int n = 0) const
+    {
+        return m_system->filePath(QStringLiteral("dir%1/autostart/").arg(n) + appId + QStringLiteral(".desktop"));
+    }
+
+    void place(const QString &path, Entry state) const
+    {
+        const QString text = entry(QStringLiteral("/usr/bin/vandrel")).fileContents(state == Entry::Hidden);
+        if (state != Entry::None)
+            writeAll(path, text);
+    }
 
     // A file in each state, with a marker line so that a rewrite shows.
     void prepare(Before before)
@@ -81,7 +97,8 @@ private Q_SLOTS:
         m_config = std::make_unique<QTemporaryDir>();
         m_system = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
-        qputenv("XDG_CONFIG_DIRS", m_system->path().toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (m_system->filePath(QStringLiteral("dir0")) + QLatin1Char(':')
+                                    + m_system->filePath(QStringLiteral("dir1"))).toUtf8());
         m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/vandrel");
     }
 
@@ -147,6 +164,39 @@ private Q_SLOTS:
         QCOMPARE(platform::autostartStatus(text.isNull() ? std::nullopt : std::optional<QString>(text)), status);
     }
 
+    // The switch reads the entry the desktop goes by: the user's wins, else
+    // the first system-wide one in folder order.
+    void statusOverFolders_data()
+    {
+        QTest::addColumn<Entry>("user");
+        QTest::addColumn<Entry>("firstSystem");
+        QTest::addColumn<Entry>("secondSystem");
+        QTest::addColumn<Status>("status");
+        QTest::newRow("none") << Entry::None << Entry::None << Entry::None << Status::NotRegistered;
+        QTest::newRow("user") << Entry::Starts << Entry::None << Entry::None << Status::Enabled;
+        QTest::newRow("user hidden") << Entry::Hidden << Entry::None << Entry::None << Status::RequiresApproval;
+        QTest::newRow("system") << Entry::None << Entry::Starts << Entry::None << Status::Enabled;
+        QTest::newRow("system in a later folder") << Entry::None << Entry::None << Entry::Starts << Status::Enabled;
+        QTest::newRow("system hidden") << Entry::None << Entry::Hidden << Entry::None << Status::RequiresApproval;
+        QTest::newRow("system, user hidden") << Entry::Hidden << Entry::Starts << Entry::None << Status::RequiresApproval;
+        QTest::newRow("system hidden, user") << Entry::Starts << Entry::Hidden << Entry::None << Status::Enabled;
+        QTest::newRow("first system folder wins") << Entry::None << Entry::Hidden << Entry::Starts
+                                                  << Status::RequiresApproval;
+    }
+
+    void statusOverFolders()
+    {
+        QFETCH(Entry, user);
+        QFETCH(Entry, firstSystem);
+        QFETCH(Entry, secondSystem);
+        QFETCH(Status, status);
+        place(entryPath(), user);
+        place(systemEntryPath(0), firstSystem);
+        place(systemEntryPath(1), secondSystem);
+        QCOMPARE(entry(m_program).status(), status);
+        QCOMPARE(LaunchAtLogin(entry(m_program)).enabled(), status == Status::Enabled);
+    }
+
     void statusWithoutProgram_data()
     {
         QTest::addColumn<QString>("program");
@@ -178,6 +228,9 @@ private Q_SLOTS:
         QTest::newRow("off while hidden calls nothing") << Before::Hidden << false << false << true << true << false;
         QTest::newRow("off with nothing") << Before::NoFile << false << false << false << false << false;
         QTest::newRow("off with a system entry hides") << Before::Enabled << false << true << false << true << false;
+        QTest::newRow("off with only a system entry hides") << Before::NoFile << false << true << false << true << false;
+        QTest::newRow("on over a system entry, user hidden")
+            << Before::Hidden << true << true << false << true << true;
     }
 
     void set()
@@ -190,8 +243,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         prepare(before);
         if (systemEntry)
-            writeAll(m_system->filePath(QStringLiteral("autostart/") + appId + QStringLiteral(".desktop")),
-                     entry(QStringLiteral("/usr/bin/vandrel")).fileContents());
+            place(systemEntryPath(), Entry::Starts);
         const QString prepared = readAll(entryPath());
 
         LaunchAtLogin login(entry(m_program));
@@ -205,7 +257,7 @@ private Q_SLOTS:
         else if (fileExists)
             QVERIFY(!readAll(entryPath()).contains(QLatin1String("X-Test-Marker")));
         if (systemEntry)
-            QVERIFY(readAll(entryPath()).contains(QLatin1String("\nHidden=true\n")));
+            QCOMPARE(readAll(entryPath()).contains(QLatin1String("\nHidden=true\n")), !enabled);
     }
 
     void setWithoutProgram()

@@ -10,18 +10,21 @@
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AutoDismiss.h"
+#include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +37,31 @@ namespace {
 
 // What keeps Settings open while the focus goes elsewhere.
 enum class Keep { Nothing, Dialog, AccessPrompt, CourseSheet };
+
+// The ways a switch is flipped: the mouse, a program, an assistive tool.
+enum class Flip { Click, SetChecked, AccessibleToggle };
+
+void flip(QCheckBox *box, Flip how)
+{
+    switch (how) {
+    case Flip::Click: box->click(); break;
+    case Flip::SetChecked: box->setChecked(!box->isChecked()); break;
+    case Flip::AccessibleToggle: {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        break;
+    }
+    }
+}
+
+void addFlipRows()
+{
+    QTest::addColumn<Flip>("how");
+    QTest::newRow("click") << Flip::Click;
+    QTest::newRow("setChecked") << Flip::SetChecked;
+    QTest::newRow("accessible toggle") << Flip::AccessibleToggle;
+}
 
 void activate(QWidget *window)
 {
@@ -50,6 +78,7 @@ platform::AutostartEntry entryIn(const QString &program)
 } // namespace
 
 Q_DECLARE_METATYPE(Keep)
+Q_DECLARE_METATYPE(Flip)
 
 class TestSettingsWindow : public QObject
 {
@@ -241,11 +270,42 @@ private Q_SLOTS:
         delete settings;
     }
 
+    // However the switch is flipped, the entry follows, and the next window
+    // shows it.
+    void launchAtLogin_data() { addFlipRows(); }
+
+    void launchAtLogin()
+    {
+        QFETCH(Flip, how);
+        const QString entry = m_home.path(QStringLiteral("XDG_CONFIG_HOME/autostart/")) + QString::fromLatin1(build::appId)
+                              + QStringLiteral(".desktop");
+        QPointer<SettingsWindow> settings = openSettings();
+        auto *toggle = settings->findChild<QCheckBox *>(QStringLiteral("launchAtLogin"));
+        QVERIFY(!toggle->isChecked());
+        flip(toggle, how);
+        QVERIFY(QFile::exists(entry));
+        QVERIFY(settings->launchAtLogin()->enabled());
+        delete settings;
+
+        settings = openSettings();
+        toggle = settings->findChild<QCheckBox *>(QStringLiteral("launchAtLogin"));
+        QVERIFY(toggle->isChecked());
+        flip(toggle, how);
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!toggle->isChecked());
+        delete settings;
+    }
+
     // A change that cannot be written shows its error in red, selectable,
-    // and the switch shows what is really there.
+    // and the switch shows what is really there, whichever way it was flipped,
+    // with one attempt and no echo.
+    void launchError_data() { addFlipRows(); }
+
     void launchError()
     {
+        QFETCH(Flip, how);
         const QString config = m_home.path(QStringLiteral("XDG_CONFIG_HOME"));
+        QVERIFY(QDir(config + QStringLiteral("/autostart")).removeRecursively());
         QFile blocker(config + QStringLiteral("/autostart"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -253,18 +313,22 @@ private Q_SLOTS:
         auto *toggle = settings->findChild<QCheckBox *>(QStringLiteral("launchAtLogin"));
         auto *error = settings->findChild<QLabel *>(QStringLiteral("launchError"));
         QVERIFY(!error->isVisible());
+        QSignalSpy changes(settings->launchAtLogin(), &LaunchAtLogin::changed);
 
-        toggle->click();
+        flip(toggle, how);
+        QCOMPARE(changes.size(), 1);
         QVERIFY(!toggle->isChecked());
         QVERIFY(error->isVisible());
         QVERIFY(error->text().contains(QLatin1String("autostart")));
         QVERIFY(error->textInteractionFlags() & Qt::TextSelectableByMouse);
 
         QVERIFY(blocker.remove());
-        toggle->click();
+        flip(toggle, how);
         QVERIFY(toggle->isChecked());
         QVERIFY(!error->isVisible());
-        toggle->click();
+        flip(toggle, how);
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(changes.size(), 3);
         delete settings;
     }
 
@@ -285,10 +349,21 @@ private Q_SLOTS:
         QVERIFY(sharedDefaults()->setValue(SharedKey::localCalendarRoot, tree.root()));
         AppleCalendarService::saveAccess(AppleCalendarService::Access::Granted);
         AppleCalendarService::saveSelectedIDs({QStringLiteral("work/outlook")});
+        // Started at login by a system-wide entry alone: the switch shows on.
+        const QString system = m_home.path(QStringLiteral("system"));
+        QVERIFY(QDir().mkpath(system + QStringLiteral("/autostart")));
+        QFile systemEntry(system + QStringLiteral("/autostart/") + QString::fromLatin1(build::appId)
+                          + QStringLiteral(".desktop"));
+        QVERIFY(systemEntry.open(QIODevice::WriteOnly));
+        systemEntry.write(entryIn(QStringLiteral("/usr/bin/vandrel")).fileContents().toUtf8());
+        systemEntry.close();
+        qputenv("XDG_CONFIG_DIRS", system.toUtf8());
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
 
         QPointer<SettingsWindow> settings = openSettings({true, std::nullopt});
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTest::qWait(50);
+        QVERIFY(settings->findChild<QCheckBox *>(QStringLiteral("launchAtLogin"))->isChecked());
         QVERIFY(settings->findChild<QWidget *>(QStringLiteral("group:google")));
         QVERIFY(settings->findChild<QWidget *>(QStringLiteral("group:work")));
         QVERIFY(settings->findChild<QWidget *>(QStringLiteral("group:other")));

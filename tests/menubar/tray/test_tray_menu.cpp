@@ -358,6 +358,24 @@ private Q_SLOTS:
         QVERIFY(!stage.host->visible);
     }
 
+    // A tray that says it came or went is followed at once, not at the tick.
+    void aTrayThatAnnouncesItselfIsFollowedAtOnce()
+    {
+        TrayStage stage(false);
+        stage.tray->setWanted(true);
+        QSignalSpy shownChanged(stage.tray.get(), &TrayItem::shownChanged);
+        stage.host->announce(true);
+        QVERIFY(stage.host->visible);
+        QVERIFY(stage.host->iconChanges > 0);
+        QVERIFY(!stage.host->toolTip.isEmpty());
+        stage.host->announce(false);
+        QVERIFY(!stage.host->visible);
+        QCOMPARE(shownChanged.count(), 2);
+        stage.tray->setWanted(false);
+        stage.host->announce(true);
+        QVERIFY(!stage.host->visible);
+    }
+
     void clicksOnTheTray()
     {
         TrayStage stage;
