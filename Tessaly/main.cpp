@@ -4,11 +4,11 @@
 #include "Tessaly/core/WidgetData.h"
 #include "Tessaly/core/WidgetFamily.h"
 #include "Tessaly/views/FamilyView.h"
+#include "Vandrel/data/LocalTime.h"
 #include "Vandrel/data/TimelineReload.h"
 #include "platform/TimelineReload.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -60,10 +60,9 @@ Options parse(const QStringList &args)
         } else if (arg == QLatin1String("--family") && hasValue) {
             family(args[++i]);
         } else if (arg == QLatin1String("--now") && hasValue) {
-            const QDateTime now = QDateTime::fromString(args[++i], Qt::ISODate);
-            if (!now.isValid())
+            options.now = vandrel::isoDateTime(args[++i], vandrel::systemZone());
+            if (!options.now)
                 options.error = QStringLiteral("--now wants an ISO date and time, such as 2026-03-02T08:30:00");
-            options.now = now;
         } else if (arg == QLatin1String("--placeholder")) {
             options.placeholder = true;
         } else if (arg == QLatin1String("--rendering-mode") && hasValue) {
