@@ -110,13 +110,11 @@ int render(const Options &options)
 {
     const QDateTime now = options.now.value_or(QDateTime::currentDateTime());
     const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
-    FamilyView view(options.families.first());
-    view.setRenderingMode(options.mode);
     // The live timers count from the same moment as the entry.
-    view.setClock([now] { return now; });
-    view.setEntry(options.placeholder ? provider.placeholder() : provider.snapshot());
-    view.resize(view.sizeHint());
-    if (!view.grab().save(options.output)) {
+    const QPixmap image = renderFamily(options.families.first(),
+                                       options.placeholder ? provider.placeholder() : provider.snapshot(), options.mode,
+                                       now);
+    if (!image.save(options.output)) {
         QTextStream(stderr) << "tessaly: could not write " << options.output << '\n';
         return 1;
     }
@@ -166,8 +164,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tessaly"));
     app.setQuitOnLastWindowClosed(false);
-    // Symbols come from the desktop's icon theme, else from Adwaita.
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    setUpSymbolIcons();
     if (options.command == QLatin1String("--render"))
         return render(options);
     return runWidget(app, options, sinceStart);
