@@ -4,11 +4,11 @@
 #include "Tessaly/core/WidgetData.h"
 #include "Tessaly/core/WidgetFamily.h"
 #include "Tessaly/views/FamilyView.h"
+#include "Vandrel/data/LocalTime.h"
 #include "Vandrel/data/TimelineReload.h"
 #include "platform/TimelineReload.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -60,10 +60,9 @@ Options parse(const QStringList &args)
         } else if (arg == QLatin1String("--family") && hasValue) {
             family(args[++i]);
         } else if (arg == QLatin1String("--now") && hasValue) {
-            const QDateTime now = QDateTime::fromString(args[++i], Qt::ISODate);
-            if (!now.isValid())
+            options.now = vandrel::isoDateTime(args[++i], vandrel::systemZone());
+            if (!options.now)
                 options.error = QStringLiteral("--now wants an ISO date and time, such as 2026-03-02T08:30:00");
-            options.now = now;
         } else if (arg == QLatin1String("--placeholder")) {
             options.placeholder = true;
         } else if (arg == QLatin1String("--rendering-mode") && hasValue) {
@@ -111,13 +110,11 @@ int render(const Options &options)
 {
     const QDateTime now = options.now.value_or(QDateTime::currentDateTime());
     const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
-    FamilyView view(options.families.first());
-    view.setRenderingMode(options.mode);
     // The live timers count from the same moment as the entry.
-    view.setClock([now] { return now; });
-    view.setEntry(options.placeholder ? provider.placeholder() : provider.snapshot());
-    view.resize(view.sizeHint());
-    if (!view.grab().save(options.output)) {
+    const QPixmap image = renderFamily(options.families.first(),
+                                       options.placeholder ? provider.placeholder() : provider.snapshot(), options.mode,
+                                       now);
+    if (!image.save(options.output)) {
         QTextStream(stderr) << "tessaly: could not write " << options.output << '\n';
         return 1;
     }
@@ -167,8 +164,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tessaly"));
     app.setQuitOnLastWindowClosed(false);
-    // Symbols come from the desktop's icon theme, else from Adwaita.
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    setUpSymbolIcons();
     if (options.command == QLatin1String("--render"))
         return render(options);
     return runWidget(app, options, sinceStart);

@@ -22,11 +22,13 @@ class RaceState : public QObject
     Q_OBJECT
 public:
     bool syncEnded = false;
+    bool saved = false;
     bool limitReached = false;
 
-    void endSync()
+    void endSync(bool savedCache)
     {
         syncEnded = true;
+        saved = savedCache;
         Q_EMIT changed();
     }
     void reachLimit()
@@ -41,15 +43,16 @@ Q_SIGNALS:
 
 QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
 {
-    co_await std::move(sync);
+    const bool saved = co_await std::move(sync);
     if (state)
-        state->endSync();
+        state->endSync(saved);
 }
 
 // The first of the sync and the time limit to end wins; the other is given
-// up, and both have ended when this returns. The race's objects live on the
-// heap and go with deleteLater(): this coroutine resumes inside their signals.
-QCoro::Task<> raceSync(std::chrono::milliseconds limit)
+// up, and both have ended when this returns; true when the sync saved. The
+// race's objects live on the heap and go with deleteLater(): this coroutine
+// resumes inside their signals.
+QCoro::Task<bool> raceSync(std::chrono::milliseconds limit)
 {
     auto *state = new RaceState;
     auto *timer = new QTimer(state);
@@ -69,25 +72,42 @@ QCoro::Task<> raceSync(std::chrono::milliseconds limit)
             co_await qCoro(state, &RaceState::changed);
     }
     co_await std::move(watcher);
+    const bool saved = state->saved;
     state->deleteLater();
+    co_return saved;
 }
 
+// The race is held by value: it outlives this request even when the
+// provider that started it is gone.
 QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::milliseconds limit, Provider::Clock clock,
-                                      QTimeZone zone)
+                                      QTimeZone zone, std::shared_ptr<SyncRace> race)
 {
     const bool stale = EventStore::isCacheStale(EventStore::modificationDate(), clock());
     if (GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing
         && !GoogleToken::isFreshInstall() && stale)
-        co_await raceSync(limit);
+        co_await race->join(limit);
     co_return buildTimeline(family, clock(), zone);
 }
 
 } // namespace
 
+QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
+{
+    if (m_running) {
+        co_await qCoro(this, &SyncRace::ended);
+        co_return;
+    }
+    m_running = true;
+    const bool saved = co_await raceSync(limit);
+    m_running = false;
+    Q_EMIT ended(saved);
+}
+
 Provider::Provider(std::chrono::milliseconds raceLimit, Clock clock, std::optional<QTimeZone> zone)
     : m_raceLimit(raceLimit)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
     , m_zone(zone.value_or(systemZone()))
+    , m_race(std::make_shared<SyncRace>())
 {
 }
 
@@ -111,7 +131,7 @@ CalendarEntry Provider::snapshot() const
 QCoro::Task<Timeline> Provider::refreshAndBuildTimeline(WidgetFamily family) const
 {
     // By value: the coroutine must not lean on this provider after it suspends.
-    return refreshAndBuild(family, m_raceLimit, m_clock, m_zone);
+    return refreshAndBuild(family, m_raceLimit, m_clock, m_zone, m_race);
 }
 
 } // namespace tessaly

@@ -3,11 +3,31 @@
 #include "Tessaly/core/Timeline.h"
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace tessaly {
+
+// The race of a background sync against a time limit, shared by every
+// timeline request that comes while it runs: one sync serves them all.
+class SyncRace : public QObject
+{
+    Q_OBJECT
+public:
+    // Starts the race, or waits for the one running; resumes once it has
+    // ended, with the sync given up if it was still waiting.
+    QCoro::Task<> join(std::chrono::milliseconds limit);
+
+Q_SIGNALS:
+    // `saved`: the sync finished and replaced the cache.
+    void ended(bool saved);
+
+private:
+    bool m_running = false;
+};
 
 // Answers the widget host: a placeholder at once, a snapshot of the cache,
 // and timelines, for which a stale cache is first refreshed by a background
@@ -30,8 +50,12 @@ public:
     // Syncs first when signed in and the cache is missing or older than 900
     // seconds, for at most the race limit (a sync still waiting then is
     // cancelled and has ended before the build); then builds the family's
-    // timeline from the cache. Exactly one result per call.
+    // timeline from the cache. Exactly one result per call. Requests may
+    // overlap: those that come while a race runs, here or in a copy of this
+    // provider, wait for that race instead of starting their own.
     QCoro::Task<Timeline> refreshAndBuildTimeline(WidgetFamily family) const;
+    // The race the requests share; copies of a provider share it too.
+    const SyncRace *syncRace() const { return m_race.get(); }
 
     QDateTime now() const;
     QTimeZone zone() const { return m_zone; }
@@ -40,6 +64,7 @@ private:
     std::chrono::milliseconds m_raceLimit;
     Clock m_clock;
     QTimeZone m_zone;
+    std::shared_ptr<SyncRace> m_race;
 };
 
 } // namespace tessaly

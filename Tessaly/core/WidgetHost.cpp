@@ -24,6 +24,7 @@ WidgetHost::WidgetHost(Provider provider, QObject *parent) : QObject(parent), m_
     m_wake.setTimerType(Qt::PreciseTimer);
     connect(&m_wake, &QTimer::timeout, this, &WidgetHost::clockTick);
     connect(&m_watchdog, &QTimer::timeout, this, &WidgetHost::checkClockJump);
+    connect(m_provider.syncRace(), &SyncRace::ended, this, &WidgetHost::takeSyncedCache);
     m_watchdog.start(watchdogMilliseconds);
     resetWatchdog();
 }
@@ -32,7 +33,9 @@ void WidgetHost::addFamily(WidgetFamily family)
 {
     if (m_shown.count(family))
         return;
-    m_shown[family].entry = m_provider.placeholder();
+    // The cache as it is, until the timeline comes: never sample items that
+    // could pass for the student's day.
+    m_shown[family].entry = m_provider.snapshot();
     Q_EMIT entryChanged(family);
     requestTimeline(family);
 }
@@ -40,7 +43,6 @@ void WidgetHost::addFamily(WidgetFamily family)
 void WidgetHost::removeFamily(WidgetFamily family)
 {
     m_shown.erase(family);
-    m_pending.erase(family);
     rearm();
 }
 
@@ -58,37 +60,62 @@ const CalendarEntry *WidgetHost::shownEntry(WidgetFamily family) const
     return found == m_shown.end() ? nullptr : &found->second.entry;
 }
 
+bool WidgetHost::isRequesting(WidgetFamily family) const
+{
+    const auto found = m_shown.find(family);
+    return found != m_shown.end() && found->second.request;
+}
+
 void WidgetHost::reloadAll()
 {
-    for (const auto &[family, shown] : m_shown)
-        m_pending.insert(family);
-    if (!m_requesting)
-        runRequests();
+    // Asked after the loop: a request may end at once and change what is shown.
+    for (const WidgetFamily family : families())
+        requestTimeline(family);
 }
 
 void WidgetHost::requestTimeline(WidgetFamily family)
 {
-    if (!m_shown.count(family))
+    const auto found = m_shown.find(family);
+    if (found == m_shown.end())
         return;
-    m_pending.insert(family);
-    if (!m_requesting)
-        runRequests();
+    if (found->second.request)
+        found->second.again = true;
+    else
+        runRequest(family);
 }
 
-QCoro::Task<> WidgetHost::runRequests()
+QCoro::Task<> WidgetHost::runRequest(WidgetFamily family)
 {
     QPointer<WidgetHost> self(this);
-    m_requesting = true;
-    while (!m_pending.empty()) {
-        const WidgetFamily family = *m_pending.begin();
-        m_pending.erase(m_pending.begin());
-        Q_EMIT timelineRequested(family);
-        Timeline timeline = co_await m_provider.refreshAndBuildTimeline(family);
-        if (!self)
-            co_return;
-        install(family, std::move(timeline));
+    const quint64 id = m_nextRequest++;
+    m_shown[family].request = id;
+    Q_EMIT timelineRequested(family);
+    Timeline timeline = co_await m_provider.refreshAndBuildTimeline(family);
+    if (!self)
+        co_return;
+    // A family closed (or closed and shown again) meanwhile has no use for it.
+    const auto found = m_shown.find(family);
+    if (found == m_shown.end() || found->second.request != id)
+        co_return;
+    found->second.request.reset();
+    const bool again = std::exchange(found->second.again, false);
+    install(family, std::move(timeline));
+    if (again)
+        requestTimeline(family);
+}
+
+void WidgetHost::takeSyncedCache(bool saved)
+{
+    if (!saved)
+        return;
+    // The families waiting for this race build from the new cache anyway.
+    QList<WidgetFamily> idle;
+    for (const auto &[family, shown] : m_shown) {
+        if (!shown.request)
+            idle << family;
     }
-    m_requesting = false;
+    for (const WidgetFamily family : idle)
+        requestTimeline(family);
 }
 
 void WidgetHost::install(WidgetFamily family, Timeline timeline)
@@ -126,15 +153,16 @@ void WidgetHost::showCurrent(WidgetFamily family, Shown &shown, const QDateTime 
 void WidgetHost::clockTick()
 {
     const QDateTime now = m_provider.now();
+    QList<WidgetFamily> due;
     for (auto &[family, shown] : m_shown) {
         showCurrent(family, shown, now);
         if (shown.timeline && !shown.reloadAsked && shown.timeline->reloadAfter <= now) {
             shown.reloadAsked = true;
-            m_pending.insert(family);
+            due << family;
         }
     }
-    if (!m_pending.empty() && !m_requesting)
-        runRequests();
+    for (const WidgetFamily family : due)
+        requestTimeline(family);
     rearm();
 }
 

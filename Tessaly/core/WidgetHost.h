@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <map>
-#include <set>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTimeline)
 
@@ -19,10 +18,12 @@ namespace tessaly {
 std::optional<qsizetype> entryIndexAt(const Timeline &timeline, const QDateTime &now);
 
 // Drives the families on screen as a widget host does: each shows the
-// placeholder, then its timeline's entries, each at its date; a new timeline
-// is asked at the reload date, on a reload, after the refresh action and
-// after the clock jumps. One request runs at a time, in family order, so a
-// stale cache is synced once; triggers that come meanwhile are merged.
+// snapshot of the cache, then its timeline's entries, each at its date; a new
+// timeline is asked at the reload date, on a reload, after the refresh action
+// and after the clock jumps. The families ask at the same time and share one
+// sync of a stale cache; a family's triggers that come while it waits are
+// merged into one more request. A sync that replaces the cache makes every
+// family take it.
 class WidgetHost : public QObject
 {
     Q_OBJECT
@@ -41,7 +42,8 @@ public:
     // When the host next looks at the clock by itself (an entry's date or a
     // reload date); absent when nothing is scheduled.
     std::optional<QDateTime> nextWakeUp() const;
-    bool isRequesting() const { return m_requesting; }
+    // Whether the family waits for a timeline.
+    bool isRequesting(WidgetFamily family) const;
 
     // Every family asks for a new timeline, once.
     void reloadAll();
@@ -65,9 +67,12 @@ private:
         CalendarEntry entry;
         std::optional<qsizetype> index;
         bool reloadAsked = false;
+        std::optional<quint64> request; // the one in flight
+        bool again = false;             // asked again meanwhile
     };
 
-    QCoro::Task<> runRequests();
+    QCoro::Task<> runRequest(WidgetFamily family);
+    void takeSyncedCache(bool saved);
     void install(WidgetFamily family, Timeline timeline);
     void showCurrent(WidgetFamily family, Shown &shown, const QDateTime &now);
     void rearm();
@@ -75,8 +80,7 @@ private:
 
     Provider m_provider;
     std::map<WidgetFamily, Shown> m_shown;
-    std::set<WidgetFamily> m_pending;
-    bool m_requesting = false;
+    quint64 m_nextRequest = 0;
     QTimer m_wake;
     QTimer m_watchdog;
     QElapsedTimer m_sinceCheck;

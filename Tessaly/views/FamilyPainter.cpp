@@ -2,10 +2,13 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/TextStyles.h"
 
 #include <QPainterPath>
 
 namespace tessaly {
+
+using vandrel::wrappedLines;
 
 namespace {
 
@@ -41,29 +44,82 @@ double drawLine(QPainter &painter, double x, double top, double width, const QSt
     return metrics.horizontalAdvance(shown);
 }
 
-// The title with its kind label, on one or two lines.
-double drawTitle(QPainter &painter, const QRectF &rect, const RowModel &row, const WidgetColours &colours)
+// The title with its kind label, on the lines given, from (x, top); returns
+// the lines as drawn.
+QList<PlacedText> drawTitle(QPainter &painter, double x, double top, double width, const RowModel &row,
+                            const QStringList &lines, const WidgetColours &colours)
 {
     const QFont font = struck(caption(QFont::DemiBold), row.struck);
-    const QFontMetricsF metrics(font);
+    const double height = lineHeight(font);
     QColor titleColour = resolve(row.titlePaint, colours);
     if (row.accentable)
         titleColour = colours.accent;
-    painter.setFont(font);
-    if (row.maxTitleLines == 1 || metrics.horizontalAdvance(row.kindLabel + u' ' + row.title) <= rect.width()) {
-        double x = rect.left();
-        if (!row.kindLabel.isEmpty())
-            x += drawLine(painter, x, rect.top(), rect.width(), row.kindLabel + u' ', font,
-                          resolve(row.kindLabelPaint, colours));
-        drawLine(painter, x, rect.top(), rect.right() - x, row.title, font, titleColour);
-        return metrics.height();
+    QList<PlacedText> drawn;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const double y = top + double(i) * height;
+        double left = x;
+        QString line = lines[i];
+        // The label leads the first line, in its own colour.
+        if (i == 0 && !row.kindLabel.isEmpty() && line.startsWith(row.kindLabel)) {
+            left += drawLine(painter, left, y, width, row.kindLabel, font, resolve(row.kindLabelPaint, colours));
+            line.remove(0, row.kindLabel.size());
+        }
+        drawLine(painter, left, y, x + width - left, line, font, titleColour);
+        drawn << PlacedText{QRectF(x, y, width, height), lines[i]};
     }
-    // Two lines: the label leads the first.
-    const QString text = (row.kindLabel.isEmpty() ? QString() : row.kindLabel + u' ') + row.title;
-    QRectF box(rect.left(), rect.top(), rect.width(), metrics.height() * 2);
-    painter.setPen(titleColour);
-    painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    return metrics.height() * 2;
+    return drawn;
+}
+
+QString labelledTitle(const RowModel &row)
+{
+    return row.kindLabel.isEmpty() ? row.title : row.kindLabel + u' ' + row.title;
+}
+
+// The big countdown column of the ownLine layout: its width with the gap
+// before it, and its height with the timer at full size (it only shrinks).
+struct FeaturedColumn {
+    double width = 0;
+    double height = 0;
+};
+
+FeaturedColumn featuredColumn(const RowModel &row)
+{
+    if (!row.featured)
+        return {};
+    if (!row.featured->label.isEmpty())
+        return {featuredBox + 8, lineHeight(caption2(QFont::Medium)) + lineHeight(timerFont()) - 4};
+    const QFont font = styleFont(Style::Title3, QFont::DemiBold);
+    return {QFontMetricsF(font).horizontalAdvance(row.featured->startTime) + 8, lineHeight(font)};
+}
+
+// Where a row's left part goes inside its content width: the text's left
+// edge and width, the title's lines where it may take more than one, and
+// the height of the whole left part.
+struct RowGeometry {
+    double textLeft = 0;
+    double textWidth = 0;
+    QStringList titleLines; // empty: one line, elided where it is drawn
+    double leftHeight = 0;
+};
+
+RowGeometry rowGeometry(const RowModel &row, double contentWidth)
+{
+    RowGeometry geometry;
+    geometry.textLeft = row.marker == RowModel::Marker::None ? 0 : markerBox + markerSpacing;
+    geometry.textWidth = contentWidth - geometry.textLeft - featuredColumn(row).width;
+    const QFont titleFont = caption(QFont::DemiBold);
+    int titleLines = 1;
+    if (row.maxTitleLines > 1) {
+        geometry.titleLines = wrappedLines(labelledTitle(row), titleFont, geometry.textWidth, row.maxTitleLines);
+        titleLines = int(std::max<qsizetype>(1, geometry.titleLines.size()));
+    }
+    const double small = lineHeight(caption2());
+    double height = lineHeight(titleFont) * titleLines + small * double(row.topics.size());
+    if (row.timeLine)
+        height += std::max(small, row.layout == RowLayout::DetailLine ? lineHeight(titleFont) : 0.0);
+    height += small * double(row.featuredDetails.size());
+    geometry.leftHeight = height;
+    return geometry;
 }
 
 } // namespace
@@ -115,22 +171,13 @@ QFont fittedFont(const QFont &font, const QString &text, double width, double mi
 
 double rowHeight(const RowModel &row, double width)
 {
-    Q_UNUSED(width);
-    double height = lineHeight(caption(QFont::DemiBold)) * (row.layout == RowLayout::OwnLine ? row.maxTitleLines : 1);
-    const double small = lineHeight(caption2());
-    height += small * row.topics.size();
-    if (row.timeLine)
-        height += std::max(small, row.layout == RowLayout::DetailLine ? lineHeight(caption(QFont::DemiBold)) : 0.0);
-    height += small * row.featuredDetails.size();
-    if (row.featured && !row.featured->label.isEmpty())
-        height = std::max(height, small + lineHeight(timerFont()) * 0.6);
-    if (row.fill)
-        height += 2 * fillPadY;
-    return height;
+    const double padX = row.fill ? 2 * fillPadX : 0;
+    const double content = std::max(rowGeometry(row, width - padX).leftHeight, featuredColumn(row).height);
+    return content + (row.fill ? 2 * fillPadY : 0);
 }
 
-void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const CalendarEvent &item,
-              const CalendarEntry &entry, const PaintContext &context)
+QList<PlacedText> paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const CalendarEvent &item,
+                           const CalendarEntry &entry, const PaintContext &context)
 {
     const WidgetColours &colours = context.colours;
     painter.save();
@@ -142,45 +189,46 @@ void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const 
         painter.fillPath(path, *row.fill);
         area.adjust(fillPadX, fillPadY, -fillPadX, -fillPadY);
     }
+    const RowGeometry geometry = rowGeometry(row, area.width());
+    QList<PlacedText> drawn;
 
-    // The big countdown column of the ownLine layout, on the right.
-    double right = area.right();
+    // The big countdown column of the ownLine layout, on the right, centred
+    // like the left part.
     if (row.featured) {
         const FeaturedCountdown &featured = *row.featured;
         const QColor colour = resolve(featured.paint, colours);
         if (!featured.label.isEmpty()) {
             const QString timer = vandrel::liveTimerText(context.wall.msecsTo(featured.target));
+            const QFont labelFont = caption2(QFont::Medium);
             const QFont font = fittedFont(timerFont(), timer, featuredBox, 0.6);
-            const double labelHeight = lineHeight(caption2(QFont::Medium));
-            const double timerHeight = lineHeight(font);
-            const double top = area.center().y() - (labelHeight + timerHeight - 4) / 2;
-            drawLine(painter, area.right() - featuredBox, top, featuredBox, featured.label, caption2(QFont::Medium),
-                     colours.secondary, Qt::AlignRight);
-            drawLine(painter, area.right() - featuredBox, top + labelHeight - 4, featuredBox, timer, font, colour,
-                     Qt::AlignRight);
-            right -= featuredBox + 8;
+            const double labelHeight = lineHeight(labelFont);
+            const double top = area.center().y() - (labelHeight + lineHeight(font) - 4) / 2;
+            const double left = area.right() - featuredBox;
+            drawLine(painter, left, top, featuredBox, featured.label, labelFont, colours.secondary, Qt::AlignRight);
+            drawLine(painter, left, top + labelHeight - 4, featuredBox, timer, font, colour, Qt::AlignRight);
+            drawn << PlacedText{QRectF(left, top, featuredBox, labelHeight), featured.label}
+                  << PlacedText{QRectF(left, top + labelHeight - 4, featuredBox, lineHeight(font)), timer};
         } else {
             const QFont font = struck(styleFont(Style::Title3, QFont::DemiBold), featured.struck);
             const double width = QFontMetricsF(font).horizontalAdvance(featured.startTime);
             drawLine(painter, area.right() - width, area.center().y() - lineHeight(font) / 2, width, featured.startTime,
                      font, colour, Qt::AlignRight);
-            right -= width + 8;
         }
     }
+    const double right = area.left() + geometry.textLeft + geometry.textWidth;
 
-    double x = area.left();
+    const double x = area.left() + geometry.textLeft;
     const QFont titleFont = caption(QFont::DemiBold);
     const QFontMetricsF titleMetrics(titleFont);
-    double y = area.top();
+    double y = area.top() + std::max(0.0, (area.height() - geometry.leftHeight) / 2);
     if (row.marker != RowModel::Marker::None) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(resolve(row.markerPaint, colours));
         const double baseline = y + titleMetrics.ascent();
         if (row.marker == RowModel::Marker::Dot)
-            painter.drawEllipse(QRectF(x, baseline - 6 - titleMetrics.ascent() * 0.1, 6, 6));
+            painter.drawEllipse(QRectF(area.left(), baseline - 6 - titleMetrics.ascent() * 0.1, 6, 6));
         else
-            painter.drawRoundedRect(QRectF(x + 1.5, baseline - 10, 3, 11), 1.5, 1.5);
-        x += markerBox + markerSpacing;
+            painter.drawRoundedRect(QRectF(area.left() + 1.5, baseline - 10, 3, 11), 1.5, 1.5);
     }
 
     // The countdown box of a line: the countdown or the start time, trailing.
@@ -197,14 +245,18 @@ void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const 
         return std::min(box, QFontMetricsF(font).horizontalAdvance(text)) + 8;
     };
 
-    const double textWidth = right - x;
-    if (row.layout == RowLayout::Inline) {
-        const double slotWidth = drawSlot(y + titleMetrics.ascent() - QFontMetricsF(caption2(QFont::Medium)).ascent(),
-                                          caption2(QFont::Medium));
-        drawTitle(painter, QRectF(x, y, textWidth - slotWidth, titleMetrics.height()), row, colours);
-        y += titleMetrics.height();
+    const double textWidth = geometry.textWidth;
+    if (!geometry.titleLines.isEmpty()) {
+        drawn += drawTitle(painter, x, y, textWidth, row, geometry.titleLines, colours);
+        y += titleMetrics.height() * double(geometry.titleLines.size());
     } else {
-        y += drawTitle(painter, QRectF(x, y, textWidth, titleMetrics.height()), row, colours);
+        double slotWidth = 0;
+        if (row.layout == RowLayout::Inline)
+            slotWidth = drawSlot(y + titleMetrics.ascent() - QFontMetricsF(caption2(QFont::Medium)).ascent(),
+                                 caption2(QFont::Medium));
+        const QStringList line = wrappedLines(labelledTitle(row), titleFont, textWidth - slotWidth, 1);
+        drawn += drawTitle(painter, x, y, textWidth - slotWidth, row, line, colours);
+        y += titleMetrics.height();
     }
     for (const TopicLine &topic : row.topics) {
         const double used = drawLine(painter, x, y, textWidth, topic.label + u' ', caption2(),
@@ -224,6 +276,7 @@ void paintRow(QPainter &painter, const QRectF &rect, const RowModel &row, const 
         y += lineHeight(caption2());
     }
     painter.restore();
+    return drawn;
 }
 
 // --- small ---
@@ -233,7 +286,7 @@ namespace {
 // The card's fonts and texts, fitted to a width, and the height they take.
 struct SmallCardLayout {
     QFont titleFont;
-    int titleWrap = Qt::TextWordWrap;
+    QStringList titleLines;
     double titleHeight = 0;
     QFont timeFont = styleFont(Style::Callout);
     QFont labelFont = styleFont(Style::Caption2, QFont::Medium);
@@ -247,14 +300,8 @@ SmallCardLayout smallCardLayout(const SmallCard &card, double width, const QDate
     SmallCardLayout layout;
     // Two lines at most, shrinking to 85 % before the text wraps further.
     layout.titleFont = fittedFont(styleFont(Style::Title2, QFont::DemiBold), card.title, width, 0.85, 2);
-    const QFontMetricsF metrics(layout.titleFont);
-    QRectF titleBounds = metrics.boundingRect(QRectF(0, 0, width, 1000), layout.titleWrap | Qt::AlignHCenter, card.title);
-    // A word wider than the card even at the smallest size is broken, not cut off.
-    if (titleBounds.width() > width + 0.01) {
-        layout.titleWrap = Qt::TextWrapAnywhere;
-        titleBounds = metrics.boundingRect(QRectF(0, 0, width, 1000), layout.titleWrap | Qt::AlignHCenter, card.title);
-    }
-    layout.titleHeight = std::min(titleBounds.height(), lineHeight(layout.titleFont) * 2);
+    layout.titleLines = wrappedLines(card.title, layout.titleFont, width, 2);
+    layout.titleHeight = lineHeight(layout.titleFont) * double(layout.titleLines.size());
     if (!card.countdownLabel.isEmpty()) {
         layout.timer = vandrel::liveTimerText(wall.msecsTo(card.countdownTarget));
         layout.countdownFont = fittedFont(layout.countdownFont, layout.timer, width, 0.75);
@@ -324,11 +371,11 @@ FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntr
     const SmallCard &card = *model.card;
     double top = middle.top() + std::max(0.0, (middle.height() - layout->height) / 2);
     const QRectF cardRect(middle.left(), top, middle.width(), layout->height);
-    painter.setFont(layout->titleFont);
-    painter.setPen(c.primary);
-    painter.drawText(QRectF(middle.left(), top, middle.width(), layout->titleHeight),
-                     layout->titleWrap | Qt::AlignHCenter, card.title);
-    top += layout->titleHeight;
+    for (const QString &line : layout->titleLines) {
+        drawLine(painter, middle.left(), top, middle.width(), line, layout->titleFont, c.primary, Qt::AlignHCenter);
+        result.texts << PlacedText{QRectF(middle.left(), top, middle.width(), lineHeight(layout->titleFont)), line};
+        top += lineHeight(layout->titleFont);
+    }
     if (card.timeText) {
         top += smallSpacing;
         drawLine(painter, middle.left(), top, middle.width(), *card.timeText, layout->timeFont, c.secondary,
@@ -372,7 +419,7 @@ FamilyPaint paintMedium(QPainter &painter, const QRectF &area, const CalendarEnt
         for (const CalendarEvent &item : items) {
             const RowModel row = itemRowModel(item, layout, entry, context.mode);
             const QRectF rect(area.left(), y, area.width(), rowHeight(row, area.width()));
-            paintRow(painter, rect, row, item, entry, context);
+            result.texts += paintRow(painter, rect, row, item, entry, context);
             result.links << LinkArea{rect, vandrel::eventDeepLink(item.id)};
             result.placed << rect;
             result.countdownShown |= row.countdown.kind == CountdownSlot::Kind::LiveTimer
@@ -423,7 +470,7 @@ FamilyPaint paintLarge(QPainter &painter, const QRectF &area, const CalendarEntr
         } else if (const auto *event = std::get_if<Row::Event>(&row.value)) {
             const RowModel model = itemRowModel(event->item, RowLayout::Inline, entry, context.mode);
             placed = QRectF(area.left(), y, area.width(), rowHeight(model, area.width()));
-            paintRow(painter, placed, model, event->item, entry, context);
+            result.texts += paintRow(painter, placed, model, event->item, entry, context);
             result.links << LinkArea{placed, vandrel::eventDeepLink(event->item.id)};
             result.countdownShown |= model.countdown.kind == CountdownSlot::Kind::LiveTimer
                 || model.countdown.kind == CountdownSlot::Kind::Duration;

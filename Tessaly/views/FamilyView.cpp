@@ -179,6 +179,7 @@ void FamilyView::paintContent(QPainter &painter, const QRectF &area, const Widge
     }
     m_links = painted.links;
     m_placed = painted.placed;
+    m_texts = painted.texts;
     // Live timers and minute counts follow the wall clock: one tick per view.
     if (painted.countdownShown && !m_tick.isActive())
         m_tick.start();
@@ -208,6 +209,16 @@ void FamilyView::mouseReleaseEvent(QMouseEvent *event)
     const QString link = std::exchange(m_pressedLink, QString());
     if (!link.isEmpty() && linkAt(event->position()) == link)
         Q_EMIT linkActivated(link);
+}
+
+QPixmap renderFamily(WidgetFamily family, const CalendarEntry &entry, RenderingMode mode, const QDateTime &wall)
+{
+    FamilyView view(family);
+    view.setRenderingMode(mode);
+    view.setClock([wall] { return wall; });
+    view.setEntry(entry);
+    view.resize(view.sizeHint());
+    return view.grab();
 }
 
 } // namespace tessaly

@@ -13,6 +13,12 @@ class QToolButton;
 
 namespace tessaly {
 
+// A text drawn, where it was drawn (for the layout tests).
+struct PlacedText {
+    QRectF rect;
+    QString text;
+};
+
 // A place of the view that opens a link when clicked.
 struct LinkArea {
     QRectF rect;
@@ -46,6 +52,8 @@ public:
 
     // What the last paint placed (rows, texts), for the layout tests.
     const QList<QRectF> &placed() const { return m_placed; }
+    // The titles and big countdowns the last paint drew, line by line.
+    const QList<PlacedText> &placedTexts() const { return m_texts; }
     // The content rectangle inside the margins and the family's insets.
     QRectF contentRect() const;
 
@@ -73,8 +81,13 @@ private:
     QList<LinkArea> m_links;
     QString m_pressedLink;
     QList<QRectF> m_placed;
+    QList<PlacedText> m_texts;
     QToolButton *m_refresh = nullptr;
     QTimer m_tick;
 };
+
+// The family drawn off screen for `entry` at its window size, the live
+// timers counting from `wall`.
+QPixmap renderFamily(WidgetFamily family, const CalendarEntry &entry, RenderingMode mode, const QDateTime &wall);
 
 } // namespace tessaly

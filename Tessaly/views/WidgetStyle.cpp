@@ -4,7 +4,10 @@
 #include "Vandrel/data/TextStyles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 
 namespace tessaly {
 
@@ -49,6 +52,21 @@ QFont styleFont(Style style, QFont::Weight weight)
 QFont timerFont(double size)
 {
     return vandrel::scaledFont(size, QFont::DemiBold);
+}
+
+void setUpSymbolIcons()
+{
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (!QIcon::themeName().isEmpty())
+        return;
+    QStringList paths;
+    const QString home = QDir::homePath() + QStringLiteral("/.icons");
+    if (QFileInfo(home).isDir())
+        paths << home;
+    paths += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory);
+    QIcon::setThemeSearchPaths(paths + QIcon::themeSearchPaths());
+    QIcon::setThemeName(QStringLiteral("hicolor"));
 }
 
 QStringList symbolIconNames(const QString &symbol)

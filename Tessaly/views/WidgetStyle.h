@@ -36,6 +36,13 @@ QFont styleFont(Style style, QFont::Weight weight = QFont::Normal);
 // The big countdowns' font: 34 on the scale of the text styles, semibold.
 QFont timerFont(double size = 34);
 
+// Lets every window and render find the symbols in the same icon theme:
+// the desktop's, as the platform names it; where it names none (off-screen
+// renders), the freedesktop default theme over the XDG data folders, as a
+// plain X session reads it. Adwaita stands behind both. Called once, before
+// the first view is made.
+void setUpSymbolIcons();
+
 // A theme icon for a symbol of the widget ("arrow.clockwise",
 // "person.crop.circle.badge.plus"), drawn in `colour`; a null pixmap when no
 // theme has one.

@@ -50,6 +50,21 @@ QDateTime atLocalTime(QDate day, int hour, int minute, int second, const QTimeZo
     return past.toTimeZone(zone);
 }
 
+std::optional<QDateTime> isoDateTime(const QString &text, const QTimeZone &zone)
+{
+    QDateTime wall = QDateTime::fromString(text, Qt::ISODate);
+    if (wall.isValid() && wall.timeSpec() != Qt::LocalTime)
+        return wall;
+    // Qt reads a local time that a clock change skips as invalid: read the
+    // digits alone (as UTC), then place them in the zone.
+    if (!wall.isValid())
+        wall = QDateTime::fromString(text + QLatin1Char('Z'), Qt::ISODate);
+    if (!wall.isValid())
+        return std::nullopt;
+    const QTime time = wall.time();
+    return atLocalTime(wall.date(), time.hour(), time.minute(), time.second(), zone).addMSecs(time.msec());
+}
+
 QDateTime startOfLocalDay(const QDateTime &now, int days)
 {
     const QTimeZone zone = systemZone();

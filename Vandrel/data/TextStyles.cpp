@@ -1,6 +1,8 @@
 #include "Vandrel/data/TextStyles.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTextLayout>
 
 namespace vandrel {
 
@@ -64,6 +66,30 @@ QFont textStyleFont(TextStyle style, const QFont &base, std::optional<QFont::Wei
 QFont textStyleFont(TextStyle style, std::optional<QFont::Weight> weight)
 {
     return textStyleFont(style, applicationFont(), weight);
+}
+
+QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    const QFontMetricsF metrics(font);
+    if (maxLines <= 1)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        if (lines.size() == maxLines - 1) {
+            // The last line allowed takes the rest, cut with an ellipsis when too long.
+            lines << metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace vandrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,5 +31,10 @@ QFont textStyleFont(TextStyle style, const QFont &base, std::optional<QFont::Wei
 // that ask for a fixed size rather than a style.
 QFont scaledFont(double size, QFont::Weight weight = QFont::Normal);
 QFont scaledFont(double size, const QFont &base, QFont::Weight weight = QFont::Normal);
+
+// `text` wrapped at words into at most `maxLines` lines of `width` (a word
+// wider than the width is broken); when it does not fit, the last line ends
+// with "…".
+QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines);
 
 } // namespace vandrel

@@ -46,6 +46,34 @@ private Q_SLOTS:
         QCOMPARE(instant.toOffsetFromUtc(tz.offsetFromUtc(instant)).toString(Qt::ISODate), expected);
     }
 
+    // "--now" and the like: without an offset, a wall-clock time placed as above.
+    void isoDateTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: not well formed
+        QTest::newRow("local") << "2026-03-02T08:30:00" << "2026-03-02T08:30:00+01:00";
+        QTest::newRow("in the spring gap") << "2025-03-30T02:30:00" << "2025-03-30T03:00:00+02:00";
+        QTest::newRow("repeated in the autumn") << "2025-10-26T02:30:00" << "2025-10-26T02:30:00+02:00";
+        QTest::newRow("a date alone") << "2026-03-02" << "2026-03-02T00:00:00+01:00";
+        QTest::newRow("UTC") << "2026-03-02T08:30:00Z" << "2026-03-02T09:30:00+01:00";
+        QTest::newRow("an offset") << "2025-03-30T02:30:00+05:00" << "2025-03-29T22:30:00+01:00";
+        QTest::newRow("a word") << "yesterday" << "";
+        QTest::newRow("no such day") << "2026-02-30T08:00:00" << "";
+        QTest::newRow("no such hour") << "2026-03-02T25:00:00" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void isoDateTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QTimeZone berlin("Europe/Berlin");
+        const std::optional<QDateTime> instant = isoDateTime(text, berlin);
+        QCOMPARE(instant.has_value(), !expected.isEmpty());
+        if (instant)
+            QCOMPARE(instant->toOffsetFromUtc(berlin.offsetFromUtc(*instant)).toString(Qt::ISODate), expected);
+    }
+
     void staleness_data()
     {
         QTest::addColumn<qint64>("age");

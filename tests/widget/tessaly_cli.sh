@@ -1,6 +1,7 @@
 #!/bin/sh
 # The tessaly command line: its declarations, one printed timeline over a
-# fixture, a reload with no widget running, and bad arguments.
+# fixture and one at a time that a clock change skips, a reload with no
+# widget running, and bad arguments.
 set -u
 TESSALY=$1
 WORK=$(mktemp -d)
@@ -20,6 +21,10 @@ dates=$(echo "$out" | sed -n 's/ signedIn=.* events=1$//p' | sed 's/^2026-03-0//
 [ "$dates" = "2T08:30:00+01:00 2T08:35:00+01:00 2T08:40:00+01:00 2T08:45:00+01:00 2T08:50:00+01:00 2T08:55:00+01:00 2T09:00:00+01:00 2T10:00:00+01:00 2T11:00:00+01:00 3T00:00:00+01:00 " ] \
   || fail "entries: $out"
 [ "$(echo "$out" | tail -1)" = "reload 2026-03-02T09:00:00+01:00" ] || fail "reload line: $out"
+
+# A local time that the clock change skips is the first instant after the gap.
+out=$("$TESSALY" --print-timeline small --now 2025-03-30T02:30:00) || fail "--now in a clock-change gap: $out"
+[ "$(echo "$out" | head -1 | cut -d' ' -f1)" = "2025-03-30T03:00:00+02:00" ] || fail "gap: $out"
 
 "$TESSALY" --reload; [ $? -eq 1 ] || fail "--reload without a widget"
 for bad in "--print-timeline huge" "--print-timeline small --now yesterday" "--family" "--render small" "--bogus"; do

@@ -5,7 +5,9 @@
 
 #include "Tessaly/views/FamilyPainter.h"
 #include "Tessaly/views/FamilyView.h"
+#include "Tessaly/views/WidgetWindow.h"
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/TextStyles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,13 +57,15 @@ class TestWidgetBudget : public QObject
     Q_OBJECT
 
     QList<LinkArea> m_links; // of the last render
+    std::unique_ptr<FamilyView> m_view; // the last render's
 
     // Renders the family, saves the PNG and checks that everything placed is
     // inside the content area.
     void render(WidgetFamily family, const QList<CalendarEvent> &events, const QString &date, const QString &name,
                 RenderingMode mode = RenderingMode::FullColour, bool signedIn = true)
     {
-        FamilyView view(family);
+        m_view = std::make_unique<FamilyView>(family);
+        FamilyView &view = *m_view;
         view.setRenderingMode(mode);
         const QDateTime now = at(date);
         view.setClock([now] { return now; });
@@ -86,6 +90,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        // As the program does, before its first view.
+        setUpSymbolIcons();
     }
 
     void medium_data()
@@ -174,6 +180,95 @@ private Q_SLOTS:
         QCOMPARE(links.contains(vandrel::eventDeepLink(QStringLiteral("l2"))), lines == 2);
     }
 
+    void wrappedLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("ellipsis");
+        const QString long_ = QStringLiteral("Class 00 with a fairly long descriptive title");
+        QTest::newRow("fits one line") << "Lab" << 150.0 << 2 << 1 << false;
+        QTest::newRow("two lines, no more") << long_ << 180.0 << 2 << 2 << false;
+        QTest::newRow("too long for two") << long_ << 90.0 << 2 << 2 << true;
+        QTest::newRow("too long for one") << long_ << 90.0 << 1 << 1 << true;
+        QTest::newRow("one word wider than the width") << "Ethnomusicologically" << 40.0 << 2 << 2 << true;
+    }
+
+    void wrappedLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        QFETCH(bool, ellipsis);
+        const QFont font = styleFont(Style::Caption, QFont::DemiBold);
+        const QStringList wrapped = vandrel::wrappedLines(text, font, width, maxLines);
+        QCOMPARE(wrapped.size(), lines);
+        for (const QString &line : wrapped)
+            QVERIFY2(QFontMetricsF(font).horizontalAdvance(line) <= width + 0.01, qPrintable(line));
+        QCOMPARE(wrapped.last().endsWith(QChar(0x2026)), ellipsis);
+        // Only the last line is cut; what is shown is the text's beginning.
+        QString shown = wrapped.join(QString()).remove(QChar(0x2026)).remove(QLatin1Char(' '));
+        QVERIFY2(QString(text).remove(QLatin1Char(' ')).startsWith(shown), qPrintable(wrapped.join(QLatin1Char('|'))));
+    }
+
+    // A title too long for its two lines ends with "…" on the second; the
+    // title's lines and the big countdown lie inside the row (or the card),
+    // whole, also when the countdown is taller than the rest of the row.
+    void titlesAndCountdownsFit_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("place");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("name");
+        const QString long_ = QStringLiteral("Class 00 with a fairly long descriptive title for the whole term, "
+                                             "taught in two rooms");
+        QTest::newRow("small card") << WidgetFamily::Small << long_ << true << "" << 2 << "small-long-title";
+        QTest::newRow("medium single item") << WidgetFamily::Medium << long_ << true << "" << 2 << "medium-long-title";
+        QTest::newRow("medium single item on a fill") << WidgetFamily::Medium << long_ << true << "#039be5" << 2
+                                                      << "medium-long-title-fill";
+        QTest::newRow("a short row on a fill") << WidgetFamily::Medium << "Lab" << false << "#039be5" << 1
+                                               << "medium-short-row-fill";
+    }
+
+    void titlesAndCountdownsFit()
+    {
+        QFETCH(WidgetFamily, family);
+        QFETCH(QString, title);
+        QFETCH(bool, place);
+        QFETCH(QString, colour);
+        QFETCH(int, lines);
+        QFETCH(QString, name);
+        CalendarEvent item = timed("c", title, "11:00", "11:50");
+        if (place)
+            item.location = QStringLiteral("Harrow Hall 11-452");
+        if (!colour.isEmpty())
+            item.eventColour = colour;
+        render(family, {item}, "10:30", name);
+        QRectF inside = m_links.first().rect;
+        if (!colour.isEmpty())
+            inside.adjust(6, 2, -6, -2);
+        QStringList titleLines;
+        bool countdown = false;
+        for (const PlacedText &text : m_view->placedTexts()) {
+            QVERIFY2(inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(text.rect),
+                     qPrintable(QStringLiteral("\"%1\" at y %2–%3 outside %4–%5")
+                                    .arg(text.text).arg(text.rect.top()).arg(text.rect.bottom())
+                                    .arg(inside.top()).arg(inside.bottom())));
+            if (text.text == QLatin1String("Starts in") || text.text == QLatin1String("0:30:00"))
+                countdown = true;
+            else
+                titleLines << text.text;
+        }
+        QCOMPARE(countdown, family == WidgetFamily::Medium);
+        QCOMPARE(titleLines.size(), lines);
+        QVERIFY(title.startsWith(titleLines[0]));
+        QCOMPARE(titleLines.last().endsWith(QChar(0x2026)), lines == 2);
+    }
+
     void rowGallery_data()
     {
         QTest::addColumn<RenderingMode>("mode");
@@ -233,6 +328,43 @@ private Q_SLOTS:
         if (button)
             QCOMPARE(view.refreshButton()->toolTip(), QStringLiteral("Refresh Calendar"));
         render(family, {}, "10:00", QStringLiteral("signed-out-") + familyName(family), RenderingMode::FullColour, false);
+    }
+
+    // A render shows the window's symbols: the theme's icons for the refresh
+    // button and the sign-in prompt, not stand-in glyphs.
+    void theRenderMatchesTheWindow_data()
+    {
+        QTest::addColumn<WidgetFamily>("family");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("medium") << WidgetFamily::Medium << true;
+        QTest::newRow("large-signed-out") << WidgetFamily::Large << false;
+        QTest::newRow("small-signed-out") << WidgetFamily::Small << false;
+    }
+
+    void theRenderMatchesTheWindow()
+    {
+        QFETCH(WidgetFamily, family);
+        QFETCH(bool, signedIn);
+        const QDateTime now = at("10:30");
+        CalendarEntry e = entry(now, {timed("c", "Lecture", "11:00", "11:50")});
+        e.signedIn = signedIn;
+        WidgetWindow window(family);
+        window.view()->setClock([now] { return now; });
+        window.view()->setEntry(e);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage rendered = renderFamily(family, e, RenderingMode::FullColour, now).toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(rendered.save(screenshotPath(QStringLiteral("render-") + QTest::currentDataTag())));
+        QVERIFY(shown.save(screenshotPath(QStringLiteral("window-") + QTest::currentDataTag())));
+        QCOMPARE(rendered.size(), shown.size());
+        QVERIFY(rendered == shown);
+        if (QToolButton *refresh = window.view()->refreshButton()) {
+            QVERIFY(!refresh->icon().isNull());
+            QVERIFY(refresh->text().isEmpty());
+        }
+        QVERIFY(!symbolPixmap(QStringLiteral("person.crop.circle.badge.plus"), 20, Qt::black).isNull());
     }
 
     void aClickOpensTheItemsLink()

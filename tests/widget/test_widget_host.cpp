@@ -1,14 +1,19 @@
-// The host's scheduling: the entry due at the clock's time, a timeline asked
-// at the reload date, after a clock jump, on a reload and after the refresh
-// action, one request at a time; and the reload channel's protocol.
+// The host's scheduling: the cache at once, then the entry due at the clock's
+// time, a timeline asked at the reload date, after a clock jump, on a reload
+// and after the refresh action; overlapping requests that share one sync
+// against a stalled stand-in; and the reload channel's protocol.
 #include "Tessaly/core/WidgetHost.h"
+#include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
+#include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/TimelineReload.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,12 +22,33 @@
 #include <memory>
 
 using namespace tessaly;
+using namespace std::chrono_literals;
 
 namespace {
 
 QDateTime at(const QString &hhmm)
 {
     return QDateTime::fromString(QStringLiteral("2026-03-02T%1:00+01:00").arg(hhmm), Qt::ISODate);
+}
+
+// Google holds one class, tomorrow at ten.
+QJsonObject scenario()
+{
+    const QJsonObject seminar{{"id", "g1"},
+                              {"summary", "Seminar from Google"},
+                              {"start", QJsonObject{{"daysFromToday", 1}, {"time", "10:00"}}},
+                              {"durationMinutes", 90}};
+    return QJsonObject{{"account", "student@example.com"},
+                       {"clientId", QString::fromUtf8(vandrel::build::googleClientId)},
+                       {"calendars", QJsonArray{QJsonObject{{"primary", true}, {"events", QJsonArray{seminar}}}}}};
+}
+
+QStringList titles(const CalendarEntry &entry)
+{
+    QStringList found;
+    for (const CalendarEvent &item : entry.events)
+        found << item.title;
+    return found;
 }
 
 } // namespace
@@ -34,6 +60,23 @@ class TestWidgetHost : public QObject
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<platform::MemorySecretStore> m_store;
     QDateTime m_now;
+
+    // Signed in with a cache of one class, saved long enough ago to be stale.
+    std::unique_ptr<fakegoogle::FakeGoogle> signInWithAStaleCache()
+    {
+        QString error;
+        auto fake = standin::start(scenario(), &error);
+        if (!fake)
+            qFatal("%s", qPrintable(error));
+        vandrel::GoogleToken::saveKeychain(fake->mintRefreshToken());
+        const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(3 * 3600);
+        vandrel::EventStore::save({CalendarEvent(QStringLiteral("c"), QStringLiteral("Cached class"), std::nullopt,
+                                                 start, start.addSecs(3600), false)});
+        QFile file(*vandrel::EventStore::fileURL());
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-2000), QFileDevice::FileModificationTime);
+        return fake;
+    }
 
     std::unique_ptr<WidgetHost> makeHost()
     {
@@ -59,6 +102,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        qunsetenv("VANDREL_GOOGLE_BASE");
         vandrel::GoogleToken::setSecretStore(nullptr);
         m_store.reset();
         m_home.reset();
@@ -86,16 +130,66 @@ private Q_SLOTS:
         QVERIFY(!entryIndexAt(Timeline{}, at(clock)));
     }
 
-    void placeholderFirstThenTheTimeline()
+    void theCacheFirstThenTheTimeline()
     {
         auto host = makeHost();
-        QSignalSpy changed(host.get(), &WidgetHost::entryChanged);
+        QList<CalendarEntry> shown;
+        connect(host.get(), &WidgetHost::entryChanged, host.get(),
+                [&](WidgetFamily family) { shown << *host->shownEntry(family); });
         host->addFamily(WidgetFamily::Medium);
-        // The placeholder's samples, then the first entry of the timeline.
-        QCOMPARE(changed.size(), 2);
-        QCOMPARE(host->shownEntry(WidgetFamily::Medium)->events.first().id, QStringLiteral("c"));
-        QCOMPARE(host->shownEntry(WidgetFamily::Medium)->date, at("08:30"));
+        // The snapshot (the whole cache, signed out), then the first entry of the timeline.
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(titles(shown[0]), QStringList{QStringLiteral("Lecture")});
+        QVERIFY(!shown[0].signedIn);
+        QCOMPARE(shown[1].events.first().id, QStringLiteral("c"));
+        QCOMPARE(shown[1].date, at("08:30"));
         QCOMPARE(host->nextWakeUp(), std::optional<QDateTime>(at("08:35")));
+    }
+
+    // Google does not answer: every family shows the cache at once and again
+    // when the one sync they share is given up; never a sample item.
+    void aStalledSyncKeepsEveryFamilyOnTheCache()
+    {
+        const auto fake = signInWithAStaleCache();
+        fake->stallRoute("POST", QStringLiteral("/token"), fakegoogle::Fault::always);
+        WidgetHost host(Provider(300ms, {}, QTimeZone("Europe/Berlin")));
+        QStringList seen;
+        connect(&host, &WidgetHost::entryChanged, &host,
+                [&](WidgetFamily family) { seen += titles(*host.shownEntry(family)); });
+        QSignalSpy delivered(&host, &WidgetHost::timelineDelivered);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CalendarSync failed: ")));
+        for (const WidgetFamily family : allFamilies) {
+            host.addFamily(family);
+            QCOMPARE(titles(*host.shownEntry(family)), QStringList{QStringLiteral("Cached class")});
+            QVERIFY(host.shownEntry(family)->signedIn);
+            QVERIFY(host.isRequesting(family));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 5000);
+        // One sync served the three requests.
+        QCOMPARE(fake->requestsTo("/token").size(), 1);
+        for (const WidgetFamily family : allFamilies)
+            QCOMPARE(titles(*host.shownEntry(family)), QStringList{QStringLiteral("Cached class")});
+        QVERIFY2(!seen.contains(QStringLiteral("Student Jazz Jam")) && !seen.contains(QStringLiteral("Ethnomusicology (MUSC-424)")),
+                 qPrintable(seen.join(QStringLiteral(", "))));
+    }
+
+    // One family's sync gives up; a later one of another family saves: every
+    // family takes the new cache.
+    void aSyncThatSavesReachesEveryFamily()
+    {
+        const auto fake = signInWithAStaleCache();
+        fake->stallRoute("POST", QStringLiteral("/token"), 1);
+        WidgetHost host(Provider(300ms, {}, QTimeZone("Europe/Berlin")));
+        QSignalSpy delivered(&host, &WidgetHost::timelineDelivered);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CalendarSync failed: ")));
+        for (const WidgetFamily family : allFamilies)
+            host.addFamily(family);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 5000);
+        host.requestTimeline(WidgetFamily::Medium);
+        for (const WidgetFamily family : allFamilies)
+            QTRY_COMPARE_WITH_TIMEOUT(titles(*host.shownEntry(family)), QStringList{QStringLiteral("Seminar from Google")},
+                                      5000);
+        QCOMPARE(fake->requestsTo("/token").size(), 2);
     }
 
     void entriesSwitchOnTime()

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace vandrel::views {
@@ -46,27 +45,6 @@ QColor labelColour(const CalendarEvent &event, const QDateTime &now, const ViewC
         return colours.secondary;
     const auto hex = event.effectiveColourHex();
     return colourFromHex(hex) ? textColourForHex(hex) : QColor(Qt::white);
-}
-
-// Text wrapped into at most `maxLines` lines of `width`, the last one cut.
-QStringList wrapped(const QString &text, const QFont &font, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max<qreal>(1, width));
-        if (lines.size() == maxLines - 1) {
-            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
 }
 
 void drawLines(QPainter &p, const QStringList &lines, const QFont &font, QPointF topLeft)
@@ -191,7 +169,7 @@ protected:
                 p.setBrush(itemFillColour(cell.chips[i], now, colours));
                 p.drawRoundedRect(rects[i], 3, 3);
                 p.setPen(labelColour(cell.chips[i], now, colours));
-                drawLines(p, wrapped(weekItemLabel(cell.chips[i]), bar, rects[i].width() - 2 * chipPadX, chipLines), bar,
+                drawLines(p, wrappedLines(weekItemLabel(cell.chips[i]), bar, rects[i].width() - 2 * chipPadX, chipLines), bar,
                           rects[i].topLeft() + QPointF(chipPadX, chipPadY));
             }
             if (cell.more > 0) {
@@ -249,7 +227,7 @@ protected:
             p.setClipRect(r);
             const QColor text = labelColour(slot.event, now, colours);
             p.setPen(text);
-            const QStringList lines = wrapped(weekItemLabel(slot.event), title, r.width() - 4,
+            const QStringList lines = wrappedLines(weekItemLabel(slot.event), title, r.width() - 4,
                                               weekBlockTitleLines(slot.height));
             drawLines(p, lines, title, r.topLeft() + QPointF(2, 1));
             if (weekBlockShowsTime(slot.height)) {
@@ -336,7 +314,7 @@ QList<QRectF> WeekPage::chipRects(int column) const
     qreal y = allDayTop();
     for (const CalendarEvent &chip : m_layout.allDay[column].chips) {
         const qreal chipWidth = col - 2;
-        const int lines = int(wrapped(weekItemLabel(chip), font, chipWidth - 2 * chipPadX, chipLines).size());
+        const int lines = int(wrappedLines(weekItemLabel(chip), font, chipWidth - 2 * chipPadX, chipLines).size());
         const QRectF r(week::gutter + column * col + 1, y, chipWidth, std::max(1, lines) * lineHeight + 2 * chipPadY);
         rects.append(r);
         y = r.bottom() + 2;
