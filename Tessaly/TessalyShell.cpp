@@ -1,5 +1,6 @@
 #include "Tessaly/TessalyShell.h"
 
+#include "Tessaly/core/WidgetAutostart.h"
 #include "Tessaly/views/DeepLinkOpener.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QMenu>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QToolButton>
 
 namespace tessaly {
@@ -25,12 +25,6 @@ QStringList familyNames()
     return names;
 }
 
-QString autostartPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/app.vandrel.Tessaly.desktop");
-}
-
 } // namespace
 
 TessalyShell::TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject *parent)
@@ -38,7 +32,6 @@ TessalyShell::TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject
     , m_mode(mode)
     , m_host(Provider())
     , m_server(familyNames())
-    , m_settings(QStringLiteral("Vandrel"), QStringLiteral("tessaly"))
 {
     connect(&m_host, &WidgetHost::entryChanged, this, [this](WidgetFamily family) {
         const auto found = m_windows.find(family);
@@ -157,7 +150,7 @@ void TessalyShell::remember()
 
 void TessalyShell::updateAutostart()
 {
-    const QString path = autostartPath();
+    const QString path = widgetAutostartPath();
     if (m_windows.empty()) {
         QFile::remove(path);
         return;
@@ -166,12 +159,7 @@ void TessalyShell::updateAutostart()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const QString program = QCoreApplication::applicationFilePath();
-    file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%2\nExec=\"%3\"\n"
-                              "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n")
-                   .arg(QString::fromLatin1(WidgetInfo::displayName), QString::fromLatin1(WidgetInfo::description),
-                        program)
-                   .toUtf8());
+    file.write(widgetAutostartText(QCoreApplication::applicationFilePath()).toUtf8());
     file.commit();
 }
 

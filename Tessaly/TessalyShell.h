@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Tessaly/core/WidgetHost.h"
+#include "Tessaly/core/WidgetSettings.h"
 #include "Tessaly/views/WidgetWindow.h"
 #include "platform/TimelineReload.h"
 
 #include <QObject>
 #include <QElapsedTimer>
-#include <QSettings>
 
 #include <map>
 #include <memory>
@@ -42,7 +42,7 @@ private:
     WidgetHost m_host;
     platform::TimelineReloadServer m_server;
     std::map<WidgetFamily, std::unique_ptr<WidgetWindow>> m_windows;
-    QSettings m_settings;
+    WidgetSettings m_settings;
 };
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #include "platform/AutostartEntry.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +19,15 @@ const QString autostartFolder = QStringLiteral("autostart");
 // Characters that make the Desktop Entry rules quote an argument.
 const QString reservedCharacters = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 
+// A desktop entry is a few lines; a file larger than this is no entry of ours.
+constexpr qint64 maxEntryBytes = 1024 * 1024;
+
 std::optional<QString> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileContent content = readRegularFile(path, maxEntryBytes);
+    if (content.status != FileContent::Status::Read)
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(content.bytes);
 }
 
 bool isTrue(const QString &value)
@@ -75,6 +80,14 @@ QString desktopStringValue(const QString &value)
         }
     }
     return escaped;
+}
+
+QString desktopExecValue(const QString &program, const QStringList &arguments)
+{
+    QStringList quoted{desktopExecArgument(program)};
+    for (const QString &argument : arguments)
+        quoted << desktopExecArgument(argument);
+    return desktopStringValue(quoted.join(QLatin1Char(' ')));
 }
 
 AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText)
@@ -133,7 +146,7 @@ QString AutostartEntry::fileContents(bool hidden) const
     text += QStringLiteral("Name=") + desktopStringValue(m_name) + QLatin1Char('\n');
     text += QStringLiteral("Icon=") + desktopStringValue(m_icon) + QLatin1Char('\n');
     text += QStringLiteral("TryExec=") + desktopStringValue(m_program) + QLatin1Char('\n');
-    text += QStringLiteral("Exec=") + desktopStringValue(desktopExecArgument(m_program)) + QStringLiteral(" --background\n");
+    text += QStringLiteral("Exec=") + desktopExecValue(m_program, {QStringLiteral("--background")}) + QLatin1Char('\n');
     if (hidden)
         text += QStringLiteral("Hidden=true\n");
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,6 +49,9 @@ private:
 QString desktopExecArgument(const QString &argument);
 // A value of type string as a desktop file holds it: "\" and line breaks escaped.
 QString desktopStringValue(const QString &value);
+// The value of an Exec key that starts `program` with `arguments`: each one
+// quoted by the Desktop Entry rules, the whole escaped as a string value.
+QString desktopExecValue(const QString &program, const QStringList &arguments = {});
 // The status an entry file gives: absent means NotRegistered; present, it is
 // Enabled unless it says Hidden=true or X-GNOME-Autostart-enabled=false.
 AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText);

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QSaveFile>
 
 #include <atomic>
@@ -18,20 +20,54 @@ namespace {
 
 std::atomic<std::chrono::milliseconds> lockTimeout{JsonSettings::defaultLockTimeout};
 
+std::optional<QJsonObject> decodeObject(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Each value read opens the file again, and it has mostly not changed since:
+// comparing its bytes with the last ones decoded costs far less than decoding.
+class LastDecoded
+{
+public:
+    std::optional<QJsonObject> decode(const QString &path, const QByteArray &bytes)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_files.constFind(path);
+        if (found != m_files.constEnd() && found->bytes == bytes)
+            return found->object;
+        // A process uses a few settings files; tests make many.
+        if (m_files.size() >= 16)
+            m_files.clear();
+        const std::optional<QJsonObject> object = decodeObject(bytes);
+        m_files.insert(path, {bytes, object});
+        return object;
+    }
+
+private:
+    struct Decoded {
+        QByteArray bytes;
+        std::optional<QJsonObject> object;
+    };
+    QMutex m_mutex;
+    QHash<QString, Decoded> m_files;
+};
+
 // The file's object; an empty object when the file does not exist, absent when
-// it exists but cannot be read or is not a JSON object.
+// it exists but cannot be read, is too large or is not a JSON object.
 std::optional<QJsonObject> readObject(const QString &path)
 {
-    const FileContent content = readRegularFile(path);
+    const FileContent content = readRegularFile(path, JsonSettings::maxFileBytes);
     if (content.status == FileContent::Status::Missing)
         return QJsonObject();
     if (content.status != FileContent::Status::Read)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content.bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    static LastDecoded lastDecoded;
+    return lastDecoded.decode(path, content.bytes);
 }
 
 bool writeObject(const QString &path, const QJsonObject &object)

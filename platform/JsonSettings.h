@@ -11,15 +11,20 @@
 namespace platform {
 
 // A small settings store kept as one JSON object in one file, so that values
-// keep their types (a Bool stays a Bool, a list a list). Nothing is cached:
-// every read goes to the file, every write replaces it whole and atomically
-// under a lock, so that several processes can share it.
+// keep their types (a Bool stays a Bool, a list a list). Every read goes to
+// the file (its bytes are decoded again only when they changed), every write
+// replaces it whole and atomically under a lock, so that several processes
+// can share it.
 class JsonSettings
 {
 public:
     // The store in `<folder>/<fileName>`, absent when it cannot be opened:
-    // the folder is missing, or the file exists but is not a readable JSON object.
+    // the folder is missing, or the file exists but is not a readable JSON
+    // object of at most maxFileBytes.
     static std::optional<JsonSettings> open(const QString &folder, const QString &fileName);
+
+    // Settings are small; a larger file reads as a damaged one.
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
 
     QString filePath() const { return m_path; }
 

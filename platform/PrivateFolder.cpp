@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -52,6 +54,20 @@ std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, cons
     if (!makePrivatePath(path) || !makePrivate(path))
         return std::nullopt;
     return path;
+}
+
+bool makePrivateFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking: a FIFO in its place must not hold us in open().
+    const int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool done = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && ((info.st_mode & 07777) == 0600 || ::fchmod(fd, 0600) == 0);
+    ::close(fd);
+    return done;
 }
 
 std::unique_ptr<QLockFile> lockPrivately(const QString &lockPath, std::chrono::milliseconds timeout)

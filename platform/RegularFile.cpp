@@ -1,8 +1,12 @@
 #include "platform/RegularFile.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,9 +34,58 @@ private:
     int m_fd;
 };
 
+// Which version of a file a warning was about.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+
+    explicit FileVersion(const struct stat &info)
+        : device(info.st_dev), inode(info.st_ino), size(info.st_size), seconds(info.st_mtim.tv_sec),
+          nanoseconds(info.st_mtim.tv_nsec)
+    {
+    }
+    FileVersion() = default;
+    bool operator==(const FileVersion &other) const
+    {
+        return std::tie(device, inode, size, seconds, nanoseconds)
+            == std::tie(other.device, other.inode, other.size, other.seconds, other.nanoseconds);
+    }
+};
+
+// Readers come back to the same file again and again (every settings value,
+// every reload): one warning for each version of a file is enough.
+void warnTooLarge(const QString &path, const struct stat &info, qint64 maxBytes)
+{
+    static QMutex mutex;
+    static QHash<QString, FileVersion> warned;
+    const FileVersion version(info);
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = warned.constFind(path);
+        if (found != warned.constEnd() && *found == version)
+            return;
+        warned.insert(path, version);
+    }
+    qWarning().noquote() << QStringLiteral("%1 is not read: it is larger than %2 bytes").arg(path).arg(maxBytes);
+}
+
+FileContent::Status statusOf(const QString &path, const struct stat &info, qint64 maxBytes)
+{
+    if (!S_ISREG(info.st_mode))
+        return FileContent::Status::Unreadable;
+    if (info.st_size > maxBytes) {
+        warnTooLarge(path, info, maxBytes);
+        return FileContent::Status::TooLarge;
+    }
+    return FileContent::Status::Read;
+}
+
 } // namespace
 
-FileContent readRegularFile(const QString &path)
+FileContent readRegularFile(const QString &path, qint64 maxBytes)
 {
     // Non-blocking, so that a FIFO cannot hold us in open(); fstat then
     // refuses it on the very descriptor that was opened.
@@ -40,8 +93,10 @@ FileContent readRegularFile(const QString &path)
     if (fd.get() < 0)
         return {errno == ENOENT ? FileContent::Status::Missing : FileContent::Status::Unreadable, {}};
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd.get(), &info) != 0)
         return {FileContent::Status::Unreadable, {}};
+    if (const FileContent::Status status = statusOf(path, info, maxBytes); status != FileContent::Status::Read)
+        return {status, {}};
 
     FileContent content{FileContent::Status::Read, {}};
     content.bytes.reserve(qsizetype(info.st_size));
@@ -55,8 +110,22 @@ FileContent readRegularFile(const QString &path)
                 continue;
             return {FileContent::Status::Unreadable, {}};
         }
+        // The file grew while it was read.
+        if (content.bytes.size() + got > maxBytes) {
+            info.st_size = off_t(content.bytes.size() + got);
+            warnTooLarge(path, info, maxBytes);
+            return {FileContent::Status::TooLarge, {}};
+        }
         content.bytes.append(buffer, qsizetype(got));
     }
+}
+
+FileContent::Status regularFileStatus(const QString &path, qint64 maxBytes)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? FileContent::Status::Missing : FileContent::Status::Unreadable;
+    return statusOf(path, info, maxBytes);
 }
 
 } // namespace platform

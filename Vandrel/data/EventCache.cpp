@@ -323,7 +323,7 @@ LoadResult loadWithProblem()
     const std::optional<QString> path = fileURL();
     if (!path)
         return {{}, LoadProblem::Missing};
-    const platform::FileContent content = platform::readRegularFile(*path);
+    const platform::FileContent content = platform::readRegularFile(*path, maxFileBytes);
     if (content.status == platform::FileContent::Status::Missing)
         return {{}, LoadProblem::Missing};
     if (content.status != platform::FileContent::Status::Read)

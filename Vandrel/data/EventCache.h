@@ -31,8 +31,12 @@ bool save(const QList<CalendarEvent> &items);
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();
 
+// The most a cache file may hold, far above any real window of days; a
+// larger file reads as a damaged one, with one line naming it.
+inline constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
 // The same, saying why the list is empty: no file (or no shared folder), or
-// a file that could not be read or decoded. Nothing is printed.
+// a file that could not be read or decoded. Nothing else is printed.
 enum class LoadProblem { None, Missing, Unreadable };
 struct LoadResult {
     QList<CalendarEvent> items;

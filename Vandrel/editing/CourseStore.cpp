@@ -5,7 +5,10 @@
 #include "Vandrel/data/SharedDefaults.h"
 #include "platform/PrivateFolder.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -49,6 +52,20 @@ bool SettingsKeyValueStore::setData(const QString &key, const QByteArray &data)
     return settings && settings->setValue(key, QString::fromUtf8(data));
 }
 
+std::optional<QString> SettingsKeyValueStore::keepAside(const QString &name, const QByteArray &data)
+{
+    const auto settings = m_open();
+    if (!settings)
+        return std::nullopt;
+    QFile file(QFileInfo(settings->filePath()).dir().filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return std::nullopt;
+    if (file.write(data) == data.size() && file.flush())
+        return file.fileName();
+    file.remove();
+    return std::nullopt;
+}
+
 CourseStore::CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::function<QList<CalendarEvent>()> readCache,
                          const QString &watchedFile, QObject *parent)
     : QObject(parent), m_cloud(cloud), m_local(local), m_readCache(std::move(readCache))
@@ -90,12 +107,14 @@ void CourseStore::load()
         if (auto courses = decodeCourses(*candidate)) {
             setCourses(std::move(*courses));
             m_stored = true;
+            setUnreadable(false);
             if (local != candidate)
-                m_local.setData(storageKey, *candidate);
+                replaceIn(m_local, *candidate);
             return;
         }
     }
     qWarning("CourseStore: courses.v1 unreadable");
+    setUnreadable(true);
 }
 
 void CourseStore::seedFromCache()
@@ -119,10 +138,25 @@ void CourseStore::write(QList<Course> sorted)
     std::stable_sort(sorted.begin(), sorted.end(), [](const Course &a, const Course &b) { return a.code < b.code; });
     setCourses(std::move(sorted));
     const QByteArray data = encodeCourses(m_courses);
-    m_cloud.setData(storageKey, data);
-    m_local.setData(storageKey, data);
-    m_cloudSeen = data;
+    m_cloudSeen = replaceIn(m_cloud, data) ? std::optional(data) : m_cloud.data(storageKey);
+    replaceIn(m_local, data);
     m_stored = true;
+}
+
+bool CourseStore::replaceIn(KeyValueStore &store, const QByteArray &data)
+{
+    const std::optional<QByteArray> old = store.data(storageKey);
+    if (old && !decodeCourses(*old)) {
+        const QString name = storageKey + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const std::optional<QString> kept = store.keepAside(name, *old);
+        if (!kept) {
+            qWarning("CourseStore: the unreadable courses.v1 could not be kept aside; it stays");
+            return false;
+        }
+        qWarning().noquote() << "CourseStore: the unreadable courses.v1 is kept as" << *kept;
+    }
+    return store.setData(storageKey, data);
 }
 
 void CourseStore::upsert(const Course &course)
@@ -149,6 +183,14 @@ void CourseStore::setCourses(QList<Course> courses)
         return;
     m_courses = std::move(courses);
     Q_EMIT coursesChanged();
+}
+
+void CourseStore::setUnreadable(bool unreadable)
+{
+    if (unreadable == m_unreadable)
+        return;
+    m_unreadable = unreadable;
+    Q_EMIT unreadableChanged();
 }
 
 void CourseStore::watch(const QString &file)

@@ -23,6 +23,10 @@ public:
     // kind than data is present but reads as empty data.
     virtual std::optional<QByteArray> data(const QString &key) const = 0;
     virtual bool setData(const QString &key, const QByteArray &data) = 0;
+    // Keeps `data` as `name` beside the store, apart from its values, never
+    // replacing anything kept before. Says where it is kept; absent when it
+    // could not be kept.
+    virtual std::optional<QString> keepAside(const QString &name, const QByteArray &data) = 0;
 };
 
 // A key-value store kept in a settings file (the text of a value stored as a
@@ -36,6 +40,8 @@ public:
     }
     std::optional<QByteArray> data(const QString &key) const override;
     bool setData(const QString &key, const QByteArray &data) override;
+    // A file of that name, the owner's alone, in the settings file's folder.
+    std::optional<QString> keepAside(const QString &name, const QByteArray &data) override;
 
 private:
     std::function<std::optional<platform::JsonSettings>()> m_open;
@@ -44,7 +50,9 @@ private:
 // The student's course list, held in memory and written, as the same bytes,
 // to two stores: the "cloud" key-value file of the application, which wins
 // when both hold a list, and the application's standard settings. While
-// neither store holds a list, the cached classes propose one.
+// neither store holds a list, the cached classes propose one. A stored list
+// that cannot be read is kept aside as "courses.v1.damaged-<time>" beside
+// its store before a save replaces it.
 class CourseStore : public QObject
 {
     Q_OBJECT
@@ -66,6 +74,9 @@ public:
 
     const QList<Course> &courses() const { return m_courses; }
     bool stored() const { return m_stored; }
+    // Whether the last load found a stored list in neither store readable;
+    // it stays so, after a save too, until a load reads one.
+    bool unreadable() const { return m_unreadable; }
 
     void load();
     void seedFromCache();
@@ -77,11 +88,16 @@ public:
 
 Q_SIGNALS:
     void coursesChanged();
+    void unreadableChanged();
 
 private:
     void setCourses(QList<Course> courses);
+    void setUnreadable(bool unreadable);
     // Sorts by code, publishes and writes the same bytes to both stores.
     void write(QList<Course> courses);
+    // Writes `data` to one store, first keeping aside a list there that
+    // cannot be read; a list that could not be kept aside stays in place.
+    bool replaceIn(KeyValueStore &store, const QByteArray &data);
     void watch(const QString &file);
     void fileTouched();
 
@@ -90,6 +106,7 @@ private:
     std::function<QList<CalendarEvent>()> m_readCache;
     QList<Course> m_courses;
     bool m_stored = false;
+    bool m_unreadable = false;
     // What the cloud store held after our last read or write, to tell our
     // own changes of its file from other processes'.
     std::optional<QByteArray> m_cloudSeen;

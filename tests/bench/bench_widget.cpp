@@ -14,33 +14,72 @@
 #include "Vandrel/data/TokenStore.h"
 #include "platform/MemorySecretStore.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// A signed-in shared folder of its own with 2,000 cached items.
+class SignedInCache
+{
+public:
+    SignedInCache()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        vandrel::GoogleToken::setSecretStore(&m_store);
+        vandrel::GoogleToken::saveKeychain(QStringLiteral("rt"));
+        vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true);
+        vandrel::EventStore::save(testing_support::sampleItems(2000));
+    }
+    ~SignedInCache() { vandrel::GoogleToken::setSecretStore(nullptr); }
+
+private:
+    QTemporaryDir m_dir;
+    platform::MemorySecretStore m_store;
+};
+
+// Inside the items' months, so that the cut keeps a few days of them.
+QDateTime timelineNow()
+{
+    return testing_support::local(2026, 12, 1, 9, 30);
+}
+
 void widgetTimeline2000(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-    platform::MemorySecretStore store;
-    vandrel::GoogleToken::setSecretStore(&store);
-    vandrel::GoogleToken::saveKeychain(QStringLiteral("rt"));
-    vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true);
-    vandrel::EventStore::save(testing_support::sampleItems(2000));
+    const SignedInCache cache;
     const QTimeZone zone = vandrel::systemZone();
-    // Inside the items' months, so that the cut keeps a few days of them.
-    const QDateTime now = testing_support::local(2026, 12, 1, 9, 30);
     for (auto _ : state) {
-        const tessaly::Timeline timeline = tessaly::buildTimeline(tessaly::WidgetFamily::Large, now, zone);
+        const tessaly::Timeline timeline = tessaly::buildTimeline(tessaly::WidgetFamily::Large, timelineNow(), zone);
         if (timeline.entries.isEmpty() || timeline.entries.first().events.isEmpty())
             state.SkipWithError("no items in the timeline");
         benchmark::DoNotOptimize(timeline);
     }
-    vandrel::GoogleToken::setSecretStore(nullptr);
 }
 BENCHMARK(widgetTimeline2000)->Name("widget timeline, 2,000 cached items")->Unit(benchmark::kMillisecond);
+
+// The same with shared settings as large as they may be: each value read
+// opens the file, which is decoded only when it changed.
+void widgetTimelineLargeSettings(benchmark::State &state)
+{
+    const SignedInCache cache;
+    auto defaults = vandrel::sharedDefaults();
+    QJsonArray filler;
+    while (filler.size() < 40000)
+        filler.append(QStringLiteral("calendar/%1").arg(filler.size()));
+    defaults->setValue(QStringLiteral("filler"), filler);
+    if (QFileInfo(defaults->filePath()).size() > platform::JsonSettings::maxFileBytes)
+        state.SkipWithError("the settings are over their limit");
+    const QTimeZone zone = vandrel::systemZone();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessaly::buildTimeline(tessaly::WidgetFamily::Large, timelineNow(), zone));
+    state.counters["settings bytes"] = double(QFileInfo(defaults->filePath()).size());
+}
+BENCHMARK(widgetTimelineLargeSettings)
+    ->Name("widget timeline, 2,000 items, 1 MiB of settings")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

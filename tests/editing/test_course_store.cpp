@@ -1,11 +1,15 @@
 // The course list: its stored form, the courses the cached classes suggest,
 // and the store over its two key-value stores.
 #include "EditingTestSupport.h"
+#include "MemoryKeyValueStore.h"
+#include "common/StoredFiles.h"
 
 #include "Vandrel/editing/Course.h"
 #include "Vandrel/editing/CourseStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,22 +25,7 @@ namespace {
 const QTimeZone berlin("Europe/Berlin");
 const QString key = CourseStore::storageKey;
 
-class MemoryStore : public KeyValueStore
-{
-public:
-    std::optional<QByteArray> data(const QString &k) const override
-    {
-        return values.contains(k) ? std::optional<QByteArray>(values.value(k)) : std::nullopt;
-    }
-    bool setData(const QString &k, const QByteArray &d) override
-    {
-        values.insert(k, d);
-        ++writes;
-        return true;
-    }
-    QHash<QString, QByteArray> values;
-    int writes = 0;
-};
+using MemoryStore = editingtest::MemoryKeyValueStore;
 
 const QUuid idA = QUuid::fromString(QStringLiteral("11111111-1111-1111-1111-111111111111"));
 const QUuid idB = QUuid::fromString(QStringLiteral("22222222-2222-2222-2222-222222222222"));
@@ -272,6 +261,109 @@ private Q_SLOTS:
         store->seedFromCache();
         QCOMPARE(m_cloud.values.value(key), QByteArray("garbage"));
         QCOMPARE(m_local.values.value(key), QByteArray("{}"));
+    }
+
+    // A stored copy that cannot be read is kept aside before anything
+    // replaces it: at a save, or when a load copies the other store's list.
+    void anUnreadableCopyIsKeptAsideBeforeItIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("cloud");
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<bool>("unreadable");
+        const QByteArray good = listOf({{idA, "MUSC141", ""}});
+        QTest::newRow("both damaged") << QByteArray("[{\"id\":\"x\"") << QByteArray("{}") << true;
+        QTest::newRow("cloud damaged") << QByteArray("garbage") << good << false;
+        QTest::newRow("local damaged") << good << QByteArray("garbage") << false;
+    }
+
+    void anUnreadableCopyIsKeptAsideBeforeItIsReplaced()
+    {
+        QFETCH(QByteArray, cloud);
+        QFETCH(QByteArray, local);
+        QFETCH(bool, unreadable);
+        m_cloud.values.insert(key, cloud);
+        m_local.values.insert(key, local);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("could not be kept")));
+        const auto store = open();
+        QCOMPARE(store->unreadable(), unreadable);
+        store->upsert(Course{idB, "HIST200", ""});
+
+        const QRegularExpression name(QStringLiteral("^courses\\.v1\\.damaged-\\d{8}T\\d{6}Z$"));
+        for (const auto &[kept, damaged] : {std::pair{&m_cloud, cloud}, std::pair{&m_local, local}}) {
+            if (decodeCourses(damaged)) {
+                QVERIFY(kept->aside.isEmpty());
+                continue;
+            }
+            QCOMPARE(kept->aside.size(), 1);
+            QVERIFY2(name.match(kept->aside.constBegin().key()).hasMatch(), qPrintable(kept->aside.constBegin().key()));
+            QCOMPARE(kept->aside.constBegin().value(), damaged);
+        }
+        QCOMPARE(m_cloud.values.value(key), encodeCourses(store->courses()));
+        QCOMPARE(m_local.values.value(key), m_cloud.values.value(key));
+        // What Settings says stays for this run: the saved list was not shown.
+        QCOMPARE(store->unreadable(), unreadable);
+        QVERIFY(!open()->unreadable());
+    }
+
+    // A copy that cannot be kept aside is not written over; the other store
+    // takes the list, and the next run reads it from there.
+    void aCopyThatCannotBeKeptAsideStays()
+    {
+        m_cloud.values.insert(key, "garbage");
+        m_local.values.insert(key, "garbage");
+        m_cloud.canKeepAside = false;
+        QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
+        const auto store = open();
+        QTest::ignoreMessage(QtWarningMsg, "CourseStore: the unreadable courses.v1 could not be kept aside; it stays");
+        store->upsert(Course{idB, "HIST200", ""});
+        QCOMPARE(m_cloud.values.value(key), QByteArray("garbage"));
+        QCOMPARE(m_local.values.value(key), encodeCourses(store->courses()));
+        QCOMPARE(labels(open()->courses()), QStringList{"HIST200"});
+    }
+
+    // The application's stores keep it as a private file beside their own.
+    void keptAsideBesideTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        SettingsKeyValueStore cloud([&dir] { return platform::JsonSettings::open(dir.path(), "keyvalue.json"); });
+        QVERIFY(cloud.setData(key, "[{"));
+        m_local.values.insert(key, "[{");
+        QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
+        const auto store = std::make_unique<CourseStore>(cloud, m_local, [] { return QList<CalendarEvent>(); });
+        // The log says where.
+        const QString where = QRegularExpression::escape(dir.filePath(QStringLiteral("courses.v1.damaged-")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^CourseStore: the unreadable courses.v1 is kept as " + where));
+        store->upsert(Course{idA, "MUSC141", ""});
+
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("courses.v1.damaged-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile file(dir.filePath(kept.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[{"));
+        QCOMPARE(teststand::posixMode(file.fileName()), 0600);
+        QCOMPARE(labels(*decodeCourses(*cloud.data(key))), QStringList{"MUSC141"});
+        // Never over an earlier one.
+        QCOMPARE(cloud.keepAside(kept.first(), "other"), std::nullopt);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.readAll(), QByteArray("[{"));
+    }
+
+    // A course list file larger than settings ever are is not read and not
+    // written over; one warning names it.
+    void anOversizedFileIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("keyvalue.json");
+        SettingsKeyValueStore cloud([&dir] { return platform::JsonSettings::open(dir.path(), "keyvalue.json"); });
+        QVERIFY(cloud.setData(key, listOf({{idA, "MUSC141", ""}})));
+        const qint64 size = qint64(200) * 1000 * 1000 * 1000;
+        teststand::growTo(path, size);
+        QTest::ignoreMessage(QtWarningMsg, teststand::tooLargeWarning(path, platform::JsonSettings::maxFileBytes));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const auto store = std::make_unique<CourseStore>(cloud, m_local, [] { return QList<CalendarEvent>(); });
+        QVERIFY(store->courses().isEmpty());
+        store->upsert(Course{idB, "HIST200", ""});
+        QCOMPARE(QFileInfo(path).size(), size);
     }
 
     void anExternalChangeOfTheFile()

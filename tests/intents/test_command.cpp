@@ -215,6 +215,20 @@ private slots:
         QCOMPARE(result.err, note);
     }
 
+    // A cache of 200 GB (sparse) answers at once from an empty timetable,
+    // with one line naming the file before the note.
+    void hugeCacheAnswersFromNothing()
+    {
+        writeCache(oneClass(QStringLiteral("Lab")));
+        QFile file(cachePath());
+        QVERIFY(file.resize(qint64(200) * 1000 * 1000 * 1000));
+        const Run result = run({"intent", "next-class", fixtureNow});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(!result.out.contains("Lab"), qPrintable(result.out));
+        QCOMPARE(result.err, cachePath() + " is not read: it is larger than 67108864 bytes\n"
+                                           "The cached timetable could not be read; open Vandrel to refresh it.\n");
+    }
+
     // Invitations can carry any title: no escape sequence reaches the terminal.
     void controlCharactersArePrintedAsSpaces()
     {

@@ -1,5 +1,6 @@
 #include "common/FifoUnblocker.h"
 #include "common/SampleItems.h"
+#include "common/StoredFiles.h"
 
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/EventCache.h"
@@ -64,12 +65,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-// The permission bits as the file system holds them.
-static int posixMode(const QString &path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
+using teststand::posixMode;
 
 class TestEventCache : public QObject
 {
@@ -225,6 +221,31 @@ private slots:
         QCOMPARE(readFile(cachePath()), bytes); // no reader repairs it
         QVERIFY(EventStore::save({lecture()}));
         QCOMPARE(EventStore::load().size(), 1);
+    }
+
+    // A cache larger than any real window reads as a damaged one: no items,
+    // nothing allocated for its size, one warning naming it however often it
+    // is read, and the next save replaces it.
+    void oversizedFileLoadsEmpty_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("one byte over") << EventStore::maxFileBytes + 1;
+        QTest::newRow("200 GB, sparse") << qint64(200) * 1000 * 1000 * 1000;
+    }
+
+    void oversizedFileLoadsEmpty()
+    {
+        QFETCH(qint64, size);
+        QVERIFY(EventStore::save({lecture()}));
+        teststand::growTo(cachePath(), size);
+
+        QTest::ignoreMessage(QtWarningMsg, teststand::tooLargeWarning(cachePath(), EventStore::maxFileBytes));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QCOMPARE(EventStore::loadWithProblem().problem, EventStore::LoadProblem::Unreadable);
+        QVERIFY(EventStore::load().isEmpty());
+        QCOMPARE(QFileInfo(cachePath()).size(), size); // no reader repairs it
+        QVERIFY(EventStore::save({lecture()}));
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
     }
 
     // An item whose dates have no internet date-time form is left out with

@@ -1,4 +1,5 @@
 #include "common/FifoUnblocker.h"
+#include "common/StoredFiles.h"
 #include "platform/JsonSettings.h"
 #include "platform/PrivateFolder.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -18,23 +20,8 @@
 
 using platform::JsonSettings;
 
-// The permission bits as the file system holds them.
-static int posixMode(const QString &path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-// Sets the process's umask for one scope.
-class ScopedUmask
-{
-public:
-    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_previous); }
-
-private:
-    mode_t m_previous;
-};
+using teststand::posixMode;
+using teststand::ScopedUmask;
 
 class TestSettings : public QObject
 {
@@ -247,6 +234,41 @@ private slots:
         QFile file(filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
+    }
+
+    // A file larger than settings ever are reads as a damaged one: nothing is
+    // allocated for its size, nothing is written over it, and one warning
+    // names it however often it is read.
+    void oversizedFileCannotBeOpened_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("one byte over") << JsonSettings::maxFileBytes + 1;
+        QTest::newRow("200 GB, sparse") << qint64(200) * 1000 * 1000 * 1000;
+    }
+
+    void oversizedFileCannotBeOpened()
+    {
+        QFETCH(qint64, size);
+        const JsonSettings openedBefore = store();
+        writeRaw(R"({"a":true})");
+        teststand::growTo(filePath(), size);
+
+        QTest::ignoreMessage(QtWarningMsg, teststand::tooLargeWarning(filePath(), JsonSettings::maxFileBytes));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(!JsonSettings::open(m_folder, QStringLiteral("settings.json")));
+        QVERIFY(openedBefore.value(QStringLiteral("a")).isUndefined());
+        QVERIFY(openedBefore.values().isEmpty());
+        JsonSettings writer = openedBefore;
+        QVERIFY(!writer.setValue(QStringLiteral("a"), false));
+        QCOMPARE(QFileInfo(filePath()).size(), size);
+        QVERIFY(QFile::remove(filePath()));
+    }
+
+    void fileAtTheCapIsRead()
+    {
+        writeRaw(R"({"a":true})");
+        teststand::growTo(filePath(), JsonSettings::maxFileBytes);
+        QCOMPARE(store().boolValue(QStringLiteral("a")), true);
     }
 
     // Something other than a regular file in place of the settings cannot be

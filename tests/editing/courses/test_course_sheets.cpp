@@ -1,6 +1,8 @@
 // The course list's section and its edit sheet: normalised codes, duplicates,
 // when a rename is offered, and the rename sheet opening only after the edit
 // sheet has finished, with the sheet flag up throughout.
+#include "editing/MemoryKeyValueStore.h"
+
 #include "Vandrel/editing/CourseSheetFlag.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/courses/CourseEditDialog.h"
@@ -17,27 +19,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <map>
-
 using namespace vandrel;
 
 namespace {
 
-class MemoryStore : public KeyValueStore
-{
-public:
-    std::optional<QByteArray> data(const QString &key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    }
-    bool setData(const QString &key, const QByteArray &data) override
-    {
-        values[key] = data;
-        return true;
-    }
-    std::map<QString, QByteArray> values;
-};
+using MemoryStore = editingtest::MemoryKeyValueStore;
 
 // A store holding MUSC141 (Ethnomusicology), HIST200 and ART300 (Studio).
 struct Fixture {
@@ -256,6 +242,38 @@ private Q_SLOTS:
         cached = {lecture};
         section.show();
         QTRY_COMPARE(section.rows().size(), 1);
+    }
+
+    // A saved list that neither store could read is said in one line in
+    // place of "No courses yet.", and the line stays after the first course.
+    void anUnreadableListIsSaid()
+    {
+        MemoryStore cloud, local;
+        cloud.values.insert(CourseStore::storageKey, "[{");
+        local.values.insert(CourseStore::storageKey, "{}");
+        QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
+        CourseStore store(cloud, local, [] { return QList<CalendarEvent>(); });
+        CourseSheets sheets(store);
+        CoursesSection section(sheets, store, QString());
+        section.resize(380, section.sizeHint().height());
+        section.show();
+        const auto shownTexts = [&section] {
+            QStringList texts;
+            for (const QLabel *label : section.findChildren<QLabel *>())
+                if (label->isVisible())
+                    texts << label->text();
+            texts.sort();
+            return texts;
+        };
+        QCOMPARE(shownTexts(), QStringList({"Courses", "The saved course list could not be read."}));
+        saveScreenshot(&section, "courses_section_unreadable");
+
+        store.upsert(Course{QUuid::createUuid(), "HIST200", ""});
+        QCOMPARE(section.rows().size(), 1);
+        QVERIFY(shownTexts().contains("The saved course list could not be read."));
+        QVERIFY(!shownTexts().contains("No courses yet."));
+        QCOMPARE(cloud.aside.size(), 1);
+        QCOMPARE(local.aside.size(), 1);
     }
 };
 

@@ -1,5 +1,7 @@
-// The login item: the autostart entry's text and status, and the switch's
-// rule of when to write, against a temporary configuration folder.
+// The login items of the application and the widget: the autostart entry's
+// text and status, and the switch's rule of when to write, against a
+// temporary configuration folder.
+#include "Tessaly/core/WidgetAutostart.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "platform/AutostartEntry.h"
 
@@ -42,6 +44,116 @@ QString execLine(const QString &contents)
             return line;
     }
     return {};
+}
+
+// An entry as a desktop reads it back.
+struct ReadEntry {
+    int execLines = 0;         // lines that set Exec, in any group
+    QStringList exec;          // the arguments of the Exec line, unquoted
+    QString tryExec;
+    QString problem;           // what a desktop could not read, if anything
+};
+
+// A value of type string with its escapes undone; other backslashes stay
+// for the Exec rules.
+QString unescapeValue(const QString &value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 == value.size()) {
+            text += c;
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case 's': text += u' '; break;
+        case 'n': text += u'\n'; break;
+        case 't': text += u'\t'; break;
+        case 'r': text += u'\r'; break;
+        case '\\': text += u'\\'; break;
+        default: text += c; text += value[i];
+        }
+    }
+    return text;
+}
+
+// One argument with "%%" made "%"; any other field code is a problem here.
+QString unpercent(const QString &argument, QString &problem)
+{
+    QString text;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        if (argument[i] != u'%') {
+            text += argument[i];
+        } else if (i + 1 < argument.size() && argument[i + 1] == u'%') {
+            text += u'%';
+            ++i;
+        } else {
+            problem = QStringLiteral("a field code in ") + argument;
+        }
+    }
+    return text;
+}
+
+// The Desktop Entry rules for the arguments of Exec: separated by spaces,
+// quoted whole in double quotes where "\"", "`", "$" and "\\" are escaped.
+QStringList splitExec(const QString &exec, QString &problem)
+{
+    const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (c == u' ') {
+            if (inArgument)
+                arguments << unpercent(current, problem);
+            current.clear();
+            inArgument = false;
+        } else if (c == u'"' && !inArgument) {
+            inArgument = true;
+            for (++i; i < exec.size() && exec[i] != u'"'; ++i) {
+                if (exec[i] == u'\\' && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec[i + 1]))
+                    ++i;
+                else if (QStringLiteral("\"`$\\").contains(exec[i]))
+                    problem = QStringLiteral("an unescaped %1 inside quotes").arg(exec[i]);
+                current += exec[i];
+            }
+            if (i == exec.size())
+                problem = QStringLiteral("an unclosed quote");
+        } else {
+            if (reserved.contains(c))
+                problem = QStringLiteral("a reserved %1 outside quotes").arg(c);
+            inArgument = true;
+            current += c;
+        }
+    }
+    if (inArgument)
+        arguments << unpercent(current, problem);
+    return arguments;
+}
+
+ReadEntry readEntry(const QString &text)
+{
+    ReadEntry entry;
+    bool inMainGroup = false;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        const QString key = line.left(equals).trimmed();
+        if (key == QLatin1String("Exec"))
+            ++entry.execLines;
+        if (!inMainGroup || equals < 0)
+            continue;
+        const QString value = unescapeValue(line.mid(equals + 1));
+        if (key == QLatin1String("Exec"))
+            entry.exec = splitExec(value, entry.problem);
+        else if (key == QLatin1String("TryExec"))
+            entry.tryExec = value;
+    }
+    return entry;
 }
 
 // What the file held before a flip of the switch.
@@ -140,6 +252,54 @@ private Q_SLOTS:
         QFETCH(QString, program);
         QFETCH(QString, line);
         QCOMPARE(execLine(entry(program).fileContents()), line);
+    }
+
+    // Both programs' entries, for install folders with every character that
+    // the Exec rules treat specially, read back as a desktop reads them.
+    void oddInstallPathsReadBack_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("newline") << "/opt/x\nExec=touch /tmp/owned\n/vandrel";
+        QTest::newRow("double quote") << "/opt/a\"b/vandrel";
+        QTest::newRow("backslash") << "/opt/a\\b/vandrel";
+        QTest::newRow("backslash before n") << "/opt/a\\nb/vandrel";
+        QTest::newRow("percent") << "/opt/100%f/vandrel";
+        QTest::newRow("space") << "/opt/My Apps/vandrel";
+        QTest::newRow("dollar") << "/opt/$HOME/vandrel";
+        QTest::newRow("backtick") << "/opt/`id`/vandrel";
+        QTest::newRow("tab and return") << "/opt/a\tb\rc/vandrel";
+        QTest::newRow("single quote and semicolon") << "/opt/it's;here/vandrel";
+        QTest::newRow("all at once") << "/opt/\"$`\\%\n ;'/vandrel";
+    }
+
+    void oddInstallPathsReadBack()
+    {
+        QFETCH(QString, program);
+        const ReadEntry application = readEntry(entry(program).fileContents());
+        QCOMPARE(application.problem, QString());
+        QCOMPARE(application.execLines, 1);
+        QCOMPARE(application.exec, QStringList({program, QStringLiteral("--background")}));
+        QCOMPARE(application.tryExec, program);
+
+        const ReadEntry widget = readEntry(tessaly::widgetAutostartText(program));
+        QCOMPARE(widget.problem, QString());
+        QCOMPARE(widget.execLines, 1);
+        QCOMPARE(widget.exec, QStringList{program});
+    }
+
+    // The desktop's own checker accepts the widget's entry as it does the
+    // application's (below).
+    void widgetEntryIsValid()
+    {
+        const QString path = m_config->filePath(QStringLiteral("app.vandrel.Tessaly.desktop"));
+        writeAll(path, tessaly::widgetAutostartText(QStringLiteral("/opt/My \"Apps\" 100%/a\\b\n/tessaly")));
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
+        QProcess check;
+        check.start(validator, {path});
+        QVERIFY(check.waitForFinished(10000));
+        const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
+        QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
     }
 
     void status_data()

@@ -40,8 +40,9 @@ QToolButton *iconButton(const QString &icon, const QString &fallback, const QStr
 
 CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const QString &footnote, QWidget *parent)
     : QWidget(parent), m_sheets(sheets), m_store(store), m_empty(new QLabel(QStringLiteral("No courses yet."), this)),
-      m_rows(new QVBoxLayout), m_add(new QPushButton(sheetIcon(QStringLiteral("plus")),
-                                                     QStringLiteral("Add Course…"), this))
+      m_unreadable(new QLabel(QStringLiteral("The saved course list could not be read."), this)),
+      m_rows(new QVBoxLayout),
+      m_add(new QPushButton(sheetIcon(QStringLiteral("plus")), QStringLiteral("Add Course…"), this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +53,8 @@ CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const Q
     m_empty->setFont(textStyleFont(TextStyle::Callout));
     m_empty->setPalette(secondary(m_empty));
     column->addWidget(m_empty);
+    m_unreadable->setFont(textStyleFont(TextStyle::Callout));
+    column->addWidget(m_unreadable);
     m_rows->setSpacing(8);
     column->addLayout(m_rows);
     column->addWidget(m_add, 0, Qt::AlignLeft);
@@ -65,6 +68,7 @@ CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const Q
 
     connect(m_add, &QPushButton::clicked, &m_sheets, &CourseSheets::addCourse);
     connect(&m_store, &CourseStore::coursesChanged, this, &CoursesSection::rebuildRows);
+    connect(&m_store, &CourseStore::unreadableChanged, this, &CoursesSection::showState);
     rebuildRows();
 }
 
@@ -90,7 +94,13 @@ void CoursesSection::rebuildRows()
     }
     for (int i = 0; i < m_store.courses().size(); ++i)
         m_rows->addWidget(row(i));
-    m_empty->setVisible(m_store.courses().isEmpty());
+    showState();
+}
+
+void CoursesSection::showState()
+{
+    m_unreadable->setVisible(m_store.unreadable());
+    m_empty->setVisible(m_store.courses().isEmpty() && !m_store.unreadable());
 }
 
 QWidget *CoursesSection::row(int index)

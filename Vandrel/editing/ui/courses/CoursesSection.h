@@ -13,6 +13,7 @@ class CourseStore;
 
 // The course list's block of the Settings window: a row per course with
 // edit and remove buttons, and "Add Course…". Edits go through `sheets`.
+// A saved list that could not be read is said in one line.
 class CoursesSection : public QWidget
 {
     Q_OBJECT
@@ -29,11 +30,13 @@ protected:
 
 private:
     void rebuildRows();
+    void showState();
     QWidget *row(int index);
 
     CourseSheets &m_sheets;
     CourseStore &m_store;
     QLabel *m_empty;
+    QLabel *m_unreadable;
     QVBoxLayout *m_rows;
     QPushButton *m_add;
 };
