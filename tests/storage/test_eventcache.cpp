@@ -1,5 +1,6 @@
 #include "common/FifoUnblocker.h"
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/EventCache.h"
@@ -74,6 +75,10 @@ static int posixMode(const QString &path)
 class TestEventCache : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
