@@ -16,8 +16,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target vandrel tessaly fakegoogle
+# Where ccache is installed, let clones in other folders share its results.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+echo "Configuring…"
+if ! configured=$(cmake -S . -B build -DCMAKE_BUILD_TYPE=Release 2>&1); then
+  printf '%s\n' "$configured" >&2
+  exit 1
+fi
+echo "Building vandrel, tessaly and the stand-in…"
+cmake --build build -j"$(nproc)" --target demo
 
 # A fresh demo at every run: its own settings, cache and instance socket.
 demo=$root/build/demo
@@ -55,15 +62,31 @@ secrets_answer() {
 # vandrel, with the widget beside it for as long as it runs.
 vandrel=(sh -c '"$0" --family medium & widget=$!; "$@"; status=$?; kill "$widget" 2>/dev/null; exit "$status"'
   "$root/build/bin/tessaly" "$root/build/bin/vandrel" "$@")
+# The command that asks the demo from another terminal: the session's
+# variables given ($1…), the demo's folders and stand-in, and a question.
+ask_line() {
+  local a line=""
+  for a in "$@" "${demo_env[@]}" VANDREL_GOOGLE_BASE="$base"; do line+="${a%%=*}=$(printf '%q' "${a#*=}") "; done
+  printf '%s%q ask "What'\''s next in Vandrel"' "$line" "$root/build/bin/vandrel"
+}
+ask_title="To ask the demo, run in another terminal:"
 status=0
 if secrets_answer; then
+  printf '%s\n  %s\n' "$ask_title" "$(ask_line)"
   env "${demo_env[@]}" VANDREL_GOOGLE_BASE="$base" "${vandrel[@]}" || status=$?
 else
   # No Secret Service here: a session bus and an unlocked GNOME Keyring of
   # the demo's own, ended with it. The sign-in is never kept in plain text.
   echo "No Secret Service answers: starting a keyring for the demo."
   mkdir -p "$demo/run" && chmod 700 "$demo/run"
+  # The demo's bus is known once it runs: the line gets its address there.
+  say_ask=(sh -c 'printf "%s\n  DBUS_SESSION_BUS_ADDRESS=%s %s\n" "$0" "$DBUS_SESSION_BUS_ADDRESS" "$1"; shift; exec "$@"'
+    "$ask_title" "$(ask_line XDG_RUNTIME_DIR="$demo/run")")
+  # dbus-daemon started by root says when it cannot raise its file limit; a
+  # bus of one session does without.
   env "${demo_env[@]}" XDG_RUNTIME_DIR="$demo/run" VANDREL_GOOGLE_BASE="$base" \
-    dbus-run-session -- "$root/scripts/with-own-keyring.sh" "$demo/keyring" "${vandrel[@]}" || status=$?
+    dbus-run-session -- "${say_ask[@]}" "$root/scripts/with-own-keyring.sh" "$demo/keyring" "${vandrel[@]}" \
+    2> >(grep --line-buffered -v -E '^dbus-daemon\[[0-9]+\]: \[session uid=0 pid=[0-9]+\] org\.freedesktop\.DBus\.Error\.AccessDenied: Failed to set fd limit to 65536: ' >&2) \
+    || status=$?
 fi
 exit "$status"

@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventModel.h"
 
@@ -9,6 +11,10 @@ using namespace vandrel;
 class TestEventModel : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("UTC"); }
 
 private:
     static CalendarEvent minimal()

@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/data/TextStyles.h"
 
@@ -59,6 +61,10 @@ CalendarEvent allDay()
 class TestItemTexts : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void countdown_data()

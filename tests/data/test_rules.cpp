@@ -1,6 +1,7 @@
 // Runs under several time zones (see CMakeLists.txt); every date here is a
 // local wall-clock time, so the expectations hold in each of them.
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/EventModel.h"
 
@@ -28,6 +29,10 @@ CalendarEvent allDay(const QString &id, QDate first, int days)
 class TestRules : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void isTask_data()

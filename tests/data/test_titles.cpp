@@ -1,4 +1,5 @@
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/TitleParsing.h"
 
@@ -32,6 +33,10 @@ CalendarEvent taskAt(const QString &id, const QString &title, QDateTime start)
 class TestTitles : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void cleanTitle_data()

@@ -3,6 +3,7 @@
 #include "EditingTestSupport.h"
 
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/CalendarService.h"
 #include "Vandrel/data/EventRequests.h"
@@ -47,6 +48,10 @@ QJsonObject series(const QString &id, const QString &title, int fromDay, int cou
 class TestCourseRename : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<editingtest::StandIn> m_google;

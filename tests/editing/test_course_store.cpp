@@ -1,5 +1,7 @@
 // The course list: its stored form, the courses the cached classes suggest,
 // and the store over its two key-value stores.
+#include "common/TestEnvironment.h"
+
 #include "EditingTestSupport.h"
 #include "MemoryKeyValueStore.h"
 #include "common/StoredFiles.h"
@@ -53,6 +55,10 @@ CalendarEvent classAt(const QString &title, int day = 20)
 class TestCourseStore : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     MemoryStore m_cloud, m_local;

@@ -1,5 +1,7 @@
 // The editor's state: how it opens, the titles and colours it derives, the
 // repetition rule, and the reactions that keep the form's fields sensible.
+#include "common/TestEnvironment.h"
+
 #include "EditingTestSupport.h"
 
 #include "Vandrel/data/LocalTime.h"
@@ -40,6 +42,10 @@ std::unique_ptr<EditorState> editing(const CalendarEvent &item)
 class TestEditorModel : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_GB.UTF-8"); }
 
 private Q_SLOTS:
     // --- opening ---

@@ -4,6 +4,7 @@
 #include "EditingTestSupport.h"
 
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/FutureEvents.h"
 #include "Vandrel/data/GoogleToken.h"
@@ -104,6 +105,10 @@ QDate dayOf(const QJsonObject &time)
 class TestEditorSave : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<editingtest::StandIn> m_google;

@@ -4,6 +4,7 @@
 #include "EditingTestSupport.h"
 
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/GoogleErrors.h"
 #include "Vandrel/data/LocalTime.h"
@@ -44,6 +45,10 @@ QString colourOf(const QJsonObject &body)
 class TestTaskMover : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<editingtest::StandIn> m_google;

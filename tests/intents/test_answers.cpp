@@ -1,6 +1,7 @@
 // Runs in Europe/Berlin with en_US texts; every time here is local wall-clock time.
 #include "IntentItems.h"
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/intents/Answers.h"
 #include "Vandrel/intents/IntentData.h"
@@ -51,6 +52,10 @@ QList<CalendarEvent> mondayItems()
 class TestAnswers : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }

@@ -2,6 +2,7 @@
 // 23 and 25 hours. Every time here is local wall-clock time.
 #include "IntentItems.h"
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/intents/IntentData.h"
@@ -38,6 +39,11 @@ class TestIntentData : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
+
+private:
     QTemporaryDir m_data;
 
     void writeCache(const QByteArray &bytes)

@@ -1,4 +1,6 @@
 // The snippets as printed lines; Europe/Berlin, en_US, local times.
+#include "common/TestEnvironment.h"
+
 #include "IntentItems.h"
 
 #include "Vandrel/intents/Snippets.h"
@@ -22,6 +24,10 @@ const QDate monday(2025, 9, 8);
 class TestSnippets : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }

@@ -2,6 +2,7 @@
 // shared settings, the ticked calendars and the merge with Google items.
 // Runs with TZ=Europe/Berlin and its own XDG_DATA_HOME.
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 #include "localcal/CalendarFixture.h"
 
 #include "Vandrel/data/AppleCalendarService.h"
@@ -58,6 +59,10 @@ QStringList timedEvent(const QString &uid, const QString &start, const QString &
 class TestAppleCalendarService : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private Q_SLOTS:
     void initTestCase();

@@ -1,6 +1,8 @@
 // Calendar files are outside input: crafted files cost bounded work, their
 // own events only and one log line; and the files parsed by earlier reads
 // are kept so that a re-read equals a fresh one. Runs with TZ=Europe/Berlin.
+#include "common/TestEnvironment.h"
+
 #include "localcal/CalendarFixture.h"
 
 #include "platform/ICalendarReader.h"
@@ -99,6 +101,10 @@ Q_DECLARE_METATYPE(Change)
 class TestHostileCalendars : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private Q_SLOTS:
     void initTestCase() { qInstallMessageHandler(capture); }

@@ -1,5 +1,7 @@
 // How times, zones, moved series, periods and revisions of .ics files are
 // read. Instants are compared in UTC; runs with TZ=Europe/Berlin.
+#include "common/TestEnvironment.h"
+
 #include "localcal/CalendarFixture.h"
 
 #include "platform/LocalCalendars.h"
@@ -70,6 +72,10 @@ QStringList zoned(const QString &title, const QString &tzid, const QString &star
 class TestICalendarRules : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private Q_SLOTS:
     void initTestCase() { qInstallMessageHandler(capture); }

@@ -1,5 +1,7 @@
 // The calendars on this computer: folders, files, recurrences, zones, and the
 // watcher. Runs with TZ=Europe/Berlin.
+#include "common/TestEnvironment.h"
+
 #include "localcal/CalendarFixture.h"
 
 #include "platform/LocalCalendarWatcher.h"
@@ -88,6 +90,10 @@ using Files = QList<QByteArray>;
 class TestLocalCalendars : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private Q_SLOTS:
     void initTestCase() { qInstallMessageHandler(capture); }

@@ -11,6 +11,7 @@
 #include "common/BrowserStandIn.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
+#include "common/TestEnvironment.h"
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
@@ -125,6 +126,11 @@ class TestMainModel : public QObject
 {
     Q_OBJECT
 
+public:
+    // The locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useLocale("en_US.UTF-8"); }
+
+private:
     QTemporaryDir m_home;
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
     std::unique_ptr<platform::MemorySecretStore> m_store;

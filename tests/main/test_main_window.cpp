@@ -18,6 +18,7 @@
 #include "Vandrel/menubar/tray/TrayItem.h"
 #include "TestHome.h"
 #include "common/FakeTrayHost.h"
+#include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QAction>
@@ -80,6 +81,11 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     QTemporaryDir m_home;
     std::unique_ptr<platform::MemorySecretStore> m_store;
 

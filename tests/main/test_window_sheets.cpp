@@ -17,6 +17,7 @@
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
+#include "common/TestEnvironment.h"
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
@@ -98,6 +99,11 @@ class TestWindowSheets : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     QTemporaryDir m_home;
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
     std::unique_ptr<platform::MemorySecretStore> m_store;

@@ -2,6 +2,7 @@
 // CMakeLists.txt): UTC, Europe/Berlin's 23- and 25-hour days, and
 // America/Santiago's day that begins at 01:00.
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/menubar/MenuBarTexts.h"
 
@@ -33,6 +34,10 @@ CalendarEvent allDay(const QString &id, QDate day)
 class TestTodayItems : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("UTC"); }
 
 private slots:
     void todayItems_data()

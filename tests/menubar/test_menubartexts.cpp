@@ -1,5 +1,6 @@
 // The menu-bar texts in UTC, with en_US unless a case says otherwise.
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/ItemTexts.h"
@@ -61,6 +62,10 @@ QList<CalendarEvent> fixture()
 class TestMenuBarTexts : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("UTC"); }
 
 private slots:
     void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }

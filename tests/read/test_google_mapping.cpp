@@ -1,6 +1,8 @@
 // Turning Google events and tasks into items, and folding the tasks into the
 // calendar's items. Runs once in a zone east of UTC and once west of it: the
 // all-day cases must land on the same local day in both.
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/GoogleRead.h"
 
 #include <QTest>
@@ -108,6 +110,10 @@ QStringList summaries(const QList<CalendarEvent> &items)
 class TestGoogleMapping : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Pacific/Auckland"); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -4,6 +4,7 @@
 // sync's outcomes on the cache file.
 #include "common/SampleItems.h"
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/BackgroundSync.h"
 #include "Vandrel/data/BuildConfig.h"
@@ -93,6 +94,10 @@ QString expectedTimeMin()
 class TestGoogleRead : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;

@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/DisplayHelpers.h"
 
 #include <QLocale>
@@ -32,6 +34,10 @@ QColor rgbF(double r, double g, double b, double a = 1.0)
 class TestDisplay : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }

@@ -1,5 +1,6 @@
 #include "common/FifoUnblocker.h"
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 #include "common/StoredFiles.h"
 
 #include "Vandrel/data/BuildConfig.h"
@@ -70,6 +71,10 @@ using teststand::posixMode;
 class TestEventCache : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;

@@ -1,11 +1,20 @@
-// Run by with_keyring.sh inside a session bus and keyring of its own.
+// Against a real Secret Service: the test runs itself again through
+// with_keyring.sh, inside a session bus and keyring of its own, never the
+// session's (its last case locks the keyring).
 // Before any Qt header: GLib uses "signals" as a field name.
 #include <libsecret/secret.h>
 
 #include "Vandrel/data/TokenStore.h"
 #include "platform/SecretServiceStore.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <unistd.h>
+
+#include <vector>
 
 using platform::SecretRead;
 using platform::SecretServiceStore;
@@ -28,6 +37,19 @@ SecretCollection *defaultCollection()
     return collection;
 }
 
+// Set by with_keyring.sh: the session bus and the keyring are the test's own.
+constexpr char ownKeyring[] = "VANDREL_TEST_OWN_KEYRING";
+
+// What with_keyring.sh needs that is not installed, if anything.
+QString missingTool()
+{
+    for (const char *tool : {"dbus-run-session", "dbus-send", "gnome-keyring-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QString::fromLatin1(tool);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestKeychainReal : public QObject
@@ -37,8 +59,11 @@ class TestKeychainReal : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QFAIL("run through with_keyring.sh");
+        if (qEnvironmentVariableIsSet(ownKeyring))
+            return;
+        const QString missing = missingTool();
+        QSKIP(qPrintable(missing.isEmpty() ? QStringLiteral("could not start sh " WITH_KEYRING)
+                                           : missing + QStringLiteral(" is not installed: no keyring of its own")));
     }
 
     // Through the token store and its default store, as both programs use it.
@@ -110,5 +135,17 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeychainReal)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet(ownKeyring) && missingTool().isEmpty()) {
+        const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        std::vector<const char *> command{"sh", WITH_KEYRING, self.constData()};
+        command.insert(command.end(), argv + 1, argv + argc);
+        command.push_back(nullptr);
+        execvp("sh", const_cast<char *const *>(command.data()));
+    }
+    TestKeychainReal test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_keychain_real.moc"

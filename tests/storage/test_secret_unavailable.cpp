@@ -11,6 +11,10 @@ class TestSecretUnavailable : public QObject
 {
     Q_OBJECT
 
+public:
+    // No session bus at all, whatever the environment holds.
+    static void initMain() { qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"); }
+
 private slots:
     void everyCallFails()
     {

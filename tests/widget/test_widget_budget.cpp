@@ -1,6 +1,8 @@
 // Offscreen renders of the families at their window sizes with full line
 // budgets: every row placed inside the content area, nothing clipped. The
 // PNGs go to build/screenshots for a look.
+#include "common/TestEnvironment.h"
+
 #include "WidgetFixtures.h"
 
 #include "Tessaly/views/FamilyPainter.h"
@@ -56,6 +58,11 @@ class TestWidgetBudget : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     QList<LinkArea> m_links; // of the last render
     std::unique_ptr<FamilyView> m_view; // the last render's
 

@@ -3,6 +3,7 @@
 // calendars merged only for a signed-in widget that may show them, and the
 // cut to a family's days.
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include "Tessaly/core/WidgetData.h"
 #include "Vandrel/data/EventCache.h"
@@ -39,6 +40,11 @@ class TestWidgetData : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<platform::MemorySecretStore> m_store;
 

@@ -1,5 +1,7 @@
 // The medium and large families' lists: what fits their line budgets, what
 // is left out, the notes that count the rest, and the day headings.
+#include "common/TestEnvironment.h"
+
 #include "WidgetFixtures.h"
 
 #include "Tessaly/core/FamilyModels.h"
@@ -56,6 +58,10 @@ Q_DECLARE_METATYPE(tessaly::RowLayout)
 class TestWidgetFamilies : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
 
 private Q_SLOTS:
     void init()

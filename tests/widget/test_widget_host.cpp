@@ -2,6 +2,8 @@
 // time, a timeline asked at the reload date, after a clock jump, on a reload
 // and after the refresh action; overlapping requests that share one sync
 // against a stalled stand-in; and the reload channel's protocol.
+#include "common/TestEnvironment.h"
+
 #include "Tessaly/core/WidgetHost.h"
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/DisplayHelpers.h"
@@ -57,6 +59,11 @@ class TestWidgetHost : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<platform::MemorySecretStore> m_store;
     QDateTime m_now;

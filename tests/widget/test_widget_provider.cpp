@@ -10,6 +10,7 @@
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
 #include "common/StandIn.h"
+#include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QFile>
@@ -53,6 +54,11 @@ class TestWidgetProvider : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
     std::unique_ptr<platform::MemorySecretStore> m_store;
     std::unique_ptr<QTemporaryDir> m_home;

@@ -1,6 +1,8 @@
 // The widget's rows and the small family, as plain values: countdowns decided
 // at the entry's date with their minutes from the wall clock, colours, time
 // lines, line costs and the small family's card and bottom line.
+#include "common/TestEnvironment.h"
+
 #include "WidgetFixtures.h"
 
 #include "Tessaly/core/FamilyModels.h"
@@ -33,6 +35,10 @@ Q_DECLARE_METATYPE(tessaly::RowLayout)
 class TestWidgetRows : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
 
 private Q_SLOTS:
     void init()

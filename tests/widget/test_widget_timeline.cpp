@@ -1,6 +1,8 @@
 // The entry dates of a timeline: the moments at which a family's lists and
 // countdowns change, measured in absolute seconds, with the next midnight
 // taken from the calendar, across clock changes too.
+#include "common/TestEnvironment.h"
+
 #include "Tessaly/core/Timeline.h"
 #include "Tessaly/core/WidgetData.h"
 
@@ -45,6 +47,10 @@ QStringList onMarch2(const QStringList &times)
 class TestWidgetTimeline : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
 
 private Q_SLOTS:
     void oneClassFromTenToEleven_data()

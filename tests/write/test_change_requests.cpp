@@ -2,6 +2,7 @@
 // events and tasks, deletions, identifiers in paths, and the primary
 // calendar's coming events.
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/CalendarService.h"
@@ -100,6 +101,10 @@ QString outcomeOf(QCoro::Task<> task)
 class TestChangeRequests : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;

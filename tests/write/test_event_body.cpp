@@ -1,5 +1,7 @@
 // The pure parts of the change requests: event bodies in several time zones,
 // colour identifiers, the records read back, and the start of a coming event.
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventRequests.h"
 #include "Vandrel/data/FutureEvents.h"
@@ -41,6 +43,10 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 class TestEventBody : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private Q_SLOTS:
     void timesFollowTheSystemZone_data()

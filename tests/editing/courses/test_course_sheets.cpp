@@ -1,6 +1,7 @@
 // The course list's section and its edit sheet: normalised codes, duplicates,
 // when a rename is offered, and the rename sheet opening only after the edit
 // sheet has finished, with the sheet flag up throughout.
+#include "common/TestEnvironment.h"
 #include "editing/MemoryKeyValueStore.h"
 
 #include "Vandrel/editing/CourseSheetFlag.h"
@@ -64,6 +65,10 @@ void saveScreenshot(QWidget *widget, const QString &name)
 class TestCourseSheets : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
 
 private Q_SLOTS:
     void cleanup() { setCourseSheetShowing(false); }

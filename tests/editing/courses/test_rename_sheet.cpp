@@ -1,5 +1,7 @@
 // The rename sheet against the loopback stand-in: its phases, texts and
 // buttons, and a rename that fails part-way.
+#include "common/TestEnvironment.h"
+
 #include "EditingTestSupport.h"
 
 #include "Vandrel/data/NotificationHub.h"
@@ -50,6 +52,11 @@ class TestRenameSheet : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     std::unique_ptr<editingtest::StandIn> m_google;
 
     // A shown sheet that has finished looking for changes.

@@ -4,6 +4,7 @@
 #include "../EditingTestSupport.h"
 
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/editing/ui/detail/DetailActionRunner.h"
 
@@ -60,6 +61,11 @@ class TestDetailActions : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
+
+private:
     std::unique_ptr<editingtest::StandIn> m_google;
 
 private Q_SLOTS:

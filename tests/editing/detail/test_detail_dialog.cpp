@@ -1,5 +1,7 @@
 // The detail sheet as a window: what it lays out for a few items, its notes
 // that fetch nothing, and offscreen renders under the build folder.
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
@@ -102,6 +104,11 @@ class TestDetailDialog : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
+
+private:
     QTemporaryDir m_home;
 
 private Q_SLOTS:

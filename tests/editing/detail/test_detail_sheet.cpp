@@ -1,5 +1,7 @@
 // The item detail sheet without a window: the when line, the web link with
 // the account, whether notes count, and the buttons and hints at its foot.
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 #include "common/ZoneScope.h"
@@ -79,6 +81,10 @@ Q_DECLARE_METATYPE(DetailScopes)
 class TestDetailSheet : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
 
 private Q_SLOTS:
     void whenLine_data()

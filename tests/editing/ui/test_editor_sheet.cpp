@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "../EditingTestSupport.h"
 #include "common/ZoneScope.h"
 
@@ -78,6 +80,11 @@ class TestEditorSheet : public QObject
 {
     Q_OBJECT
 
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_GB.UTF-8"); }
+
+private:
     std::unique_ptr<editingtest::StandIn> m_google;
 
 private Q_SLOTS:

@@ -70,7 +70,7 @@ inline QString screenshotPath(const QString &name)
 {
     QString dir = qEnvironmentVariable("VANDREL_SCREENSHOTS");
     if (dir.isEmpty())
-        dir = QDir::currentPath() + QStringLiteral("/screenshots");
+        dir = QStringLiteral(SCREENSHOT_DIR);
     QDir().mkpath(dir);
     return dir + u'/' + name;
 }

@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "ViewFixtures.h"
 
 #include "Vandrel/main/views/DayList.h"
@@ -46,6 +48,10 @@ DayList build(const QList<CalendarEvent> &events, const QDateTime &at = now)
 class TestDayList : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase()

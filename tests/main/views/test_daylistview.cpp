@@ -4,6 +4,7 @@
 #include "Vandrel/main/views/DayList.h"
 #include "Vandrel/main/views/EventListView.h"
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -56,6 +57,10 @@ QList<CalendarEvent> classWithTasks()
 class TestDayListView : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase()

@@ -3,6 +3,7 @@
 #include "Vandrel/main/views/RowPainter.h"
 #include "Vandrel/main/views/RowPresentation.h"
 #include "common/SampleItems.h"
+#include "common/TestEnvironment.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -16,7 +17,8 @@ Q_DECLARE_METATYPE(vandrel::CalendarEvent)
 
 namespace {
 
-const QDateTime nineAm = at(2026, 3, 10, 9, 0);
+// 9:00 in Berlin, the test's zone; given in UTC, as it is made before initMain() sets the zone.
+const QDateTime nineAm(QDate(2026, 3, 10), QTime(8, 0), Qt::UTC);
 
 
 ViewColours light()
@@ -29,6 +31,10 @@ ViewColours light()
 class TestItemRow : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8"); }
 
 private slots:
     void initTestCase()

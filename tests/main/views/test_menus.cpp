@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "ViewFixtures.h"
 
 #include "Vandrel/main/views/ItemMenus.h"
@@ -56,6 +58,10 @@ CalendarEvent googleTask(bool withIDs)
 class TestMenus : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void itemMenu_data()

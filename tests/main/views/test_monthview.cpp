@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "ViewFixtures.h"
 
 #include "Vandrel/main/views/CalendarShared.h"
@@ -36,6 +38,10 @@ QStringList idsOf(const QList<CalendarEvent> &items)
 class TestMonthView : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase()

@@ -1,3 +1,5 @@
+#include "common/TestEnvironment.h"
+
 #include "ViewFixtures.h"
 
 #include "Vandrel/main/views/CalendarShared.h"
@@ -38,6 +40,10 @@ const WeekSlot *slotOf(const WeekLayout &layout, const QString &id)
 class TestWeekView : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private slots:
     void initTestCase()

@@ -12,6 +12,7 @@
 #include "Vandrel/main/WindowViews.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
+#include "common/TestEnvironment.h"
 #include "main/TestHome.h"
 #include "main/WindowScenario.h"
 #include "platform/MemorySecretStore.h"
@@ -319,6 +320,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    // The zone and locale this test is written for, whatever the environment holds.
+    testenv::useZoneAndLocale("Europe/Berlin", "en_US.UTF-8");
     QApplication app(argc, argv);
     WindowViews::install();
     TestWindowViews test;

@@ -8,6 +8,7 @@
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 #include "common/FakeTrayHost.h"
+#include "common/TestEnvironment.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -115,6 +116,10 @@ QStringList countdownTexts(const TrayMenuWindow &window)
 class TestTrayMenu : public QObject
 {
     Q_OBJECT
+
+public:
+    // The zone and locale this test is written for, whatever the environment holds.
+    static void initMain() { testenv::useZoneAndLocale("UTC", "en_US.UTF-8"); }
 
 private Q_SLOTS:
     void initTestCase()
