@@ -65,11 +65,14 @@ QLabel *centredMessage(QWidget *page, QVBoxLayout *layout)
 }
 
 // Centred in a column, a wrapped label is offered only its one-line height.
+// Its height (margins included) is measured with the old one let go, since
+// heightForWidth() never answers less than the minimum height.
 void setWrappedText(QLabel *label, const QString &text)
 {
     label->setText(text);
-    const QMargins margins = label->contentsMargins();
-    label->setFixedHeight(label->heightForWidth(label->width()) + margins.top() + margins.bottom());
+    label->setMinimumHeight(0);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+    label->setFixedHeight(label->heightForWidth(label->width()));
 }
 
 } // namespace
