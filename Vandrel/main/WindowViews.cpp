@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/main/ContentView.h"
@@ -220,13 +221,9 @@ void WindowViews::followPresentation()
     if (const auto deleting = m_model.deletingEvent()) {
         key = QStringLiteral("delete:") + deleting->id;
         make = [this, item = *deleting] {
-            auto *box = new QMessageBox(QMessageBox::Warning, deleteTitle(item), deleteTitle(item),
-                                        QMessageBox::NoButton, window());
-            box->setInformativeText(deleteMessage());
-            QPushButton *remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-            box->addButton(QMessageBox::Cancel);
             QPointer<MainWindowModel> model(&m_model);
-            connect(remove, &QPushButton::clicked, this, [model, item] { QCoro::Task<> run = deleteItem(model, item); });
+            QMessageBox *box = makeDeleteConfirmation(
+                item, [model, item] { QCoro::Task<> run = deleteItem(model, item); }, window());
             connect(box, &QDialog::finished, this, [this] { m_model.setDeletingEvent(std::nullopt); });
             return box;
         };
