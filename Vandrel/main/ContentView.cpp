@@ -279,7 +279,11 @@ void ContentView::updateContent()
             m_content->addWidget(m_signedOutPage = buildSignedOutView());
             updateSignIn();
         }
-        m_content->setCurrentWidget(m_signedOutPage);
+        if (m_content->currentWidget() != m_signedOutPage) {
+            m_content->setCurrentWidget(m_signedOutPage);
+            // The page's one action takes Return, not the header's first button.
+            m_signIn->setFocus(Qt::OtherFocusReason);
+        }
         break;
     }
     if (m_emptyPage)

@@ -464,6 +464,23 @@ private Q_SLOTS:
         saveShot(view, QStringLiteral("main-signed-out-after-updates.png"));
     }
 
+    // The signed-out page starts on its one action: Return signs in.
+    void theSignedOutPageStartsOnSignIn()
+    {
+        MyApp app;
+        MainWindow *window = app.openMainWindow();
+        window->model().auth().setBrowserOpener([](const QUrl &) { return true; });
+        window->activateWindow(); // no window manager does it under a bare X server
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPushButton *signIn = window->content().signInButton();
+        QVERIFY(signIn->isDefault());
+        QTRY_COMPARE(QApplication::focusWidget(), signIn);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(window->model().isSigningIn());
+        QTest::mouseClick(signIn, Qt::LeftButton); // Cancel
+        QTRY_VERIFY(!window->model().isSigningIn());
+    }
+
     void sixChipsWrapWithOneHidden()
     {
         storeToken();

@@ -310,6 +310,50 @@ private slots:
         QTRY_VERIFY(!model->deletingEvent());
     }
 
+    // Keyboard only: a sheet over the list, closed with Escape, hands the
+    // focus back to the list, whose arrow keys then move through the items.
+    void theListHasTheFocusAfterASheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("detail sheet") << "detail";
+        QTest::newRow("delete confirmation") << "delete";
+        QTest::newRow("editor") << "edit";
+    }
+
+    void theListHasTheFocusAfterASheet()
+    {
+        QFETCH(QString, sheet);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto shown = showListViews(*model);
+        WindowViews &views = *shown;
+        QTRY_COMPARE(QApplication::activeWindow(), &views);
+        views::EventListView *list = views.dayList();
+        const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
+        QVERIFY(row >= 0);
+        list->setFocus();
+        list->setCurrentIndex(list->listModel().index(row));
+        const CalendarEvent *item = list->listModel().eventAt(row);
+        QVERIFY(item);
+        if (sheet == u"detail")
+            QTest::keyClick(list, Qt::Key_Return);
+        else if (sheet == u"delete")
+            model->setDeletingEvent(*item);
+        else
+            model->setEditingEvent(*item);
+        QPointer<QDialog> open = views.openSheet();
+        QVERIFY(open);
+        open->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), open.data());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QTRY_COMPARE(QApplication::activeWindow(), &views);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(list->currentIndex().row() > row);
+    }
+
     // The delete confirmation, asked by the window and by the detail sheet:
     // Return and Escape never delete, Delete's mnemonic does, and the question
     // is shown whole however long the title.
