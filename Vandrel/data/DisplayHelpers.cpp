@@ -114,16 +114,21 @@ QString weekdayMonthDay(const QDate &date)
         .value_or(QLocale().toString(date, QStringLiteral("dddd, MMM d")));
 }
 
-QString shortTime(const QDateTime &instant)
+QString shortTimeFormat(const QLocale &locale)
 {
-    const QLocale locale;
     QString format = locale.timeFormat(QLocale::ShortFormat);
     static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}"));
     if (format.contains(QLatin1Char('s')))
         format.remove(seconds);
     if (format.contains(QLatin1Char('s')) || !format.contains(QLatin1Char('m')))
         format = QStringLiteral("HH:mm");
-    return locale.toString(instant.toTimeZone(systemZone()).time(), format);
+    return format;
+}
+
+QString shortTime(const QDateTime &instant)
+{
+    const QLocale locale;
+    return locale.toString(instant.toTimeZone(systemZone()).time(), shortTimeFormat(locale));
 }
 
 QString abbreviatedWeekdayMonthDay(const QDate &date)

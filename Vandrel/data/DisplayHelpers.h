@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QLocale>
 #include <QPalette>
 #include <QString>
 
@@ -68,6 +69,8 @@ QString abbreviatedWeekdayMonthDay(const QDate &date);
 // shortTime: the locale's short time style without seconds ("9:00 AM",
 // "09:00"; C's "HH:mm:ss" gives "HH:mm"). Row texts and spoken answers use it.
 QString shortTime(const QDateTime &instant);
+// The pattern shortTime uses: the locale's short time format without seconds.
+QString shortTimeFormat(const QLocale &locale);
 // narrowTime: the hour with a narrow day period where the locale has one,
 // then the minutes ("9:00\u202Fa", "09:00"). The menu-bar label's time and
 // the widget's compact times use it.

@@ -65,11 +65,14 @@ QLabel *centredMessage(QWidget *page, QVBoxLayout *layout)
 }
 
 // Centred in a column, a wrapped label is offered only its one-line height.
+// Its height (margins included) is measured with the old one let go, since
+// heightForWidth() never answers less than the minimum height.
 void setWrappedText(QLabel *label, const QString &text)
 {
     label->setText(text);
-    const QMargins margins = label->contentsMargins();
-    label->setFixedHeight(label->heightForWidth(label->width()) + margins.top() + margins.bottom());
+    label->setMinimumHeight(0);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+    label->setFixedHeight(label->heightForWidth(label->width()));
 }
 
 } // namespace
@@ -276,7 +279,11 @@ void ContentView::updateContent()
             m_content->addWidget(m_signedOutPage = buildSignedOutView());
             updateSignIn();
         }
-        m_content->setCurrentWidget(m_signedOutPage);
+        if (m_content->currentWidget() != m_signedOutPage) {
+            m_content->setCurrentWidget(m_signedOutPage);
+            // The page's one action takes Return, not the header's first button.
+            m_signIn->setFocus(Qt::OtherFocusReason);
+        }
         break;
     }
     if (m_emptyPage)

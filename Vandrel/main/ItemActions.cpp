@@ -3,7 +3,6 @@
 #include "Vandrel/data/Error.h"
 #include "Vandrel/data/EventRequests.h"
 #include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/data/TokenStore.h"
 #include "Vandrel/data/UserMessage.h"
 #include "Vandrel/editing/TaskMover.h"
@@ -17,20 +16,6 @@ namespace vandrel {
 ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, std::optional<bool> tasksScope)
 {
     return {signedIn && eventsScope.value_or(true), tasksScope.value_or(true)};
-}
-
-QString deleteTitle(const std::optional<CalendarEvent> &item)
-{
-    if (!item)
-        return QStringLiteral("Delete?");
-    const QString name = item->isTask() ? taskText(*item) : item->title;
-    return QStringLiteral("Delete “") + name + QStringLiteral("”?");
-}
-
-QString deleteMessage()
-{
-    return QStringLiteral("This removes it from your Google Calendar. For a repeating class, only this one "
-                          "occurrence is deleted.");
 }
 
 namespace {

@@ -21,10 +21,6 @@ struct ItemActionFlags {
 };
 ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, std::optional<bool> tasksScope);
 
-// "Delete “…”?" with the item's title (a task's display title), or "Delete?".
-QString deleteTitle(const std::optional<CalendarEvent> &item);
-QString deleteMessage();
-
 // The window's changes to one item. Each takes its own token, refreshes the
 // window when it succeeds, and reports a failure on the console and in the
 // window's status line. Nobody awaits them; a closed window is left alone.

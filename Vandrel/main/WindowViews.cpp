@@ -3,6 +3,7 @@
 #include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/ItemTexts.h"
 #include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/main/ContentView.h"
@@ -14,6 +15,7 @@
 #include "Vandrel/main/views/RowPresentation.h"
 #include "Vandrel/main/views/WeekCalendarView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -97,6 +99,23 @@ QCoro::Task<> refreshIfOpen(QPointer<MainWindowModel> model)
         co_await model->refresh();
 }
 
+// Whether the student was in a sheet that goes (or in one over it): the
+// application is active and its activation is still in the sheet, gone with
+// it, or back on the window under it.
+bool studentWasIn(const QWidget *sheet, const QWidget *window)
+{
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return false;
+    const QWidget *active = QApplication::activeWindow();
+    if (!active || active == window)
+        return true;
+    for (; active; active = active->parentWidget()) {
+        if (active == sheet)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void WindowViews::install()
@@ -169,6 +188,18 @@ void WindowViews::showDetails(const CalendarEvent &item)
     m_model.setDetailEvent(item);
 }
 
+void WindowViews::focusView()
+{
+    // Without a window manager to do it, nothing comes back when a sheet goes.
+    window()->activateWindow();
+    if (m_month)
+        m_month->setFocus(Qt::OtherFocusReason);
+    else if (m_week)
+        m_week->setFocus(Qt::OtherFocusReason);
+    else
+        m_list->setFocus(Qt::OtherFocusReason);
+}
+
 void WindowViews::followMode()
 {
     const TimetableViewMode mode = m_model.viewMode();
@@ -228,13 +259,9 @@ void WindowViews::followPresentation()
     if (const auto deleting = m_model.deletingEvent()) {
         key = QStringLiteral("delete:") + deleting->id;
         make = [this, item = *deleting] {
-            auto *box = new QMessageBox(QMessageBox::Warning, deleteTitle(item), deleteTitle(item),
-                                        QMessageBox::NoButton, window());
-            box->setInformativeText(deleteMessage());
-            QPushButton *remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-            box->addButton(QMessageBox::Cancel);
             QPointer<MainWindowModel> model(&m_model);
-            connect(remove, &QPushButton::clicked, this, [model, item] { QCoro::Task<> run = deleteItem(model, item); });
+            QMessageBox *box = makeDeleteConfirmation(
+                item, [model, item] { QCoro::Task<> run = deleteItem(model, item); }, window());
             connect(box, &QDialog::finished, this, [this] { m_model.setDeletingEvent(std::nullopt); });
             return box;
         };
@@ -264,17 +291,22 @@ void WindowViews::followPresentation()
     }
     if (m_sheet && key == m_sheetKey)
         return;
+    bool focusBack = false;
     if (m_sheet) {
         // Closing it clears its own request; the one asked for now stays.
         QDialog *old = m_sheet;
         m_sheet = nullptr;
         old->disconnect(this);
+        focusBack = studentWasIn(old, window());
         old->close();
         old->deleteLater();
     }
     m_sheetKey = key;
-    if (!make)
+    if (!make) {
+        if (focusBack)
+            focusView();
         return;
+    }
     m_sheet = make();
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(Qt::WindowModal);

@@ -46,6 +46,8 @@ private:
     void followActions();
     void followPresentation();
     void showDetails(const CalendarEvent &item);
+    // Back to the shown view, for the keyboard, once a sheet over it closed.
+    void focusView();
 
     MainWindowModel &m_model;
     TimetableViewMode m_mode = TimetableViewMode::List;

@@ -428,6 +428,65 @@ private Q_SLOTS:
         saveShot(*window, QStringLiteral("main-signed-out.png"));
     }
 
+    // Every update sets the message again: its height, and so the place of
+    // the button under it, follow its text alone.
+    void theSignedOutMessageKeepsItsHeight_data()
+    {
+        QTest::addColumn<bool>("signOutNotices");
+        QTest::newRow("reloads from the cache") << false;
+        QTest::newRow("sign-out notices") << true;
+    }
+
+    void theSignedOutMessageKeepsItsHeight()
+    {
+        QFETCH(bool, signOutNotices);
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto update = [&] {
+            if (signOutNotices)
+                model->handleSignedOut(false);
+            else
+                QCoro::waitFor(model->reloadFromCache());
+            QCoreApplication::processEvents();
+        };
+        if (signOutNotices)
+            update(); // the first notice changes the text
+        QLabel *message = nullptr;
+        for (QLabel *label : view.findChildren<QLabel *>()) {
+            if (label->text() == view.signedOutText())
+                message = label;
+        }
+        QVERIFY(message);
+        QVERIFY(message->height() > QFontMetrics(message->font()).height());
+        const int height = message->height();
+        const int buttonTop = view.signInButton()->y();
+        for (int i = 0; i < 10; ++i)
+            update();
+        QCOMPARE(message->height(), height);
+        QCOMPARE(view.signInButton()->y(), buttonTop);
+        saveShot(view, QStringLiteral("main-signed-out-after-updates.png"));
+    }
+
+    // The signed-out page starts on its one action: Return signs in.
+    void theSignedOutPageStartsOnSignIn()
+    {
+        MyApp app;
+        MainWindow *window = app.openMainWindow();
+        window->model().auth().setBrowserOpener([](const QUrl &) { return true; });
+        window->activateWindow(); // no window manager does it under a bare X server
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPushButton *signIn = window->content().signInButton();
+        QVERIFY(signIn->isDefault());
+        QTRY_COMPARE(QApplication::focusWidget(), signIn);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(window->model().isSigningIn());
+        QTest::mouseClick(signIn, Qt::LeftButton); // Cancel
+        QTRY_VERIFY(!window->model().isSigningIn());
+    }
+
     void sixChipsWrapWithOneHidden()
     {
         storeToken();

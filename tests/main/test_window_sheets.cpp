@@ -386,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(confirm->text(), QStringLiteral("Delete “Dentist”?"));
         QSignalSpy refreshes(m_model.get(), &MainWindowModel::refreshStarted);
         for (QAbstractButton *button : confirm->buttons())
-            if (button->text() == QLatin1String("Delete"))
+            if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
                 button->click();
         QVERIFY(sheet->runner().working());
         buttonNamed(sheet, QStringLiteral("Done"))->click();

@@ -1,5 +1,6 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
+#include "Vandrel/data/DisplayHelpers.h"
 #include "Vandrel/data/EventModel.h"
 #include "Vandrel/data/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -65,6 +67,25 @@ protected:
         p.drawEllipse(QRectF(rect()));
         p.setPen(isChecked() ? QColor(Qt::white) : palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// A time of day in hours and minutes, as the locale writes them. Typed over
+// its whole text, it starts a new time at the hour, as other time fields do
+// (a plain QTimeEdit would try the keys against the whole text and drop them).
+class TimeField : public QTimeEdit
+{
+public:
+    TimeField() { setDisplayFormat(shortTimeFormat(QLocale())); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QLineEdit *edit = lineEdit();
+        const bool typing = !event->text().isEmpty() && event->text().front().isPrint();
+        if (typing && edit->hasSelectedText() && edit->selectedText() == edit->text())
+            setSelectedSection(QDateTimeEdit::HourSection);
+        QTimeEdit::keyPressEvent(event);
     }
 };
 
@@ -200,14 +221,12 @@ void EventEditorDialog::build()
     connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_state->setAllDay(on); });
     column->addWidget(labelledRow(EditorRow::allDay, QStringLiteral("All day"), m_allDay));
 
-    m_starts = new QTimeEdit;
-    m_starts->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    m_starts = new TimeField;
     connect(m_starts, &QTimeEdit::timeChanged, this,
             [this](QTime time) { m_state->setStartTime(m_state->timeOnDay(time.hour(), time.minute())); });
     column->addWidget(labelledRow(EditorRow::starts, QStringLiteral("Starts"), m_starts));
 
-    m_ends = new QTimeEdit;
-    m_ends->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    m_ends = new TimeField;
     connect(m_ends, &QTimeEdit::timeChanged, this,
             [this](QTime time) { m_state->setEndTime(m_state->timeOnDay(time.hour(), time.minute())); });
     column->addWidget(labelledRow(EditorRow::ends, QStringLiteral("Ends"), m_ends));

@@ -29,6 +29,16 @@ MenuEntry action(QString text, QString symbol, MenuEntry::Call call, bool destru
     return e;
 }
 
+// A disabled line that says why the item cannot be changed.
+MenuEntry readOnlyNote(QString text)
+{
+    MenuEntry e;
+    e.kind = MenuEntry::Kind::Disabled;
+    e.symbol = QStringLiteral("lock");
+    e.text = std::move(text);
+    return e;
+}
+
 MenuEntry divider()
 {
     MenuEntry e;
@@ -57,25 +67,26 @@ QList<MenuEntry> itemMenuEntries(const CalendarItemActions &actions, const Calen
     }
 
     if (event.googleTask.value_or(false) && event.taskListID && event.apiTaskID) {
-        MenuEntry section;
-        section.kind = MenuEntry::Kind::Section;
-        section.text = QStringLiteral("Google Task — can't be edited here");
-        entries.append(section);
+        const QString header = QStringLiteral("Google Task — can't be edited here");
         if (actions.canChange && actions.canMoveTasks) {
+            MenuEntry section;
+            section.kind = MenuEntry::Kind::Section;
+            section.text = header;
+            entries.append(section);
             MenuEntry convert = action(QStringLiteral("Convert to Coursework"), QStringLiteral("calendar.badge.plus"),
                                        MenuEntry::Call::MoveToCalendar);
             convert.help = QStringLiteral("It's a Google Task — converting lets you edit it here.");
             entries.append(convert);
+        } else {
+            // A section with nothing under it is dropped by the menu.
+            entries.append(readOnlyNote(header));
         }
     } else if (!own) {
-        MenuEntry readOnly;
-        readOnly.kind = MenuEntry::Kind::Disabled;
-        readOnly.symbol = QStringLiteral("lock");
-        readOnly.text = event.appleCalendar.value_or(false)
-            ? QStringLiteral("Apple Calendar event — read-only")
-            : QStringLiteral("From ") + event.calendarName.value_or(QStringLiteral("another calendar"))
-                + QStringLiteral(" — read-only");
-        entries.append(readOnly);
+        entries.append(readOnlyNote(event.appleCalendar.value_or(false)
+                                        ? QStringLiteral("Calendar on this computer — read-only")
+                                        : QStringLiteral("From ")
+                                            + event.calendarName.value_or(QStringLiteral("another calendar"))
+                                            + QStringLiteral(" — read-only")));
     }
 
     if (actions.canChange) {

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimeEdit>
 #include <QTest>
 
 #include <QCoroTimer>
@@ -303,6 +304,55 @@ private Q_SLOTS:
         QCOMPARE(buttons[2]->text(), QStringLiteral("T"));
         QCOMPARE(buttons[4]->text(), QStringLiteral("T"));
         QVERIFY(buttons[2]->accessibleName() != buttons[4]->accessibleName());
+    }
+
+    // The time fields show hours and minutes as the locale writes them, also
+    // where its short format has seconds; typed over their whole text (as a
+    // Tab into them selects it), they take the typed time.
+    void timeFieldsShowHoursAndMinutes_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("C.UTF-8, Starts") << QLocale(QStringLiteral("C.UTF-8")) << Row::starts << "08:15" << "0930"
+                                         << QTime(9, 30);
+        QTest::newRow("C.UTF-8, Ends") << QLocale(QStringLiteral("C.UTF-8")) << Row::ends << "10:45" << "14:05"
+                                       << QTime(14, 5);
+        QTest::newRow("C") << QLocale::c() << Row::starts << "08:15" << "9:30" << QTime(9, 30);
+        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << Row::ends << "10:45" << "1405" << QTime(14, 5);
+        QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15" << "0930" << QTime(9, 30);
+        QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << Row::ends << "10:45 AM" << "11:50"
+                               << QTime(11, 50);
+    }
+
+    void timeFieldsShowHoursAndMinutes()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(Row, row);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        QLocale::setDefault(locale);
+        EventEditorDialog dialog(newItem(), {});
+        dialog.state().setStartTime(atLocalTime(baseDay, 8, 15, 0, berlin));
+        dialog.state().setEndTime(atLocalTime(baseDay, 10, 45, 0, berlin));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *field = dialog.row(row)->findChild<QTimeEdit *>();
+        QVERIFY(field);
+        QVERIFY2(!field->displayFormat().contains(u's'), qPrintable(field->displayFormat()));
+        QCOMPARE(field->text(), shown);
+
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+        const EditorState &state = dialog.state();
+        QCOMPARE((row == Row::starts ? state.startTime() : state.endTime()).toTimeZone(berlin).time(), time);
+        if (row == Row::ends && locale.language() == QLocale::C)
+            saveShot(dialog, QStringLiteral("editor_times_c_locale.png"));
     }
 
     void lastWeekdayUntickedDisablesSave()

@@ -53,6 +53,15 @@ CalendarEvent googleTask(bool withIDs)
     return e;
 }
 
+QAction *actionNamed(const QMenu &menu, const QString &text)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->text() == text)
+            return a;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestMenus : public QObject
@@ -76,6 +85,7 @@ private slots:
         const QString add = QStringLiteral("New Event or Coursework…");
         const QString sep = QStringLiteral("---");
         const QString section = QStringLiteral("[Google Task — can't be edited here]");
+        const QString header = QStringLiteral("(Google Task — can't be edited here)");
         const QString convert = QStringLiteral("Convert to Coursework");
 
         const CalendarEvent own = timed(QStringLiteral("o"), QStringLiteral("Meeting"), nine, 60, std::nullopt);
@@ -95,8 +105,10 @@ private slots:
         QTest::newRow("Google Task, both scopes") << googleTask(true) << true << true
                                                   << QStringList{section, convert, sep, add};
         QTest::newRow("Google Task, tasks scope refused") << googleTask(true) << true << false
-                                                          << QStringList{section, sep, add};
-        QTest::newRow("Google Task, signed out") << googleTask(true) << false << true << QStringList{section};
+                                                          << QStringList{header, sep, add};
+        QTest::newRow("Google Task, calendar scope refused") << googleTask(true) << false << true
+                                                             << QStringList{header};
+        QTest::newRow("Google Task, both refused") << googleTask(true) << false << false << QStringList{header};
         QTest::newRow("Google Task without its list")
             << googleTask(false) << true << true
             << QStringList{QStringLiteral("(From another calendar — read-only)"), sep, add};
@@ -104,10 +116,10 @@ private slots:
             << timed(QStringLiteral("ch"), QStringLiteral("Rehearsal"), nine, 60, QStringLiteral("Choir")) << true << true
             << QStringList{QStringLiteral("(From Choir — read-only)"), sep, add};
         QTest::newRow("local calendar") << local << true << true
-                                        << QStringList{QStringLiteral("(Apple Calendar event — read-only)"), sep, add};
+                                        << QStringList{QStringLiteral("(Calendar on this computer — read-only)"), sep, add};
         QTest::newRow("own item, signed out") << own << false << true << QStringList{};
         QTest::newRow("local calendar, signed out")
-            << local << false << false << QStringList{QStringLiteral("(Apple Calendar event — read-only)")};
+            << local << false << false << QStringList{QStringLiteral("(Calendar on this computer — read-only)")};
     }
 
     void itemMenu()
@@ -123,6 +135,32 @@ private slots:
             if (e.text == QLatin1String("Convert to Coursework"))
                 QCOMPARE(e.help, QStringLiteral("It's a Google Task — converting lets you edit it here."));
         }
+    }
+
+    // The menu as drawn keeps the line that says why a task cannot be
+    // changed, with or without Convert under it.
+    void aGoogleTaskMenuShowsItsHeader_data()
+    {
+        QTest::addColumn<bool>("canChange");
+        QTest::addColumn<bool>("canMoveTasks");
+        QTest::newRow("both scopes") << true << true;
+        QTest::newRow("tasks scope refused") << true << false;
+        QTest::newRow("calendar scope refused") << false << true;
+        QTest::newRow("both refused") << false << false;
+    }
+
+    void aGoogleTaskMenuShowsItsHeader()
+    {
+        QFETCH(bool, canChange);
+        QFETCH(bool, canMoveTasks);
+        std::unique_ptr<QMenu> menu(makeItemMenu(flags(canChange, canMoveTasks), googleTask(true), nullptr));
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QAction *header = actionNamed(*menu, QStringLiteral("Google Task — can't be edited here"));
+        QVERIFY(header);
+        QVERIFY(!menu->actionGeometry(header).isEmpty());
+        QVERIFY(!header->isEnabled() || header->isSeparator());
+        menu->close();
     }
 
     // Entries call the window's callbacks with the item as it was shown.
@@ -167,11 +205,7 @@ private slots:
         std::unique_ptr<QMenu> menu(makeItemMenu(actions, googleTask(true), nullptr));
         menu->popup(QPoint(100, 100));
         QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
-        QAction *convert = nullptr;
-        for (QAction *a : menu->actions()) {
-            if (a->text() == QLatin1String("Convert to Coursework"))
-                convert = a;
-        }
+        QAction *convert = actionNamed(*menu, QStringLiteral("Convert to Coursework"));
         QVERIFY(convert);
         const QPoint centre = menu->actionGeometry(convert).center();
         QTest::mouseMove(menu.get(), centre);
@@ -183,10 +217,15 @@ private slots:
     void screenshot()
     {
         CalendarEvent own = coursework(QStringLiteral("c"), QStringLiteral("Essay"), nine);
-        const QList<std::pair<QString, CalendarEvent>> shots = {{QStringLiteral("menu-google-task.png"), googleTask(true)},
-                                                                 {QStringLiteral("menu-coursework.png"), own}};
-        for (const auto &[name, item] : shots) {
-            std::unique_ptr<QMenu> menu(makeItemMenu(flags(true, true), item, nullptr));
+        const struct {
+            QString name;
+            CalendarEvent item;
+            bool canChange;
+        } shots[] = {{QStringLiteral("menu-google-task.png"), googleTask(true), true},
+                     {QStringLiteral("menu-google-task-read-only.png"), googleTask(true), false},
+                     {QStringLiteral("menu-coursework.png"), own, true}};
+        for (const auto &[name, item, canChange] : shots) {
+            std::unique_ptr<QMenu> menu(makeItemMenu(flags(canChange, true), item, nullptr));
             menu->adjustSize();
             QVERIFY(menu->grab().save(screenshotPath(name)));
         }

@@ -6,6 +6,7 @@
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/data/TokenStore.h"
+#include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
@@ -20,6 +21,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +51,15 @@ QJsonObject scenario()
                                                                  event("essay", "Essay draft", 2, "14:00")}}}});
 }
 
+// Every line of the label fits in it, and the label in the box.
+bool showsWhole(const QLabel *label, const QWidget *box)
+{
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    const bool fitsWidth = label->wordWrap() || label->sizeHint().width() <= label->width();
+    const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+    return fitsWidth && label->height() >= needed && box->rect().contains(inBox);
+}
+
 } // namespace
 
 class TestWindowViews : public QObject
@@ -66,6 +81,18 @@ class TestWindowViews : public QObject
         auto model = std::make_unique<MainWindowModel>(std::move(services));
         QCoreApplication::processEvents();
         return model;
+    }
+
+    // The window's views in the list mode over a model refreshed from the
+    // stand-in, shown and asked to be active.
+    std::unique_ptr<WindowViews> showListViews(MainWindowModel &model)
+    {
+        saveViewMode(TimetableViewMode::List);
+        auto views = std::make_unique<WindowViews>(model);
+        views->resize(600, 500);
+        views->show();
+        views->activateWindow(); // no window manager does it under a bare X server
+        return views;
     }
 
     int requestsTo(const QByteArray &method, const QString &pathEnd) const
@@ -263,12 +290,10 @@ private slots:
     // The list's clicks and the window's sheets.
     void clickOpensDetailsAndTheSheetFollows()
     {
-        saveViewMode(TimetableViewMode::List);
         auto model = makeModel();
         QVERIFY(!run(model->refresh()).error);
-        WindowViews views(*model);
-        views.resize(600, 500);
-        views.show();
+        const auto shown = showListViews(*model);
+        WindowViews &views = *shown;
         QVERIFY(QTest::qWaitForWindowExposed(&views));
         const int row = views.dayList()->listModel().list().rowOf(QStringLiteral("lecture"));
         QVERIFY(row >= 0);
@@ -284,6 +309,141 @@ private slots:
         QCOMPARE(views.openSheet()->windowTitle(), vandrel::deleteTitle(model->events().first()));
         views.openSheet()->reject();
         QTRY_VERIFY(!model->deletingEvent());
+    }
+
+    // Keyboard only: a sheet over the list, closed with Escape, hands the
+    // focus back to the list, whose arrow keys then move through the items.
+    void theListHasTheFocusAfterASheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("detail sheet") << "detail";
+        QTest::newRow("delete confirmation") << "delete";
+        QTest::newRow("editor") << "edit";
+    }
+
+    void theListHasTheFocusAfterASheet()
+    {
+        QFETCH(QString, sheet);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto shown = showListViews(*model);
+        WindowViews &views = *shown;
+        QTRY_COMPARE(QApplication::activeWindow(), &views);
+        views::EventListView *list = views.dayList();
+        const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
+        QVERIFY(row >= 0);
+        list->setFocus();
+        list->setCurrentIndex(list->listModel().index(row));
+        const CalendarEvent *item = list->listModel().eventAt(row);
+        QVERIFY(item);
+        if (sheet == u"detail")
+            QTest::keyClick(list, Qt::Key_Return);
+        else if (sheet == u"delete")
+            model->setDeletingEvent(*item);
+        else
+            model->setEditingEvent(*item);
+        QPointer<QDialog> open = views.openSheet();
+        QVERIFY(open);
+        open->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), open.data());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QTRY_COMPARE(QApplication::activeWindow(), &views);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(list->currentIndex().row() > row);
+    }
+
+    // The delete confirmation, asked by the window and by the detail sheet:
+    // Return and Escape never delete, Delete's mnemonic does, and the question
+    // is shown whole however long the title.
+    void theDeleteConfirmation_data()
+    {
+        QTest::addColumn<bool>("fromDetails");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("deletes");
+        const QString shortTitle = QStringLiteral("COMP2310 Lecture");
+        const QString longTitle = QStringLiteral("COMP2310 Systems Programming: revision lecture on processes, threads, "
+                                                 "virtual memory and the file system before the final examination");
+        const QString unbroken = QStringLiteral("https://example.edu/courses/comp2310/2026/semester-two/lectures/"
+                                                "revision-week-thirteen-processes-threads-memory");
+        for (const bool details : {false, true}) {
+            const char *from = details ? "detail sheet" : "window";
+            QTest::addRow("%s, Return", from) << details << shortTitle << int(Qt::Key_Return) << 0 << false;
+            QTest::addRow("%s, Enter, a long title", from)
+                << details << longTitle << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+            QTest::addRow("%s, Escape, a long title without spaces", from)
+                << details << unbroken << int(Qt::Key_Escape) << 0 << false;
+            QTest::addRow("%s, Alt+D", from) << details << shortTitle << int(Qt::Key_D) << int(Qt::AltModifier) << true;
+        }
+    }
+
+    void theDeleteConfirmation()
+    {
+        QFETCH(bool, fromDetails);
+        QFETCH(QString, title);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, deletes);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto shown = showListViews(*model);
+        WindowViews &views = *shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        CalendarEvent item;
+        for (const CalendarEvent &listed : model->events()) {
+            if (listed.id == QLatin1String("lecture"))
+                item = listed;
+        }
+        item.title = title;
+        m_fake->clearRequests();
+
+        QPointer<QMessageBox> box;
+        if (fromDetails) {
+            model->setDetailEvent(item);
+            QDialog *sheet = views.openSheet();
+            QVERIFY(sheet);
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+            for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Delete"))
+                    button->click();
+            }
+            QTRY_VERIFY((box = sheet->findChild<QMessageBox *>()) && box->isVisible());
+        } else {
+            model->setDeletingEvent(item);
+            box = qobject_cast<QMessageBox *>(views.openSheet());
+        }
+        QVERIFY(box);
+        // A transient window counts as active with its parent; wait for the box itself.
+        box->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), box.data());
+        QAbstractButton *cancel = box->button(QMessageBox::Cancel);
+        QCOMPARE(box->defaultButton(), cancel);
+        QCOMPARE(box->escapeButton(), cancel);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), vandrel::deleteTitle(item));
+        QVERIFY(label->isVisible());
+        QVERIFY(showsWhole(label, box));
+        QVERIFY(box->width() <= box->screen()->availableGeometry().width());
+        if (title != QLatin1String("COMP2310 Lecture"))
+            QVERIFY(box->grab().save(screenshotPath(QStringLiteral("delete-confirmation-%1-%2.png")
+                                                        .arg(fromDetails ? "sheet" : "window")
+                                                        .arg(title.contains(u' ') ? "long" : "unbroken"))));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!box || !box->isVisible());
+        if (deletes) {
+            QTRY_COMPARE(requestsTo("DELETE", QStringLiteral("/events/lecture")), 1);
+        } else {
+            QTest::qWait(300); // a delete would have reached Google by now
+            QCOMPARE(requestsTo("DELETE", QStringLiteral("/events/lecture")), 0);
+        }
     }
 
     void screenshot()

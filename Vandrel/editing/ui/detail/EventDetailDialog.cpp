@@ -5,6 +5,7 @@
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/TitleParsing.h"
 #include "Vandrel/data/TokenStore.h"
+#include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
@@ -284,15 +285,9 @@ void EventDetailDialog::rebuildActions()
 
 void EventDetailDialog::confirmDelete()
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, this);
-    const QString name = m_item.isTask() ? taskText(m_item) : m_item.title;
-    box->setText(QStringLiteral("Delete “") + name + QStringLiteral("”?"));
-    box->setInformativeText(QStringLiteral("This removes it from your Google Calendar. For a repeating class, only "
-                                           "this one occurrence is deleted."));
-    QPushButton *remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
+    QMessageBox *box = makeDeleteConfirmation(
+        m_item, [this] { QCoro::Task<> run = m_runner->deleteItem(); }, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(remove, &QPushButton::clicked, this, [this] { QCoro::Task<> run = m_runner->deleteItem(); });
     box->open();
 }
 
