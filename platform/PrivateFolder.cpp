@@ -1,9 +1,12 @@
 #include "platform/PrivateFolder.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,8 +73,25 @@ bool makePrivateFile(const QString &path)
     return done;
 }
 
+bool clearForeignLock(const QString &lockPath)
+{
+    // A lock names a process, a program and a host in a few lines.
+    constexpr off_t maxLockBytes = 4096;
+    const QByteArray native = QFile::encodeName(lockPath);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(info.st_mode) && info.st_size <= maxLockBytes)
+        return true;
+    const bool removed = ::unlink(native.constData()) == 0 || errno == ENOENT;
+    qWarning().noquote() << lockPath << (removed ? "is no lock file: it is removed" : "is no lock file and stays");
+    return removed;
+}
+
 std::unique_ptr<QLockFile> lockPrivately(const QString &lockPath, std::chrono::milliseconds timeout)
 {
+    if (!clearForeignLock(lockPath))
+        return nullptr;
     auto lock = std::make_unique<QLockFile>(lockPath);
     if (!lock->tryLock(int(timeout.count())))
         return nullptr;

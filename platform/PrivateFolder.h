@@ -23,6 +23,12 @@ std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, cons
 // or something other than a regular file is there.
 bool makePrivateFile(const QString &path);
 
+// QLockFile reads a lock file it finds whole, and would wait on a FIFO: what
+// lies at `lockPath` and is not a small regular file (a huge one, a FIFO, a
+// link) is no lock of ours and is removed, with one warning naming it. False
+// when something is left there that is not a lock.
+bool clearForeignLock(const QString &lockPath);
+
 // Takes the lock file `lockPath` beside a private file, readable and writable
 // by the owner alone; nullptr when it is not had within `timeout`.
 std::unique_ptr<QLockFile> lockPrivately(const QString &lockPath, std::chrono::milliseconds timeout);

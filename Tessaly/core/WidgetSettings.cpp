@@ -13,9 +13,11 @@ const QString folderName = QStringLiteral("Vandrel");
 const QString fileName = QStringLiteral("tessaly.conf");
 
 // Whether the file may be handed to QSettings, which reads it whole and
-// would wait on a FIFO.
+// would wait on a FIFO, and so does the lock it takes beside it.
 bool usable(const QString &path)
 {
+    if (!platform::clearForeignLock(path + QStringLiteral(".lock")))
+        return false;
     using Status = platform::FileContent::Status;
     switch (platform::regularFileStatus(path, WidgetSettings::maxFileBytes)) {
     case Status::Read:

@@ -271,6 +271,40 @@ private slots:
         QCOMPARE(store().boolValue(QStringLiteral("a")), true);
     }
 
+    // The lock beside the file is read whole by whoever finds it: what is
+    // too large to be a lock, or no file at all, is removed and named once,
+    // and the write goes ahead without waiting on it.
+    void foreignLockIsRemoved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("200 GB, sparse") << "huge";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to an endless device") << "link";
+    }
+
+    void foreignLockIsRemoved()
+    {
+        QFETCH(QString, kind);
+        const QString lock = filePath() + QStringLiteral(".lock");
+        const QByteArray native = QFile::encodeName(lock);
+        if (kind == "huge") {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            teststand::growTo(lock, qint64(200) * 1000 * 1000 * 1000);
+        } else {
+            QVERIFY(kind == "fifo" ? ::mkfifo(native.constData(), 0600) == 0
+                                   : ::symlink("/dev/zero", native.constData()) == 0);
+        }
+        const teststand::FifoUnblocker unblocker(kind == "fifo" ? lock : QString());
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(lock + " is no lock file: it is removed"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(store().setValue(QStringLiteral("a"), true));
+        QCOMPARE(store().boolValue(QStringLiteral("a")), true);
+        QVERIFY(!unblocker.readerWasStuck());
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
     // Something other than a regular file in place of the settings cannot be
     // opened, and opening it must not wait for a writer that never comes.
     void nonRegularFileCannotBeOpened_data()

@@ -117,6 +117,21 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(file()).size(), size);
     }
 
+    // QSettings reads the lock it finds beside the file: a FIFO there is
+    // removed, not waited on.
+    void aFifoForALockIsRemoved()
+    {
+        write(remembered, 0600);
+        const QString lock = file() + QStringLiteral(".lock");
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+        const teststand::FifoUnblocker unblocker(lock);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(lock + " is no lock file: it is removed"));
+        WidgetSettings settings;
+        settings.setValue(QStringLiteral("families"), QStringLiteral("small"));
+        QVERIFY(!unblocker.readerWasStuck());
+        QCOMPARE(WidgetSettings().value(QStringLiteral("families")).toString(), "small");
+    }
+
     // Exactly at the limit is still read.
     void aFileAtTheLimitIsRead()
     {
