@@ -20,7 +20,8 @@ public:
     WidgetSettings();
     ~WidgetSettings();
 
-    // Empty when there is no configuration folder.
+    // The file's path, its folder made private first; empty when there is no
+    // configuration folder or it cannot be made private.
     static QString filePath();
     bool isUsable() const { return m_settings != nullptr; }
 
