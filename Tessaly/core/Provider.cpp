@@ -5,72 +5,11 @@
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/TokenStore.h"
 
-#include <QCoroSignal>
-#include <QObject>
-#include <QPointer>
-#include <QTimer>
-
 namespace tessaly {
 
 using namespace vandrel;
 
 namespace {
-
-// Which side of a race has ended.
-class RaceState : public QObject
-{
-    Q_OBJECT
-public:
-    bool syncEnded = false;
-    bool limitReached = false;
-
-    void endSync()
-    {
-        syncEnded = true;
-        Q_EMIT changed();
-    }
-    void reachLimit()
-    {
-        limitReached = true;
-        Q_EMIT changed();
-    }
-
-Q_SIGNALS:
-    void changed();
-};
-
-QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
-{
-    co_await std::move(sync);
-    if (state)
-        state->endSync();
-}
-
-// The first of the sync and the time limit to end wins; the other is given
-// up, and both have ended when this returns. The race's objects live on the
-// heap and go with deleteLater(): this coroutine resumes inside their signals.
-QCoro::Task<> raceSync(std::chrono::milliseconds limit)
-{
-    auto *state = new RaceState;
-    auto *timer = new QTimer(state);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, state, &RaceState::reachLimit);
-
-    const auto scope = std::make_shared<RequestScope>();
-    QCoro::Task<> watcher = watchSync(CalendarSync::syncCache(scope), state);
-    if (!state->syncEnded) {
-        timer->start(limit);
-        co_await qCoro(state, &RaceState::changed);
-    }
-    timer->stop();
-    if (!state->syncEnded) {
-        scope->cancel();
-        if (!state->syncEnded)
-            co_await qCoro(state, &RaceState::changed);
-    }
-    co_await std::move(watcher);
-    state->deleteLater();
-}
 
 QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::milliseconds limit, Provider::Clock clock,
                                       QTimeZone zone)
@@ -78,7 +17,7 @@ QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::millisec
     const bool stale = EventStore::isCacheStale(EventStore::modificationDate(), clock());
     if (GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing
         && !GoogleToken::isFreshInstall() && stale)
-        co_await raceSync(limit);
+        co_await CalendarSync::syncCacheWithin(limit);
     co_return buildTimeline(family, clock(), zone);
 }
 
@@ -115,5 +54,3 @@ QCoro::Task<Timeline> Provider::refreshAndBuildTimeline(WidgetFamily family) con
 }
 
 } // namespace tessaly
-
-#include "Provider.moc"

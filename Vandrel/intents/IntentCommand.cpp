@@ -33,10 +33,10 @@ QString cacheNote(EventStore::LoadProblem problem)
     return {};
 }
 
-int answer(const Command &command)
+int answer(const Command &command, std::chrono::milliseconds deadline)
 {
     const Clock clock = [fixed = command.now] { return fixed ? *fixed : QDateTime::currentDateTimeUtc(); };
-    QCoro::waitFor(refreshCacheIfStale(clock, [] { return CalendarSync::syncCache(); }));
+    QCoro::waitFor(refreshCacheIfStale(clock, [deadline] { return CalendarSync::syncCacheWithin(deadline); }));
     const QDateTime now = clock(); // once: every test and sentence of the answer uses it
     const CachedItems cached = readCachedItems();
     const AnswerText text = answerText(cached.items, now, command.invocation, command.includeTasks);
@@ -60,7 +60,7 @@ int answer(const Command &command)
 
 } // namespace
 
-int runCommand(const QStringList &arguments)
+int runCommand(const QStringList &arguments, std::chrono::milliseconds deadline)
 {
     const Command command = parseCommand(arguments, applicationName());
     QTextStream out(stdout);
@@ -88,7 +88,7 @@ int runCommand(const QStringList &arguments)
     std::unique_ptr<QCoreApplication> application;
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(argc, argv);
-    return answer(command);
+    return answer(command, deadline);
 }
 
 } // namespace vandrel::intents
