@@ -1,6 +1,7 @@
 #include "Vandrel/intents/IntentCommand.h"
 
 #include "Vandrel/data/BackgroundSync.h"
+#include "Vandrel/data/TerminalText.h"
 #include "Vandrel/intents/AnswerText.h"
 #include "Vandrel/intents/CommandLine.h"
 #include "Vandrel/intents/IntentData.h"
@@ -18,7 +19,7 @@ namespace {
 
 void print(QTextStream &stream, const QString &line)
 {
-    stream << printable(line) << '\n';
+    stream << terminalText(line) << '\n';
 }
 
 QString cacheNote(EventStore::LoadProblem problem)
@@ -52,7 +53,7 @@ int answer(const Command &command, std::chrono::milliseconds deadline)
     err.flush();
 
     if (command.speak) {
-        if (const std::optional<QString> failure = platform::Speaker().speak(printable(text.dialog)))
+        if (const std::optional<QString> failure = platform::Speaker().speak(terminalText(text.dialog)))
             print(err, QStringLiteral("vandrel: could not speak the answer: ") + *failure);
     }
     return 0;

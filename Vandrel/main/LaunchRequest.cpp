@@ -1,6 +1,7 @@
 #include "Vandrel/main/LaunchRequest.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/TerminalText.h"
 #include "platform/SingleInstance.h"
 
 namespace vandrel {
@@ -21,16 +22,10 @@ const QStringList qtFlags = {
 const QByteArray activateLine = "activate";
 const QByteArray backgroundLine = "background";
 
-// An argument as it may be shown on a terminal: control characters become
-// spaces, and it is cut short.
+// An argument as it may be shown on a terminal.
 QString printable(const QString &argument)
 {
-    QString shown = argument.left(200);
-    for (QChar &c : shown) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
-            c = QLatin1Char(' ');
-    }
-    return shown;
+    return terminalText(shortened(argument, 200));
 }
 const QByteArray openPrefix = "open ";
 
