@@ -57,12 +57,8 @@ SingleInstanceServer::~SingleInstanceServer()
 
 SingleInstanceServer::Listen SingleInstanceServer::listen()
 {
-    {
-        QLocalSocket probe;
-        const Listener listener = connectToListener(probe, m_path, probeTimeout, m_owner);
-        if (listener == Listener::Ours || listener == Listener::Busy)
-            return Listen::CopyRunning;
-    }
+    if (isHeldByUser(m_path, probeTimeout, m_owner))
+        return Listen::CopyRunning;
     // A crashed copy's socket, or anything else in its place.
     if (!clearSocketPath(m_path))
         return Listen::Failed;

@@ -51,13 +51,7 @@ bool TimelineReloadServer::listen(const QString &channelPath, uid_t owner)
 {
     // Ask first: listening with access options would silently take the name
     // over from a widget that runs.
-    {
-        QLocalSocket probe;
-        const Listener listener = connectToListener(probe, channelPath, waitTime, owner);
-        if (listener == Listener::Ours || listener == Listener::Busy)
-            return false;
-    }
-    return clearSocketPath(channelPath) && m_server.listen(channelPath);
+    return !isHeldByUser(channelPath, waitTime, owner) && clearSocketPath(channelPath) && m_server.listen(channelPath);
 }
 
 void TimelineReloadServer::accept()

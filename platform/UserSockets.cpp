@@ -81,6 +81,13 @@ Listener connectToListener(QLocalSocket &socket, const QString &path, std::chron
     return busy ? Listener::Busy : Listener::None;
 }
 
+bool isHeldByUser(const QString &path, std::chrono::milliseconds timeout, uid_t owner)
+{
+    QLocalSocket probe;
+    const Listener listener = connectToListener(probe, path, timeout, owner);
+    return listener == Listener::Ours || listener == Listener::Busy;
+}
+
 bool clearSocketPath(const QString &path)
 {
     const std::optional<struct stat> info = linkStatus(path);

@@ -41,6 +41,10 @@ enum class Listener {
 Listener connectToListener(QLocalSocket &socket, const QString &path, std::chrono::milliseconds timeout,
                            uid_t owner = ::geteuid());
 
+// Whether a listener of `owner` holds `path`, answering or not: a new
+// listener must not take its place.
+bool isHeldByUser(const QString &path, std::chrono::milliseconds timeout, uid_t owner = ::geteuid());
+
 // Frees `path` for a new listener when nothing listens there: a socket
 // file, any other file, a link or an empty folder is removed; a folder with
 // content is moved aside. False when the name could not be freed.
