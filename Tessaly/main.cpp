@@ -6,6 +6,7 @@
 #include "Tessaly/views/FamilyView.h"
 #include "Vandrel/data/LocalTime.h"
 #include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/SessionSockets.h"
 #include "platform/TimelineReload.h"
 
 #include <QApplication>
@@ -123,14 +124,17 @@ int render(const Options &options)
 
 int runWidget(QApplication &app, const Options &options, QElapsedTimer sinceStart)
 {
-    const QString channel = vandrel::timelineChannelPath();
+    const std::optional<QString> channel = vandrel::timelineChannelPath();
     TessalyShell shell(options.mode, sinceStart);
-    if (!shell.listen(channel)) {
+    if (!channel) {
+        QTextStream(stderr) << "tessaly: no private folder for the reload channel; the application cannot reload "
+                               "this widget\n";
+    } else if (!shell.listen(*channel)) {
         // One widget per session: the running one shows what was asked.
         QStringList names;
         for (const WidgetFamily family : options.families)
             names << familyName(family);
-        platform::sendTimelineShow(channel, names);
+        platform::sendTimelineShow(*channel, names);
         return 0;
     }
     const QList<WidgetFamily> families = options.families.isEmpty() ? shell.rememberedFamilies() : options.families;
@@ -155,8 +159,10 @@ int main(int argc, char **argv)
         return printList();
     if (options.command == QLatin1String("--reload") || options.command == QLatin1String("--print-timeline")) {
         QCoreApplication app(argc, argv);
-        if (options.command == QLatin1String("--reload"))
-            return platform::sendTimelineReload(vandrel::timelineChannelPath()) ? 0 : 1;
+        if (options.command == QLatin1String("--reload")) {
+            const std::optional<QString> channel = vandrel::timelineChannelPath();
+            return channel && platform::sendTimelineReload(*channel) ? 0 : 1;
+        }
         return printTimeline(options);
     }
     if (options.command == QLatin1String("--render") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

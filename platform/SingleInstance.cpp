@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
-#include <QDir>
+#include "platform/UserSockets.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,35 +13,39 @@ namespace platform {
 namespace {
 
 constexpr int readTimeoutMs = 2000;
+// A copy that holds the socket answers a connection at once, even while busy.
+constexpr std::chrono::milliseconds probeTimeout{500};
 
 } // namespace
 
-QString instanceSocketPath(const QString &name, const QString &fallbackFolder)
+HandOver handOverToRunningInstance(const QString &path, const QByteArray &message, std::chrono::milliseconds deadline,
+                                   uid_t owner)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = fallbackFolder;
-    return QDir(folder).filePath(name + QStringLiteral(".instance"));
-}
-
-bool handOverToRunningInstance(const QString &path, const QByteArray &message, int timeoutMs)
-{
+    if (message.size() > SingleInstanceServer::maxMessageSize)
+        return HandOver::TooLong;
+    const QDeadlineTimer timer(deadline);
     QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(message + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+    switch (connectToListener(socket, path, deadline, owner)) {
+    case Listener::None:
+    case Listener::Foreign:
+        return HandOver::NoCopy;
+    case Listener::Busy:
+        return HandOver::NoAnswer;
+    case Listener::Ours:
+        break;
     }
-    return socket.readLine().trimmed() == "ok";
+    socket.write(message + '\n');
+    if (!socket.waitForBytesWritten(int(timer.remainingTime())))
+        return HandOver::NoAnswer;
+    while (!socket.canReadLine()) {
+        if (timer.hasExpired() || !socket.waitForReadyRead(int(timer.remainingTime())))
+            return HandOver::NoAnswer;
+    }
+    return socket.readLine().trimmed() == "ok" ? HandOver::Taken : HandOver::NoAnswer;
 }
 
-SingleInstanceServer::SingleInstanceServer(QString path, QObject *parent)
-    : QObject(parent), m_path(std::move(path))
+SingleInstanceServer::SingleInstanceServer(QString path, uid_t owner, QObject *parent)
+    : QObject(parent), m_path(std::move(path)), m_owner(owner)
 {
 }
 
@@ -49,26 +55,23 @@ SingleInstanceServer::~SingleInstanceServer()
         m_server->close();
 }
 
-bool SingleInstanceServer::listen()
+SingleInstanceServer::Listen SingleInstanceServer::listen()
 {
-    // A socket file nobody answers on is a crashed copy's: take its place.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(500))
-            return false;
-    }
-    QLocalServer::removeServer(m_path);
+    if (isHeldByUser(m_path, probeTimeout, m_owner))
+        return Listen::CopyRunning;
+    // A crashed copy's socket, or anything else in its place.
+    if (!clearSocketPath(m_path))
+        return Listen::Failed;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {
         delete m_server;
         m_server = nullptr;
-        return false;
+        return Listen::Failed;
     }
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::acceptPending);
-    return true;
+    return Listen::Listening;
 }
 
 void SingleInstanceServer::acceptPending()

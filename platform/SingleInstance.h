@@ -4,34 +4,56 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
+#include <sys/types.h>
+#include <unistd.h>
+
 class QLocalServer;
 
 // One running copy of a program per user and session: the first copy listens
-// on a user-private local socket; a later copy hands its message over and
-// ends. A socket left behind by a copy that crashed does not stop a new start.
+// on a local socket in a private folder of the user (see UserSockets.h); a
+// later copy hands its message over and ends. A socket left behind by a copy
+// that crashed, or anything else left at its name, does not stop a new start.
 namespace platform {
 
-// `$XDG_RUNTIME_DIR/<name>.instance`, or `<fallbackFolder>/<name>.instance`
-// when there is no runtime folder.
-QString instanceSocketPath(const QString &name, const QString &fallbackFolder);
+// What became of a message for the running copy.
+enum class HandOver {
+    Taken,    // a running copy took it
+    NoCopy,   // no copy of this user listens: this start is the first
+    NoAnswer, // a copy holds the socket but did not take the message in time
+    TooLong,  // longer than a copy takes; nothing was sent
+};
 
-// Sends `message` to the copy listening at `path`; true when it took it (it
-// answers "ok"), within `timeoutMs`. False when nobody listens.
-bool handOverToRunningInstance(const QString &path, const QByteArray &message, int timeoutMs = 2000);
+// How long a later start waits for the running copy, which may be busy.
+inline constexpr std::chrono::milliseconds handOverDeadline{5000};
+
+// Sends `message` (one line, without its newline) to the copy listening at
+// `path`, run by `owner`; a listener of another user is no copy of ours.
+HandOver handOverToRunningInstance(const QString &path, const QByteArray &message,
+                                   std::chrono::milliseconds deadline = handOverDeadline, uid_t owner = ::geteuid());
 
 class SingleInstanceServer : public QObject
 {
     Q_OBJECT
 public:
-    // Longest message taken; anything longer is refused.
+    // Longest message taken, in bytes without its newline; anything longer
+    // is refused.
     static constexpr qsizetype maxMessageSize = 4096;
 
-    explicit SingleInstanceServer(QString path, QObject *parent = nullptr);
+    enum class Listen {
+        Listening,
+        CopyRunning, // a copy of `owner` holds the socket (it may not answer)
+        Failed,      // the socket could not be made
+    };
+
+    // Copies run by `owner` are the ones that count as running.
+    explicit SingleInstanceServer(QString path, uid_t owner = ::geteuid(), QObject *parent = nullptr);
     ~SingleInstanceServer() override;
 
-    // Starts listening; removes a socket file no copy answers on. False when
-    // another copy answers there, or the socket cannot be made.
-    bool listen();
+    // Starts listening in place of whatever holds the name without a copy
+    // of `owner` behind it.
+    Listen listen();
     QString path() const { return m_path; }
 
 Q_SIGNALS:
@@ -42,6 +64,7 @@ private:
     void acceptPending();
 
     QString m_path;
+    uid_t m_owner;
     QLocalServer *m_server = nullptr;
 };
 

@@ -1,31 +1,23 @@
 #include "platform/TimelineReload.h"
 
-#include <QDir>
+#include "platform/UserSockets.h"
+
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 
 namespace platform {
 
 namespace {
-constexpr int waitMilliseconds = 50;
-}
 
-QString timelineChannelPath(const QString &name, const QString &fallbackFolder)
-{
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = fallbackFolder;
-    return QDir(folder).filePath(name + QStringLiteral(".timelines"));
-}
+constexpr std::chrono::milliseconds waitTime{50};
+constexpr int waitMilliseconds = int(waitTime.count());
 
-namespace {
-
-bool sendLines(const QString &channelPath, const QByteArray &lines)
+bool sendLines(const QString &channelPath, const QByteArray &lines, uid_t owner)
 {
     QLocalSocket socket;
-    socket.connectToServer(channelPath, QIODevice::WriteOnly);
-    if (!socket.waitForConnected(waitMilliseconds))
+    if (connectToListener(socket, channelPath, waitTime, owner) != Listener::Ours)
         return false;
     socket.write(lines);
     const bool written = socket.waitForBytesWritten(waitMilliseconds);
@@ -35,17 +27,17 @@ bool sendLines(const QString &channelPath, const QByteArray &lines)
 
 } // namespace
 
-bool sendTimelineReload(const QString &channelPath)
+bool sendTimelineReload(const QString &channelPath, uid_t owner)
 {
-    return sendLines(channelPath, "reload\n");
+    return sendLines(channelPath, "reload\n", owner);
 }
 
-bool sendTimelineShow(const QString &channelPath, const QStringList &names)
+bool sendTimelineShow(const QString &channelPath, const QStringList &names, uid_t owner)
 {
     QByteArray lines;
     for (const QString &name : names)
         lines += "show " + name.toUtf8() + '\n';
-    return sendLines(channelPath, lines);
+    return sendLines(channelPath, lines, owner);
 }
 
 TimelineReloadServer::TimelineReloadServer(QStringList showNames, QObject *parent)
@@ -55,18 +47,11 @@ TimelineReloadServer::TimelineReloadServer(QStringList showNames, QObject *paren
     connect(&m_server, &QLocalServer::newConnection, this, &TimelineReloadServer::accept);
 }
 
-bool TimelineReloadServer::listen(const QString &channelPath)
+bool TimelineReloadServer::listen(const QString &channelPath, uid_t owner)
 {
     // Ask first: listening with access options would silently take the name
     // over from a widget that runs.
-    QLocalSocket probe;
-    probe.connectToServer(channelPath);
-    if (probe.waitForConnected(waitMilliseconds)) {
-        probe.abort();
-        return false;
-    }
-    QLocalServer::removeServer(channelPath);
-    return m_server.listen(channelPath);
+    return !isHeldByUser(channelPath, waitTime, owner) && clearSocketPath(channelPath) && m_server.listen(channelPath);
 }
 
 void TimelineReloadServer::accept()

@@ -5,77 +5,11 @@
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/TokenStore.h"
 
-#include <QCoroSignal>
-#include <QObject>
-#include <QPointer>
-#include <QTimer>
-
 namespace tessaly {
 
 using namespace vandrel;
 
 namespace {
-
-// Which side of a race has ended.
-class RaceState : public QObject
-{
-    Q_OBJECT
-public:
-    bool syncEnded = false;
-    bool saved = false;
-    bool limitReached = false;
-
-    void endSync(bool savedCache)
-    {
-        syncEnded = true;
-        saved = savedCache;
-        Q_EMIT changed();
-    }
-    void reachLimit()
-    {
-        limitReached = true;
-        Q_EMIT changed();
-    }
-
-Q_SIGNALS:
-    void changed();
-};
-
-QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
-{
-    const bool saved = co_await std::move(sync);
-    if (state)
-        state->endSync(saved);
-}
-
-// The first of the sync and the time limit to end wins; the other is given
-// up, and both have ended when this returns; true when the sync saved. The
-// race's objects live on the heap and go with deleteLater(): this coroutine
-// resumes inside their signals.
-QCoro::Task<bool> raceSync(std::chrono::milliseconds limit)
-{
-    auto *state = new RaceState;
-    auto *timer = new QTimer(state);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, state, &RaceState::reachLimit);
-
-    const auto scope = std::make_shared<RequestScope>();
-    QCoro::Task<> watcher = watchSync(CalendarSync::syncCache(scope), state);
-    if (!state->syncEnded) {
-        timer->start(limit);
-        co_await qCoro(state, &RaceState::changed);
-    }
-    timer->stop();
-    if (!state->syncEnded) {
-        scope->cancel();
-        if (!state->syncEnded)
-            co_await qCoro(state, &RaceState::changed);
-    }
-    co_await std::move(watcher);
-    const bool saved = state->saved;
-    state->deleteLater();
-    co_return saved;
-}
 
 // The race is held by value: it outlives this request even when the
 // provider that started it is gone.
@@ -98,7 +32,7 @@ QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
         co_return;
     }
     m_running = true;
-    const bool saved = co_await raceSync(limit);
+    const bool saved = co_await CalendarSync::syncCacheWithin(limit);
     m_running = false;
     Q_EMIT ended(saved);
 }
@@ -135,5 +69,3 @@ QCoro::Task<Timeline> Provider::refreshAndBuildTimeline(WidgetFamily family) con
 }
 
 } // namespace tessaly
-
-#include "Provider.moc"

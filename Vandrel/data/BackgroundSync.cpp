@@ -7,7 +7,13 @@
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/TokenStore.h"
 
+#include <QCoroSignal>
 #include <QDebug>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <optional>
 
 namespace vandrel::CalendarSync {
 
@@ -52,6 +58,36 @@ QCoro::Task<bool> runSync(std::shared_ptr<RequestScope> scope)
     co_return saved;
 }
 
+// Which side of a race has ended.
+class RaceState : public QObject
+{
+    Q_OBJECT
+public:
+    std::optional<bool> saved; // once the sync has ended
+    bool limitReached = false;
+
+    void endSync(bool result)
+    {
+        saved = result;
+        Q_EMIT changed();
+    }
+    void reachLimit()
+    {
+        limitReached = true;
+        Q_EMIT changed();
+    }
+
+Q_SIGNALS:
+    void changed();
+};
+
+QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
+{
+    const bool saved = co_await std::move(sync);
+    if (state)
+        state->endSync(saved);
+}
+
 } // namespace
 
 QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope)
@@ -61,4 +97,34 @@ QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope)
     return runSync(std::move(scope));
 }
 
+// The first of the sync and the time limit to end wins; the other is given
+// up. The race's objects live on the heap and go with deleteLater(): this
+// coroutine resumes inside their signals.
+QCoro::Task<bool> syncCacheWithin(std::chrono::milliseconds limit)
+{
+    auto *state = new RaceState;
+    auto *timer = new QTimer(state);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, state, &RaceState::reachLimit);
+
+    const auto scope = std::make_shared<RequestScope>();
+    QCoro::Task<> watcher = watchSync(syncCache(scope), state);
+    if (!state->saved) {
+        timer->start(limit);
+        co_await qCoro(state, &RaceState::changed);
+    }
+    timer->stop();
+    if (!state->saved) {
+        scope->cancel();
+        if (!state->saved)
+            co_await qCoro(state, &RaceState::changed);
+    }
+    co_await std::move(watcher);
+    const bool saved = state->saved.value_or(false);
+    state->deleteLater();
+    co_return saved;
+}
+
 } // namespace vandrel::CalendarSync
+
+#include "BackgroundSync.moc"

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 
 namespace vandrel::CalendarSync {
@@ -22,5 +23,10 @@ inline constexpr int windowDays = 124;
 // already past its last request still saves. Other requests of the process
 // (another sync beside it) are not touched.
 QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope = nullptr);
+
+// A sync raced against `limit`: one still waiting then is cancelled (its
+// failure printed, nothing saved) and has ended when this returns. True only
+// when the items were fetched and saved.
+QCoro::Task<bool> syncCacheWithin(std::chrono::milliseconds limit);
 
 } // namespace vandrel::CalendarSync

@@ -1,11 +1,25 @@
 #include "Vandrel/intents/AnswerText.h"
 
+#include "Vandrel/data/TerminalText.h"
 #include "Vandrel/intents/Answers.h"
 
 namespace vandrel::intents {
 
-AnswerText answerText(const QList<CalendarEvent> &items, const QDateTime &now, const Invocation &invocation,
-                      bool includeTasks)
+namespace {
+
+// A title can be megabytes long; a line holds a few hundred characters.
+QList<CalendarEvent> withShortTexts(QList<CalendarEvent> items)
+{
+    for (CalendarEvent &item : items) {
+        item.title = shortened(item.title, maxItemTextLength);
+        if (item.location)
+            item.location = shortened(*item.location, maxItemTextLength);
+    }
+    return items;
+}
+
+AnswerText composed(const QList<CalendarEvent> &items, const QDateTime &now, const Invocation &invocation,
+                    bool includeTasks)
 {
     switch (invocation.kind) {
     case IntentKind::NextClass: {
@@ -24,14 +38,12 @@ AnswerText answerText(const QList<CalendarEvent> &items, const QDateTime &now, c
     return {};
 }
 
-QString printable(QString text)
+} // namespace
+
+AnswerText answerText(const QList<CalendarEvent> &items, const QDateTime &now, const Invocation &invocation,
+                      bool includeTasks)
 {
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
-            c = QLatin1Char(' ');
-    }
-    return text;
+    return composed(withShortTexts(items), now, invocation, includeTasks);
 }
 
 } // namespace vandrel::intents

@@ -16,11 +16,12 @@ struct AnswerText {
     QStringList snippet;
 };
 
+// The longest title or location an answer prints; a longer one is cut, with "…".
+inline constexpr qsizetype maxItemTextLength = 200;
+
+// The answer to `invocation`, with every item's title and location cut to
+// `maxItemTextLength`.
 AnswerText answerText(const QList<CalendarEvent> &items, const QDateTime &now, const Invocation &invocation,
                       bool includeTasks);
-
-// Control characters (C0, DEL, C1) as spaces, so that an item's text cannot
-// drive the terminal it is printed on.
-QString printable(QString text);
 
 } // namespace vandrel::intents

@@ -1,6 +1,7 @@
 #include "Vandrel/intents/IntentCommand.h"
 
 #include "Vandrel/data/BackgroundSync.h"
+#include "Vandrel/data/TerminalText.h"
 #include "Vandrel/intents/AnswerText.h"
 #include "Vandrel/intents/CommandLine.h"
 #include "Vandrel/intents/IntentData.h"
@@ -18,7 +19,7 @@ namespace {
 
 void print(QTextStream &stream, const QString &line)
 {
-    stream << printable(line) << '\n';
+    stream << terminalText(line) << '\n';
 }
 
 QString cacheNote(EventStore::LoadProblem problem)
@@ -33,10 +34,10 @@ QString cacheNote(EventStore::LoadProblem problem)
     return {};
 }
 
-int answer(const Command &command)
+int answer(const Command &command, std::chrono::milliseconds deadline)
 {
     const Clock clock = [fixed = command.now] { return fixed ? *fixed : QDateTime::currentDateTimeUtc(); };
-    QCoro::waitFor(refreshCacheIfStale(clock, [] { return CalendarSync::syncCache(); }));
+    QCoro::waitFor(refreshCacheIfStale(clock, [deadline] { return CalendarSync::syncCacheWithin(deadline); }));
     const QDateTime now = clock(); // once: every test and sentence of the answer uses it
     const CachedItems cached = readCachedItems();
     const AnswerText text = answerText(cached.items, now, command.invocation, command.includeTasks);
@@ -52,7 +53,7 @@ int answer(const Command &command)
     err.flush();
 
     if (command.speak) {
-        if (const std::optional<QString> failure = platform::Speaker().speak(printable(text.dialog)))
+        if (const std::optional<QString> failure = platform::Speaker().speak(terminalText(text.dialog)))
             print(err, QStringLiteral("vandrel: could not speak the answer: ") + *failure);
     }
     return 0;
@@ -60,7 +61,7 @@ int answer(const Command &command)
 
 } // namespace
 
-int runCommand(const QStringList &arguments)
+int runCommand(const QStringList &arguments, std::chrono::milliseconds deadline)
 {
     const Command command = parseCommand(arguments, applicationName());
     QTextStream out(stdout);
@@ -88,7 +89,7 @@ int runCommand(const QStringList &arguments)
     std::unique_ptr<QCoreApplication> application;
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(argc, argv);
-    return answer(command);
+    return answer(command, deadline);
 }
 
 } // namespace vandrel::intents

@@ -94,8 +94,8 @@ MyApp::MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent) : QOb
 
 MyApp::~MyApp()
 {
-    for (const QPointer<MainWindow> &window : std::as_const(m_mainWindows))
-        delete window.data();
+    for (MainWindow *window : mainWindows())
+        delete window;
     delete m_settings.data();
     delete m_about.data();
 }
@@ -144,21 +144,27 @@ MainWindow *MyApp::openMainWindow()
     connect(window, &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
     connect(window, &MainWindow::activated, this, &MyApp::noteActive);
     connect(window, &MainWindow::focusRequested, this, [this] { focusExistingMainWindow(); });
-    connect(window, &QObject::destroyed, this, [this] {
-        m_mainWindows.removeAll(nullptr);
-        m_activeOrder.removeAll(nullptr);
-    });
+    // Queued: while destroyed() is emitted the window is no MainWindow any
+    // more, and its pointer is not yet null.
+    connect(window, &QObject::destroyed, this, &MyApp::forgetClosedWindows, Qt::QueuedConnection);
     window->show();
     Q_EMIT mainWindowOpened(window);
     return window;
+}
+
+void MyApp::forgetClosedWindows()
+{
+    const auto closed = [](const QPointer<MainWindow> &window) { return window.isNull(); };
+    m_mainWindows.removeIf(closed);
+    m_activeOrder.removeIf(closed);
 }
 
 QList<MainWindow *> MyApp::mainWindows() const
 {
     QList<MainWindow *> windows;
     for (const QPointer<MainWindow> &window : m_mainWindows) {
-        if (window)
-            windows.append(window);
+        if (!window.isNull())
+            windows.append(window.data());
     }
     return windows;
 }
@@ -166,8 +172,8 @@ QList<MainWindow *> MyApp::mainWindows() const
 MainWindow *MyApp::lastActiveMainWindow() const
 {
     for (const QPointer<MainWindow> &window : m_activeOrder) {
-        if (window)
-            return window;
+        if (!window.isNull())
+            return window.data();
     }
     return nullptr;
 }

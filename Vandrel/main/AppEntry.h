@@ -82,6 +82,7 @@ private:
     void followTray(bool shown);
     bool hasOpenWindow() const;
     void noteActive(MainWindow *window);
+    void forgetClosedWindows();
     QList<QWidget *> windowsInOrder() const;
     QWidget *openSingleWindow(QPointer<QWidget> &window, const std::function<QWidget *()> &create);
 

@@ -6,7 +6,7 @@
 #include "Vandrel/data/BuildConfig.h"
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/GoogleAuth.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/SessionSockets.h"
 #include "Vandrel/editing/ui/courses/CoursesInSettings.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/LaunchRequest.h"
@@ -17,26 +17,34 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QThreadPool>
 
 #include <cstdio>
 
 namespace {
 
-// Named after the shared folder, so that a demo and a real start never meet.
-QString instanceSocket()
+void printLine(const QString &line)
 {
-    const std::optional<QString> folder = vandrel::sharedFolder();
-    const QString name = folder ? QFileInfo(QDir::cleanPath(*folder)).fileName() : QStringLiteral("vandrel");
-    return platform::instanceSocketPath(name, folder.value_or(QDir::tempPath()));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 void printWarnings(const QStringList &warnings)
 {
     for (const QString &warning : warnings)
-        std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+        printLine(warning);
+}
+
+// A later start ends here whatever became of its message: it never runs as a
+// second copy beside one that holds the socket.
+int endLaterStart(platform::HandOver result, const vandrel::LaunchRequest &request)
+{
+    if (result == platform::HandOver::Taken) {
+        printWarnings(request.warnings);
+        return 0;
+    }
+    printLine(QStringLiteral("vandrel: Vandrel is running but did not answer within %1 s; try again")
+                  .arg(platform::handOverDeadline.count() / 1000));
+    return 1;
 }
 
 } // namespace
@@ -44,10 +52,18 @@ void printWarnings(const QStringList &warnings)
 int vandrelApplicationMain(int argc, char **argv)
 {
     const vandrel::LaunchRequest request = vandrel::parseLaunchArguments(vandrel::programArguments(argc, argv));
-    const QString socket = instanceSocket();
-    if (platform::handOverToRunningInstance(socket, vandrel::encodeRequest(request))) {
-        printWarnings(request.warnings);
-        return 0;
+    if (!request.error.isEmpty()) {
+        printLine(request.error);
+        return 2;
+    }
+    const QByteArray message = vandrel::encodeRequest(request);
+    const std::optional<QString> socket = vandrel::instanceSocketPath();
+    if (!socket) {
+        printLine(QStringLiteral("vandrel: no private folder for the instance socket; links will open new copies"));
+    } else {
+        const platform::HandOver result = platform::handOverToRunningInstance(*socket, message);
+        if (result != platform::HandOver::NoCopy)
+            return endLaterStart(result, request);
     }
 
     // Decoding the cache takes about as long as connecting to the display:
@@ -65,21 +81,28 @@ int vandrelApplicationMain(int argc, char **argv)
     platform::useInstalledIconThemes();
     vandrel::hostCoursesInSettings();
 
-    platform::SingleInstanceServer server(socket);
-    if (!server.listen()) {
-        // Another copy started at the same moment: it takes this start.
-        if (platform::handOverToRunningInstance(socket, vandrel::encodeRequest(request))) {
-            printWarnings(request.warnings);
-            return 0;
+    std::optional<platform::SingleInstanceServer> server;
+    if (socket) {
+        server.emplace(*socket);
+        switch (server->listen()) {
+        case platform::SingleInstanceServer::Listen::Listening:
+            break;
+        case platform::SingleInstanceServer::Listen::CopyRunning:
+            // Another copy started at the same moment: it takes this start.
+            return endLaterStart(platform::handOverToRunningInstance(*socket, message), request);
+        case platform::SingleInstanceServer::Listen::Failed:
+            printLine(QStringLiteral("vandrel: cannot listen for later starts; links will open new copies"));
+            break;
         }
-        std::fprintf(stderr, "vandrel: cannot listen for later starts; links will open new copies\n");
     }
 
     vandrel::GoogleAuth::setDefaultBrowserOpener(platform::desktopBrowserOpener());
     vandrel::WindowViews::install();
     vandrel::MyApp application;
-    QObject::connect(&server, &platform::SingleInstanceServer::messageReceived, &application,
-                     &vandrel::MyApp::handleMessage);
+    if (server) {
+        QObject::connect(&*server, &platform::SingleInstanceServer::messageReceived, &application,
+                         &vandrel::MyApp::handleMessage);
+    }
     application.start(request);
     return app.exec();
 }

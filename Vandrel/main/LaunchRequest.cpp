@@ -1,6 +1,8 @@
 #include "Vandrel/main/LaunchRequest.h"
 
 #include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/TerminalText.h"
+#include "platform/SingleInstance.h"
 
 namespace vandrel {
 
@@ -20,20 +22,16 @@ const QStringList qtFlags = {
 const QByteArray activateLine = "activate";
 const QByteArray backgroundLine = "background";
 
-// An argument as it may be shown on a terminal: control characters become
-// spaces, and it is cut short.
+// An argument as it may be shown on a terminal.
 QString printable(const QString &argument)
 {
-    QString shown = argument.left(200);
-    for (QChar &c : shown) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
-            c = QLatin1Char(' ');
-    }
-    return shown;
+    return terminalText(shortened(argument, 200));
 }
 const QByteArray openPrefix = "open ";
 
 } // namespace
+
+const qsizetype maxLinkSize = platform::SingleInstanceServer::maxMessageSize - openPrefix.size();
 
 QStringList programArguments(int argc, char **argv)
 {
@@ -73,6 +71,12 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments)
         }
         if (argument.startsWith(QLatin1String("quorlet:"), Qt::CaseInsensitive)) {
             const QUrl link(argument, QUrl::StrictMode);
+            if (const qsizetype size = link.toEncoded().size(); size > maxLinkSize) {
+                request.error = QStringLiteral("vandrel: the link is too long (%1 bytes; at most %2)")
+                                    .arg(size)
+                                    .arg(maxLinkSize);
+                continue;
+            }
             if (argument.startsWith(QLatin1String("quorlet:")) && isItemLink(link))
                 request.link = link;
             else
@@ -96,13 +100,13 @@ std::optional<LaunchRequest> decodeRequest(const QByteArray &line)
     if (line == activateLine)
         return LaunchRequest{};
     if (line == backgroundLine)
-        return LaunchRequest{std::nullopt, true, {}};
+        return LaunchRequest{std::nullopt, true, {}, {}};
     if (!line.startsWith(openPrefix))
         return std::nullopt;
     const QUrl link = QUrl::fromEncoded(line.mid(openPrefix.size()), QUrl::StrictMode);
     if (!isItemLink(link))
         return std::nullopt;
-    return LaunchRequest{link, false, {}};
+    return LaunchRequest{link, false, {}, {}};
 }
 
 } // namespace vandrel

@@ -16,6 +16,9 @@ struct LaunchRequest {
     bool background = false;
     // One line per argument that was ignored, for the terminal.
     QStringList warnings;
+    // A usage error, for the terminal: the start does nothing else and ends
+    // with status 2.
+    QString error;
 
     // The same request: the warnings stay with the start that printed them.
     friend bool operator==(const LaunchRequest &a, const LaunchRequest &b)
@@ -31,11 +34,15 @@ QStringList programArguments(int argc, char **argv);
 // which never reaches a window.
 bool isHeadlessCommand(const QStringList &arguments);
 
+// The longest link a start takes, in bytes as encoded: with "open " before
+// it, the longest line the running copy takes.
+extern const qsizetype maxLinkSize;
+
 // Reads the arguments after the program's name. A well-formed
 // "quorlet://event?id=…" link is kept (the last one wins) and
 // `--background` noted; anything else, a malformed link included, is
-// ignored with one warning. Qt's own window
-// options (-platform, -display, …) are left to Qt.
+// ignored with one warning. A link longer than `maxLinkSize` is an error.
+// Qt's own window options (-platform, -display, …) are left to Qt.
 LaunchRequest parseLaunchArguments(const QStringList &arguments);
 
 // Whether `link` is an item link: scheme "quorlet", host "event" and an

@@ -1,6 +1,7 @@
 #include "common/TestEnvironment.h"
 
 #include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/TerminalText.h"
 #include "Vandrel/data/TextStyles.h"
 
 #include <QFontInfo>
@@ -223,6 +224,69 @@ private slots:
         QCOMPARE(size(TextStyle::Caption2), size(TextStyle::Caption));
         QCOMPARE(textStyleFont(TextStyle::Caption2, base, QFont::Medium).weight(), QFont::Medium);
         QCOMPARE(textStyleFont(TextStyle::Caption, base).family(), base.family());
+    }
+
+    // Each character that could drive, reorder or split a terminal line.
+    void terminalText_data()
+    {
+        QTest::addColumn<char16_t>("character");
+        const QList<QPair<const char *, char16_t>> characters = {
+            {"NUL", 0x0000}, {"ESC", 0x001b}, {"line feed", 0x000a}, {"DEL", 0x007f}, {"CSI", 0x009b},
+            {"Arabic letter mark", 0x061c}, {"left-to-right mark", 0x200e}, {"right-to-left mark", 0x200f},
+            {"line separator", 0x2028}, {"paragraph separator", 0x2029},
+            {"left-to-right embedding", 0x202a}, {"right-to-left embedding", 0x202b},
+            {"pop directional formatting", 0x202c}, {"left-to-right override", 0x202d},
+            {"right-to-left override", 0x202e}, {"left-to-right isolate", 0x2066},
+            {"right-to-left isolate", 0x2067}, {"first strong isolate", 0x2068},
+            {"pop directional isolate", 0x2069},
+        };
+        for (const auto &[name, character] : characters)
+            QTest::newRow(name) << character;
+    }
+
+    void terminalText()
+    {
+        QFETCH(char16_t, character);
+        const QString title = QStringLiteral("Lab") + QChar(character) + QStringLiteral("3");
+        QCOMPARE(vandrel::terminalText(title), QStringLiteral("Lab 3"));
+    }
+
+    void terminalTextKeepsPrintableText()
+    {
+        const QString text = QStringLiteral("Café · Ünïcode — \u05e9\u05dc\u05d5\u05dd \U0001F44D\u200d\u2764 tab-free");
+        QCOMPARE(vandrel::terminalText(text), text);
+    }
+
+    void shortened_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString a9 = QString(9, u'a');
+        QTest::newRow("short enough") << a9 + u'b' << a9 + u'b';
+        QTest::newRow("one over") << a9 + QStringLiteral("bc") << a9 + u'…';
+        QTest::newRow("a surrogate pair is not split")
+            << QString(8, u'a') + QStringLiteral("\U0001F600xyz") << QString(8, u'a') + u'…';
+        QTest::newRow("a letter keeps its accent")
+            << QString(8, u'a') + QStringLiteral("e\u0301\u0302xyz") << QString(8, u'a') + u'…';
+        QTest::newRow("an emoji with its skin tone stays whole")
+            << QString(7, u'a') + QStringLiteral("\U0001F44D\U0001F3FDxyz") << QString(7, u'a') + u'…';
+        QTest::newRow("one character longer than the line") << QStringLiteral("e") + QString(20, QChar(0x0301))
+                                                            << QStringLiteral("…");
+    }
+
+    void shortened()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(vandrel::shortened(text, 10), expected);
+    }
+
+    void shortenedReadsOnlyTheStart()
+    {
+        const QString huge(10'000'000, u'x');
+        const QString cut = vandrel::shortened(huge, 200);
+        QCOMPARE(cut.size(), 200);
+        QVERIFY(cut.endsWith(u'…'));
     }
 };
 

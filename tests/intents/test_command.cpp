@@ -229,16 +229,48 @@ private slots:
                                            "The cached timetable could not be read; open Vandrel to refresh it.\n");
     }
 
-    // Invitations can carry any title: no escape sequence reaches the terminal.
+    void controlCharactersArePrintedAsSpaces_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("escape sequences") << QStringLiteral("Lab\x1b]0;owned\x07 \x9b" "2J\x7f" "now")
+                                          << "Lab ]0;owned   2J now";
+        QTest::newRow("bidirectional marks and separators")
+            << QStringLiteral("Lab\u202e\u2066gnp.exe\u2069\u202a\u202b\u202c\u202d\u2067\u2068\u200e\u200f\u061c"
+                              "\u2028\u2029end")
+            << "Lab  gnp.exe            end";
+    }
+
+    // Invitations can carry any title: nothing in it drives the terminal,
+    // reorders the line or breaks it.
     void controlCharactersArePrintedAsSpaces()
     {
-        writeCache(oneClass(QStringLiteral("Lab\x1b]0;owned\x07 \x9b" "2J\x7f" "now"), QStringLiteral("Room\n4")));
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        writeCache(oneClass(title, QStringLiteral("Room\n4\u2028")));
         const Run result = run({"intent", "next-class", fixtureNow});
         QCOMPARE(result.exitCode, 0);
-        QCOMPARE(result.out.split('\n').value(1), "Lab ]0;owned   2J now");
-        QVERIFY(result.out.contains("· Room 4\n"));
-        for (const QChar c : result.out)
-            QVERIFY(c == '\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7f && (c.unicode() < 0x80 || c.unicode() > 0x9f)));
+        QCOMPARE(result.out.split('\n').value(1), shown);
+        QVERIFY(result.out.contains("· Room 4 \n"));
+        for (const QChar c : result.out) {
+            const char16_t u = c.unicode();
+            QVERIFY(u == '\n' || (u >= 0x20 && u != 0x7f && (u < 0x80 || u > 0x9f)));
+            QVERIFY(u != 0x061c && u != 0x200e && u != 0x200f && (u < 0x2028 || u > 0x202e) && (u < 0x2066 || u > 0x2069));
+        }
+    }
+
+    // A title of megabytes prints as a line of 200 characters.
+    void aLongTitleIsCut()
+    {
+        writeCache(oneClass(QString(10'000'000, u'x'), QString(300, u'r')));
+        const Run result = run({"intent", "next-class", fixtureNow});
+        QCOMPARE(result.exitCode, 0);
+        const QString cut = QString(199, u'x') + u'…';
+        const QStringList lines = result.out.split('\n');
+        QVERIFY(lines.value(0).startsWith(cut + QStringLiteral(" starts in ")));
+        QCOMPARE(lines.value(1), cut);
+        QVERIFY(lines.value(2).endsWith(QString(199, u'r') + u'…'));
+        QVERIFY2(result.out.size() < 1000, qPrintable(QString::number(result.out.size())));
     }
 
     void speech_data()

@@ -14,6 +14,7 @@
 #include "platform/MemorySecretStore.h"
 #include "platform/TimelineReload.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLocalSocket>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace tessaly;
 using namespace std::chrono_literals;
@@ -300,6 +303,58 @@ private Q_SLOTS:
         QTRY_COMPARE(reloadSpy.size(), 1);
         platform::TimelineReloadServer second({"small"});
         QVERIFY(!second.listen(path));
+    }
+
+    // A listener run by another user (the check told another user id) is
+    // sent nothing and does not keep a widget of ours from listening.
+    void aWidgetOfAnotherUserIsNoWidgetOfOurs()
+    {
+        platform::TimelineReloadServer theirs({"small"});
+        const QString path = m_home->filePath(QStringLiteral("test.timelines"));
+        QVERIFY(theirs.listen(path));
+        QSignalSpy theirReloads(&theirs, &platform::TimelineReloadServer::reloadRequested);
+        const uid_t someoneElse = ::geteuid() + 1;
+        QVERIFY(!platform::sendTimelineReload(path, someoneElse));
+        QVERIFY(!platform::sendTimelineShow(path, {"small"}, someoneElse));
+        QTest::qWait(100);
+        QCOMPARE(theirReloads.size(), 0);
+
+        platform::TimelineReloadServer ours({"small"});
+        QVERIFY(ours.listen(path, someoneElse));
+    }
+
+    void anythingButASocketAtTheChannelIsReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("an empty folder") << "folder";
+        QTest::newRow("a folder with a file") << "full folder";
+        QTest::newRow("a file") << "file";
+    }
+
+    void anythingButASocketAtTheChannelIsReplaced()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_home->filePath(QStringLiteral("test.timelines"));
+        if (kind == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkdir(path));
+            if (kind == QLatin1String("full folder"))
+                QVERIFY(QFile(path + QStringLiteral("/kept")).open(QIODevice::WriteOnly));
+        }
+        QVERIFY(!platform::sendTimelineReload(path));
+        platform::TimelineReloadServer server({"small"});
+        QVERIFY(server.listen(path));
+        QSignalSpy reloadSpy(&server, &platform::TimelineReloadServer::reloadRequested);
+        QVERIFY(platform::sendTimelineReload(path));
+        QTRY_COMPARE(reloadSpy.size(), 1);
+        if (kind == QLatin1String("full folder")) {
+            // What was in the folder is moved aside, not deleted.
+            const QStringList aside = QDir(m_home->path()).entryList({QStringLiteral("test.timelines.moved-*")});
+            QCOMPARE(aside.size(), 1);
+            QVERIFY(QFile::exists(m_home->filePath(aside.first() + QStringLiteral("/kept"))));
+        }
     }
 
     void deepLinkRoundTrips_data()

@@ -3,7 +3,7 @@
 // Small fixtures of the Settings tests: a home of their own, and a widget
 // that counts the reload requests it receives.
 
-#include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/SessionSockets.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -39,8 +39,9 @@ class ReloadCounter
 public:
     ReloadCounter()
     {
-        QLocalServer::removeServer(vandrel::timelineChannelPath());
-        m_server.listen(vandrel::timelineChannelPath());
+        const QString channel = vandrel::timelineChannelPath().value_or(QString());
+        QLocalServer::removeServer(channel);
+        m_server.listen(channel);
         QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
             while (QLocalSocket *socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Outside text (item titles, arguments) as printed on a terminal.
+namespace vandrel {
+
+// Control characters (C0, DEL, C1) and the marks that would reorder or split
+// what the terminal shows (bidirectional marks, embeddings, overrides and
+// isolates; line and paragraph separators) as spaces, one for one.
+QString terminalText(QString text);
+
+// `text` when it has at most `maxLength` UTF-16 units; else its start, cut
+// between two user-perceived characters, and "…", in at most `maxLength`.
+QString shortened(const QString &text, qsizetype maxLength);
+
+} // namespace vandrel
