@@ -5,6 +5,8 @@
 #include "Vandrel/data/EventCache.h"
 #include "Vandrel/data/TokenStore.h"
 
+#include <QCoroSignal>
+
 namespace tessaly {
 
 using namespace vandrel;
