@@ -35,3 +35,42 @@ inline void useZoneAndLocale(const char *zone, const char *locale)
 }
 
 } // namespace testenv
+
+#include <QFile>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace testenv {
+
+// Starts this test again on a D-Bus session bus of its own (dbus-run-session),
+// so that a test of bus services never talks to the desktop's bus and runs
+// alone as it runs under CTest. Returns only when already on such a bus or when
+// dbus-run-session cannot be started.
+inline void useOwnSessionBus()
+{
+    constexpr char marker[] = "VANDREL_TEST_OWN_BUS";
+    if (qEnvironmentVariableIsSet(marker))
+        return;
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return;
+    std::vector<std::string> args;
+    for (const QByteArray &arg : cmdline.readAll().split('\0'))
+        args.emplace_back(arg.constData(), arg.size());
+    if (!args.empty() && args.back().empty())
+        args.pop_back();
+    if (args.empty())
+        return;
+    args[0] = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
+    std::vector<const char *> command{"dbus-run-session", "--"};
+    for (const std::string &arg : args)
+        command.push_back(arg.c_str());
+    command.push_back(nullptr);
+    qputenv(marker, "1");
+    execvp(command[0], const_cast<char *const *>(command.data()));
+    qunsetenv(marker);
+}
+
+} // namespace testenv

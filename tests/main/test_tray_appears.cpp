@@ -1,6 +1,8 @@
 // A StatusNotifier tray that starts after Vandrel, on a session bus of the
 // test's own: the item appears in it at once, and the window that opened for
 // want of a tray stays as the student left it.
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/GoogleToken.h"
 #include "Vandrel/data/SharedDefaults.h"
 #include "Vandrel/main/AppEntry.h"
@@ -19,13 +21,15 @@ class TestTrayAppears : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { testenv::useOwnSessionBus(); }
     QTemporaryDir m_home;
     platform::MemorySecretStore m_store;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run under dbus-run-session");
+        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "no session bus of its own: dbus-run-session is missing");
         QVERIFY(m_home.isValid());
         useTestHome(m_home);
         GoogleToken::setSecretStore(&m_store);

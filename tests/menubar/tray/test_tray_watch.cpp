@@ -1,6 +1,8 @@
 // Whether a StatusNotifier tray is there, on a session bus of the test's own:
 // a stand-in watcher that comes after the start, gets its host later, loses
 // it and goes; the desktop's tray host follows it without waiting for a tick.
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/menubar/tray/TrayHost.h"
 #include "common/FakeWatcherProcess.h"
 #include "platform/StatusNotifierWatch.h"
@@ -15,10 +17,13 @@ class TestTrayWatch : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { testenv::useOwnSessionBus(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "run under dbus-run-session");
+        QVERIFY2(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), "no session bus of its own: dbus-run-session is missing");
     }
 
     // A watcher with a host, started after the watch; then gone.
