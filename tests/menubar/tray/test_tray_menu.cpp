@@ -42,11 +42,20 @@ QList<CalendarEvent> fixture()
     return eventsFromJson(QJsonDocument::fromJson(file.readAll()).array());
 }
 
-// A sync that lasts until the gate's name is set.
-QCoro::Task<bool> gatedSync(QObject *gate, int *calls)
+// Holds a sync until it opens. A signal of its own: awaiting one that carries
+// QPrivateSignal binds a null reference inside QCoro.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// A sync that lasts until the gate opens.
+QCoro::Task<bool> gatedSync(Gate *gate, int *calls)
 {
     ++*calls;
-    co_await qCoro(gate, &QObject::objectNameChanged);
+    co_await qCoro(gate, &Gate::opened);
     co_return true;
 }
 
@@ -54,7 +63,7 @@ struct Stage {
     QDateTime now = mondayMorning;
     bool signedIn = true;
     QList<CalendarEvent> items = fixture();
-    QObject gate;
+    Gate gate;
     int syncs = 0;
     int reloads = 0;
     std::unique_ptr<MenuBarModel> model;
@@ -187,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(stage.model->busy());
         QVERIFY(!stage.window->refreshButton()->isEnabled());
         QTest::mouseClick(stage.window->refreshButton(), Qt::LeftButton); // disabled: nothing
-        stage.gate.setObjectName(QStringLiteral("open"));
+        Q_EMIT stage.gate.opened();
         QTRY_VERIFY(!stage.model->busy());
         QCOMPARE(stage.syncs, 1);
         QCOMPARE(stage.reloads, 1);
