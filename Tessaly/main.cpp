@@ -4,9 +4,9 @@
 #include "Tessaly/core/WidgetData.h"
 #include "Tessaly/core/WidgetFamily.h"
 #include "Tessaly/views/FamilyView.h"
-#include "Vandrel/data/LocalTime.h"
-#include "Vandrel/data/TimelineReload.h"
-#include "Vandrel/data/SessionSockets.h"
+#include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/store/TimelineReload.h"
+#include "Vandrel/data/store/SessionSockets.h"
 #include "platform/TimelineReload.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "Tessaly/core/Provider.h"
 
 #include "Tessaly/core/WidgetData.h"
-#include "Vandrel/data/BackgroundSync.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/google/BackgroundSync.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/TokenStore.h"
 
 #include <QCoroSignal>
 

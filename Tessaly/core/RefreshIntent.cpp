@@ -1,6 +1,6 @@
 #include "Tessaly/core/RefreshIntent.h"
 
-#include "Vandrel/data/BackgroundSync.h"
+#include "Vandrel/data/google/BackgroundSync.h"
 
 namespace tessaly {
 

@@ -1,7 +1,7 @@
 #include "Tessaly/core/RowModel.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 
 namespace tessaly {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tessaly/core/WidgetFamily.h"
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "Tessaly/core/WidgetData.h"
 
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/LocalTime.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/store/TokenStore.h"
 
 namespace tessaly {
 

@@ -1,8 +1,8 @@
 #include "Tessaly/views/FamilyPainter.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/data/display/TextStyles.h"
 
 #include <QPainterPath>
 

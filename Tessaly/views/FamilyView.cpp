@@ -2,7 +2,7 @@
 
 #include "Tessaly/core/RefreshIntent.h"
 #include "Tessaly/views/FamilyPainter.h"
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QEvent>
 #include <QMouseEvent>

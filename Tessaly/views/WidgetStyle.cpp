@@ -1,7 +1,7 @@
 #include "Tessaly/views/WidgetStyle.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/TextStyles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Vandrel/editing/Course.h"
 
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QHash>
 #include <QJsonArray>

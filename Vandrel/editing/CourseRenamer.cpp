@@ -1,10 +1,10 @@
 #include "Vandrel/editing/CourseRenamer.h"
 
-#include "Vandrel/data/CalendarService.h"
-#include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/FutureEvents.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QHash>
 #include <QRegularExpression>

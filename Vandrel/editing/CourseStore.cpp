@@ -1,8 +1,8 @@
 #include "Vandrel/editing/CourseStore.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "Vandrel/editing/EditorSave.h"
 
-#include "Vandrel/data/CalendarService.h"
-#include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/GoogleErrors.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/LocalTime.h"
-#include "Vandrel/data/TitleParsing.h"
-#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/editing/EditorState.h"
 
 #include <QDebug>

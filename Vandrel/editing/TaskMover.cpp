@@ -1,10 +1,10 @@
 #include "Vandrel/editing/TaskMover.h"
 
-#include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/LocalTime.h"
-#include "Vandrel/data/TitleParsing.h"
-#include "Vandrel/data/TaskRequests.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/changes/TaskRequests.h"
 
 #include <QRegularExpression>
 

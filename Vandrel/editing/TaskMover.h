@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vandrel/data/Error.h"
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/editing/CourseworkKind.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "Vandrel/intents/AnswerText.h"
 
-#include "Vandrel/data/TerminalText.h"
+#include "Vandrel/data/texts/TerminalText.h"
 #include "Vandrel/intents/Answers.h"
 
 namespace vandrel::intents {

@@ -1,7 +1,7 @@
 #include "Vandrel/intents/Answers.h"
 
-#include "Vandrel/data/BackgroundSync.h"
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/google/BackgroundSync.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/intents/IntentData.h"
 
 #include <QLocale>

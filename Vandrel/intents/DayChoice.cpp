@@ -1,6 +1,6 @@
 #include "Vandrel/intents/DayChoice.h"
 
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/intents/IntentData.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "Vandrel/intents/IntentCommand.h"
 
-#include "Vandrel/data/BackgroundSync.h"
-#include "Vandrel/data/TerminalText.h"
+#include "Vandrel/data/google/BackgroundSync.h"
+#include "Vandrel/data/texts/TerminalText.h"
 #include "Vandrel/intents/AnswerText.h"
 #include "Vandrel/intents/CommandLine.h"
 #include "Vandrel/intents/IntentData.h"

@@ -1,6 +1,6 @@
 #include "Vandrel/intents/IntentData.h"
 
-#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/model/LocalTime.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Vandrel/intents/Snippets.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/intents/IntentData.h"
 
 namespace vandrel::intents {

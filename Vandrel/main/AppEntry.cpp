@@ -1,7 +1,7 @@
 #include "Vandrel/main/AppEntry.h"
 
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindow.h"

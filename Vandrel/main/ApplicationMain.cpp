@@ -3,10 +3,10 @@
 // running copy, then the application.
 #include "Vandrel/main/ApplicationMain.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/GoogleAuth.h"
-#include "Vandrel/data/SessionSockets.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/signin/GoogleAuth.h"
+#include "Vandrel/data/store/SessionSockets.h"
 #include "Vandrel/editing/ui/courses/CoursesInSettings.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/LaunchRequest.h"

@@ -1,6 +1,6 @@
 #include "Vandrel/main/ContentView.h"
 
-#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/main/CalendarChip.h"
 #include "Vandrel/main/FlowLayout.h"
 #include "Vandrel/main/MainStyles.h"

@@ -1,6 +1,6 @@
 #include "Vandrel/main/GoogleCalendars.h"
 
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/TokenStore.h"
 
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "Vandrel/main/ItemActions.h"
 
-#include "Vandrel/data/Error.h"
-#include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/TokenStore.h"
-#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/editing/TaskMover.h"
 #include "Vandrel/main/MainWindowModel.h"
 

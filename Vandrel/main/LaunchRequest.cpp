@@ -1,7 +1,7 @@
 #include "Vandrel/main/LaunchRequest.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/TerminalText.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/TerminalText.h"
 #include "platform/SingleInstance.h"
 
 namespace vandrel {

@@ -1,6 +1,6 @@
 #include "Vandrel/main/MainStyles.h"
 
-#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/model/BuildConfig.h"
 #include "platform/IconTheme.h"
 
 #include <QApplication>

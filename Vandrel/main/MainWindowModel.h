@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vandrel/data/EventModel.h"
-#include "Vandrel/data/GoogleAuth.h"
+#include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/signin/GoogleAuth.h"
 #include "Vandrel/main/GoogleCalendars.h"
 #include "Vandrel/main/NewItemRequest.h"
 #include "Vandrel/main/TimetableViewMode.h"

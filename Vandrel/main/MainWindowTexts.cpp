@@ -1,8 +1,8 @@
 #include "Vandrel/main/MainWindowTexts.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/SignInErrors.h"
-#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/signin/SignInErrors.h"
+#include "Vandrel/data/messages/UserMessage.h"
 
 #include <algorithm>
 

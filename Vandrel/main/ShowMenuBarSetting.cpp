@@ -1,6 +1,6 @@
 #include "Vandrel/main/ShowMenuBarSetting.h"
 
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
 
 namespace vandrel {

@@ -1,6 +1,6 @@
 #include "Vandrel/main/TimetableViewMode.h"
 
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 
 namespace vandrel {
 

@@ -1,8 +1,8 @@
 #include "Vandrel/main/WindowViews.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"

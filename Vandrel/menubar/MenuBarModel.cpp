@@ -1,9 +1,9 @@
 #include "Vandrel/menubar/MenuBarModel.h"
 
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/BackgroundSync.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/google/BackgroundSync.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "Vandrel/menubar/MenuBarTexts.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/LocalTime.h"
-#include "Vandrel/data/TokenStore.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
 // The cache file of a 5,000-item window, as every reader and writer uses it.
 #include "common/SampleItems.h"
 
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QTemporaryDir>
 

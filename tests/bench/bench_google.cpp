@@ -1,5 +1,5 @@
 // Decoding and mapping a full calendar read: 20 pages of 250 Google events.
-#include "Vandrel/data/GoogleRead.h"
+#include "Vandrel/data/google/GoogleRead.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

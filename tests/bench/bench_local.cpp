@@ -3,7 +3,7 @@
 // merge window (start of the previous month to today plus 124 days): with
 // nothing parsed before (cold), with nothing changed since the last read
 // (warm), and with one file changed since.
-#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // What a view does once per rebuild of a 5,000-item window.
 #include "common/SampleItems.h"
 
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QJsonDocument>
 

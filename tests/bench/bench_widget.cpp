@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "common/BrowserStandIn.h"
 
-#include "Vandrel/data/HttpExchange.h"
+#include "Vandrel/data/google/HttpExchange.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

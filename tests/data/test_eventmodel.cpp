@@ -1,7 +1,7 @@
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/Error.h"
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "Vandrel/data/PathSegment.h"
+#include "Vandrel/data/google/PathSegment.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "common/SampleItems.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "common/SampleItems.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "EditingTestSupport.h"
 
-#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/model/LocalTime.h"
 
 namespace editingtest {
 
@@ -30,8 +30,8 @@ vandrel::CalendarEvent allDayItem(const QString &id, const QString &title, const
 
 } // namespace editingtest
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/TokenStore.h"
 
 #include <QJsonDocument>
 

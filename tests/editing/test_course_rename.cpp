@@ -5,11 +5,11 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/CalendarService.h"
-#include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/FutureEvents.h"
-#include "Vandrel/data/GoogleErrors.h"
-#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/editing/CourseRenamer.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include "EditingTestSupport.h"
 
-#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/HtmlText.h"
 

@@ -6,9 +6,9 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/FutureEvents.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorSave.h"
 #include "Vandrel/editing/EditorState.h"
 

@@ -6,8 +6,8 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/GoogleErrors.h"
-#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/TaskMover.h"
 
 #include <QJsonDocument>

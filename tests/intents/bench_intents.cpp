@@ -2,7 +2,7 @@
 // command (the vandrel program where it is built; VANDREL_BIN names another).
 #include "common/SampleItems.h"
 
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/intents/AnswerText.h"
 #include "Vandrel/intents/IntentData.h"
 

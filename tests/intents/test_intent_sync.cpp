@@ -5,10 +5,10 @@
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/intents/IntentCommand.h"
 #include "platform/MemorySecretStore.h"
 

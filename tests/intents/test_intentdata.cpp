@@ -4,7 +4,7 @@
 #include "common/SampleItems.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/intents/IntentData.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "common/TestEnvironment.h"
 #include "localcal/CalendarFixture.h"
 
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "fakegoogle/FakeGoogle.h"
 
 #include <QCoroTask>

@@ -1,11 +1,11 @@
 // One main window's state and refresh cycle against the Google stand-in and a
 // shared folder of its own.
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
 #include "common/BrowserStandIn.h"

@@ -1,7 +1,7 @@
 // The main window's rules without a window: the chip list, the flow
 // geometry, the texts, the focus target and the launch arguments.
-#include "Vandrel/data/SignInErrors.h"
-#include "Vandrel/data/GoogleErrors.h"
+#include "Vandrel/data/signin/SignInErrors.h"
+#include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/main/FlowLayout.h"
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/GoogleCalendars.h"

@@ -1,11 +1,11 @@
 // The application object and the main window's widgets, offscreen: window
 // routing and focus, the tray switch, first launch, the header, the chips,
 // the sign-in button, and screenshots saved under the build folder.
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/CalendarChip.h"
 #include "Vandrel/main/ContentView.h"

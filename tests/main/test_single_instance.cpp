@@ -2,10 +2,10 @@
 // application and end; they never run as a second copy beside one that holds
 // the socket. The socket lives in a folder of ours, and only a copy of ours
 // is handed anything; whatever else is left at its name does not stop a start.
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SessionSockets.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SessionSockets.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"

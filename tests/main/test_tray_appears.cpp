@@ -3,8 +3,8 @@
 // want of a tray stays as the student left it.
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/LaunchRequest.h"
 #include "Vandrel/main/MainWindow.h"

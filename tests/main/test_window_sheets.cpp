@@ -1,10 +1,10 @@
 // A main window's model and views with the sheets they open, in one process
 // against the Google stand-in: the editor from New and from a detail sheet's
 // Edit, and the course rename from the Settings window's course list.
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/courses/CourseEditDialog.h"

@@ -2,8 +2,8 @@
 // calendar on this computer of 200 events, read and merged afresh.
 #include "common/SampleItems.h"
 
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 
 #include <QCoreApplication>

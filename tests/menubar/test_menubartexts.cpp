@@ -2,11 +2,11 @@
 #include "common/SampleItems.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QFile>

@@ -3,13 +3,13 @@
 // dropped connections, cancels, and that no secret reaches a log.
 #include "common/NetTestSupport.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/CalendarService.h"
-#include "Vandrel/data/GoogleEndpoints.h"
-#include "Vandrel/data/GoogleErrors.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/HttpExchange.h"
-#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/google/GoogleEndpoints.h"
+#include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/google/HttpExchange.h"
+#include "Vandrel/data/messages/UserMessage.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 

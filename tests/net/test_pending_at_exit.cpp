@@ -2,8 +2,8 @@
 // cancelled, so its coroutine finishes and frees what it holds (a leak
 // checker saw the waiting coroutines and their Qt objects left behind).
 // Its own main(): the test is the application's end.
-#include "Vandrel/data/GoogleErrors.h"
-#include "Vandrel/data/HttpExchange.h"
+#include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/google/HttpExchange.h"
 #include "fakegoogle/FakeGoogle.h"
 
 #include <QCoreApplication>

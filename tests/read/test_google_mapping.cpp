@@ -3,7 +3,7 @@
 // all-day cases must land on the same local day in both.
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/GoogleRead.h"
+#include "Vandrel/data/google/GoogleRead.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // concurrent writers. Usage: cache_writer first|second COUNT
 #include "common/SampleItems.h"
 
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QCoreApplication>
 

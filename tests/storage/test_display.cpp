@@ -1,6 +1,6 @@
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QLocale>
 #include <QTest>

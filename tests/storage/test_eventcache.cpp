@@ -3,8 +3,8 @@
 #include "common/TestEnvironment.h"
 #include "common/StoredFiles.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // Before any Qt header: GLib uses "signals" as a field name.
 #include <libsecret/secret.h>
 
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "platform/SecretServiceStore.h"
 
 #include <QCoreApplication>

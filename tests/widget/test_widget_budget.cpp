@@ -8,8 +8,8 @@
 #include "Tessaly/views/FamilyPainter.h"
 #include "Tessaly/views/FamilyView.h"
 #include "Tessaly/views/WidgetWindow.h"
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/TextStyles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "common/TestEnvironment.h"
 
 #include "Tessaly/core/WidgetData.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QDir>

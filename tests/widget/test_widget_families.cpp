@@ -5,7 +5,7 @@
 #include "WidgetFixtures.h"
 
 #include "Tessaly/core/FamilyModels.h"
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QTest>
 

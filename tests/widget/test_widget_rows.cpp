@@ -7,8 +7,8 @@
 
 #include "Tessaly/core/FamilyModels.h"
 #include "Tessaly/core/RowModel.h"
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 
 #include <QTest>
 

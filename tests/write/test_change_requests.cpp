@@ -4,13 +4,13 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/CalendarService.h"
-#include "Vandrel/data/EventRequests.h"
-#include "Vandrel/data/FutureEvents.h"
-#include "Vandrel/data/GoogleErrors.h"
-#include "Vandrel/data/PathSegment.h"
-#include "Vandrel/data/TaskRequests.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/google/PathSegment.h"
+#include "Vandrel/data/changes/TaskRequests.h"
 #include "fakegoogle/FakeGoogle.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // The probe's change-request commands against the stand-in: what they print,
 // how they exit, and what reaches Google.
-#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/model/BuildConfig.h"
 #include "fakegoogle/FakeGoogle.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "Vandrel/editing/ui/ColourSwatches.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/GoogleTables.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/google/GoogleTables.h"
+#include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
 
 #include <QGridLayout>

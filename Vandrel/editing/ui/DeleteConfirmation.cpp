@@ -1,6 +1,6 @@
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/EventModel.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
 

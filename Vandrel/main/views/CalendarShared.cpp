@@ -1,8 +1,8 @@
 #include "Vandrel/main/views/CalendarShared.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/TextStyles.h"
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

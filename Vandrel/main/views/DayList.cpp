@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/DayList.h"
 
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Vandrel/main/views/EventListModel.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/RowPresentation.h"
 
 namespace vandrel::views {

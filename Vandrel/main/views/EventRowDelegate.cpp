@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/EventRowDelegate.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/views/CountdownTicker.h"
 
 #include <QPainter>

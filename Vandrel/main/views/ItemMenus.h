@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QDateTime>
 #include <QList>

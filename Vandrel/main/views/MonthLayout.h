@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/main/views/ViewStyles.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/RowPresentation.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QLocale>
 

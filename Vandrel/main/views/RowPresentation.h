@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vandrel/data/EventModel.h"
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/ViewStyles.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "Vandrel/main/views/ViewStyles.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/TextStyles.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/settings/AboutTexts.h"
 
-#include "Vandrel/data/BuildConfig.h"
+#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/menubar/settings/AboutConfig.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/TokenStore.h"
 
 #include <QObject>
 #include <QString>

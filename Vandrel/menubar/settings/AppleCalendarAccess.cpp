@@ -1,10 +1,10 @@
 #include "Vandrel/menubar/settings/AppleCalendarAccess.h"
 
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TimelineReload.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TimelineReload.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
 #include "platform/LocalCalendarWatcher.h"
 

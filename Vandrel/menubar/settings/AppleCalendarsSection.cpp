@@ -1,9 +1,9 @@
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/menubar/settings/AccountModel.h"
 #include "Vandrel/menubar/settings/Labels.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/display/TextStyles.h"
 
 #include <QColor>
 

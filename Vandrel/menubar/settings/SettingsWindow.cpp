@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/AutoDismiss.h"

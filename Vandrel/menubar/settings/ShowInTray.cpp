@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/settings/ShowInTray.h"
 
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 
 namespace vandrel::settings {
 

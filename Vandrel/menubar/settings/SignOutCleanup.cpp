@@ -1,8 +1,8 @@
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
 
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/TimelineReload.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/TimelineReload.h"
 
 namespace vandrel::settings {
 

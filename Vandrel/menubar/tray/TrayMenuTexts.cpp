@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 
 namespace vandrel::menubar {
 

@@ -1,8 +1,8 @@
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/ItemTexts.h"
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 

@@ -4,7 +4,7 @@
 
 #include "EditingTestSupport.h"
 
-#include "Vandrel/data/NotificationHub.h"
+#include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // that fetch nothing, and offscreen renders under the build folder.
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 

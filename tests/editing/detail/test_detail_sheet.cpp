@@ -2,7 +2,7 @@
 // the account, whether notes count, and the buttons and hints at its foot.
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/ItemTexts.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 #include "common/ZoneScope.h"
 

@@ -3,7 +3,7 @@
 #include "../EditingTestSupport.h"
 #include "common/ZoneScope.h"
 
-#include "Vandrel/data/LocalTime.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"

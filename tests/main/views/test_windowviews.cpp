@@ -2,10 +2,10 @@
 // stand-in, the view picker across windows, and a screenshot of the window.
 #include "ViewFixtures.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/SharedDefaults.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"

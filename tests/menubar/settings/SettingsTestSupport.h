@@ -3,7 +3,7 @@
 // Small fixtures of the Settings tests: a home of their own, and a widget
 // that counts the reload requests it receives.
 
-#include "Vandrel/data/SessionSockets.h"
+#include "Vandrel/data/store/SessionSockets.h"
 
 #include <QDir>
 #include <QLocalServer>

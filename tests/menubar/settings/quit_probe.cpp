@@ -1,10 +1,10 @@
 // Signs out everywhere and quits at once, as a student might from the tray;
 // the application waits for the revocation on its way out. Prints how many
 // revocations were still in flight when it left.
-#include "Vandrel/data/TokenStore.h"
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountModel.h"
 #include "platform/MemorySecretStore.h"
 

@@ -3,12 +3,12 @@
 // application's clean-up after it; and quitting right after it.
 #include "SettingsTestSupport.h"
 
-#include "Vandrel/data/TokenStore.h"
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
 #include "common/SampleItems.h"

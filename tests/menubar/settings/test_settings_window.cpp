@@ -2,12 +2,12 @@
 // switch's error, Return, and a screenshot with calendars in three groups.
 #include "SettingsTestSupport.h"
 
-#include "Vandrel/data/TokenStore.h"
-#include "Vandrel/data/AppleCalendarService.h"
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/GoogleToken.h"
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AutoDismiss.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"

@@ -1,7 +1,7 @@
 // The tray item, its menu window and context menu over the Monday fixture,
 // in UTC and en_US, offscreen, in a stand-in tray; one screenshot is saved
 // under the build folder.
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/tray/TrayItem.h"

@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "Vandrel/data/Error.h"
+#include "Vandrel/data/model/Error.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/store/EventCache.h"
 
 
 namespace {

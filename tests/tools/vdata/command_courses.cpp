@@ -4,9 +4,9 @@
 #include "Command.h"
 #include "Options.h"
 
-#include "Vandrel/data/Error.h"
-#include "Vandrel/data/EventCache.h"
-#include "Vandrel/data/TitleParsing.h"
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/editing/CourseRenamer.h"
 #include "Vandrel/editing/CourseStore.h"
 

@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "Vandrel/data/SharedDefaults.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "Vandrel/data/AppleCalendarService.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
 
 #include <QDateTime>
 

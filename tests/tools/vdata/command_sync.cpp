@@ -2,8 +2,8 @@
 // with the number of items the cache then holds, or "sync failed".
 #include "Command.h"
 
-#include "Vandrel/data/BackgroundSync.h"
-#include "Vandrel/data/EventCache.h"
+#include "Vandrel/data/google/BackgroundSync.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "Command.h"
 
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 
 namespace {
 

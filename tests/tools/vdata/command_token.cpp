@@ -2,7 +2,7 @@
 // "ok", never the token, or the error's textual form.
 #include "Command.h"
 
-#include "Vandrel/data/GoogleToken.h"
+#include "Vandrel/data/google/GoogleToken.h"
 
 namespace {
 

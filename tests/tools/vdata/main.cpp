@@ -2,8 +2,8 @@
 // and for checking behaviour by hand. It never prints a token.
 #include "Command.h"
 
-#include "Vandrel/data/BuildConfig.h"
-#include "Vandrel/data/TokenStore.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QCoreApplication>

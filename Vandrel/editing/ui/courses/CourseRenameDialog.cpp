@@ -2,10 +2,10 @@
 
 #include "CourseRenameTexts.h"
 
-#include "Vandrel/data/DisplayHelpers.h"
-#include "Vandrel/data/NotificationHub.h"
-#include "Vandrel/data/TextStyles.h"
-#include "Vandrel/data/UserMessage.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/messages/UserMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "CourseSheets.h"
 
-#include "Vandrel/data/TextStyles.h"
+#include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vandrel/data/EventModel.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/editing/ui/detail/DetailActionRunner.h"
 
 #include <QDialog>

@@ -1,0 +1,32 @@
+#include "Vandrel/data/google/CalendarService.h"
+
+#include "Vandrel/data/google/GoogleErrors.h"
+
+namespace vandrel::CalendarService {
+
+namespace {
+
+bool accepts(const QByteArray &method, int status)
+{
+    return (status >= 200 && status <= 299) || (method == "DELETE" && status == 410);
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObject> body, QString accessToken)
+{
+    const HttpAnswer answer = co_await sendRequest(method, std::move(url), std::move(body), std::move(accessToken));
+    if (!accepts(method, answer.status))
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    co_return answer.body;
+}
+
+QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken)
+{
+    const HttpAnswer answer = co_await sendRequest(QByteArrayLiteral("PATCH"), std::move(url), std::move(body),
+                                                   std::move(accessToken));
+    if (answer.status != 200)
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+}
+
+} // namespace vandrel::CalendarService

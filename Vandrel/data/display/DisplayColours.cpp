@@ -1,0 +1,108 @@
+#include "Vandrel/data/texts/DisplayHelpers.h"
+
+#include <QGuiApplication>
+
+#include <cctype>
+#include <cmath>
+
+// The colour helpers live apart from the texts, so that a program that only
+// formats texts (the command-line answers) does not load QtGui.
+namespace vandrel {
+
+namespace {
+
+// The six hex digits of a colour string, or absent.
+std::optional<QRgb> parseHex(const std::optional<QString> &hex)
+{
+    if (!hex)
+        return std::nullopt;
+    QStringView text(*hex);
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    if (text.startsWith(QLatin1Char('#')))
+        text = text.mid(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f || !std::isxdigit(static_cast<unsigned char>(c.unicode())))
+            return std::nullopt;
+    }
+    return text.toUInt(nullptr, 16);
+}
+
+double linear(int byte)
+{
+    const double c = byte / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+std::optional<QColor> colourFromHex(const std::optional<QString> &hex)
+{
+    const std::optional<QRgb> rgb = parseHex(hex);
+    if (!rgb)
+        return std::nullopt;
+    return QColor::fromRgb(qRed(*rgb), qGreen(*rgb), qBlue(*rgb));
+}
+
+QColor textColourForHex(const std::optional<QString> &hex)
+{
+    return textColourForHex(hex, qGuiApp ? QGuiApplication::palette() : QPalette());
+}
+
+QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette)
+{
+    const std::optional<QRgb> rgb = parseHex(hex);
+    if (!rgb)
+        return palette.color(QPalette::WindowText);
+    const double luminance = 0.2126 * linear(qRed(*rgb)) + 0.7152 * linear(qGreen(*rgb))
+        + 0.0722 * linear(qBlue(*rgb));
+    return luminance > 0.45 ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
+}
+
+Appearance appearanceOf(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF()
+        ? Appearance::Dark
+        : Appearance::Light;
+}
+
+QColor adaptiveColour(Appearance appearance, Rgb dark, Rgb light)
+{
+    const Rgb &c = appearance == Appearance::Dark ? dark : light;
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), 1.0f);
+}
+
+QColor AdaptiveColour::resolved(const QPalette &palette) const
+{
+    return adaptiveColour(appearanceOf(palette), m_dark, m_light);
+}
+
+QColor AdaptiveColour::resolved() const
+{
+    return resolved(qGuiApp ? QGuiApplication::palette() : QPalette());
+}
+
+const AdaptiveColour &orangeAccent()
+{
+    static const AdaptiveColour colour({1.0, 0.62, 0.25}, {0.85, 0.40, 0.0});
+    return colour;
+}
+
+const AdaptiveColour &greenAccent()
+{
+    static const AdaptiveColour colour({0.45, 0.82, 0.55}, {0.0, 0.30, 0.12});
+    return colour;
+}
+
+const AdaptiveColour &redAccent()
+{
+    static const AdaptiveColour colour({1.0, 0.45, 0.42}, {0.55, 0.0, 0.0});
+    return colour;
+}
+
+} // namespace vandrel

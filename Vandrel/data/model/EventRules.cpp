@@ -1,0 +1,204 @@
+#include "Vandrel/data/model/EventModel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <tuple>
+
+namespace vandrel {
+
+namespace {
+
+// Calendar days between the local midnights of start and end; none when
+// either instant is unusable.
+std::optional<qint64> dayDifference(const CalendarEvent &e, const LocalDays &days)
+{
+    const QDate first = days.dateOf(e.start);
+    const QDate last = days.dateOf(e.end);
+    if (!first.isValid() || !last.isValid())
+        return std::nullopt;
+    return first.daysTo(last);
+}
+
+bool isTrue(const std::optional<bool> &flag)
+{
+    return flag.value_or(false);
+}
+
+} // namespace
+
+namespace {
+
+QTimeZone resolvedSystemZone()
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (zone.isValid())
+        return zone;
+    QByteArray name = qgetenv("TZ");
+    if (name.startsWith(':'))
+        name.remove(0, 1);
+    if (const qsizetype at = name.indexOf("zoneinfo/"); at >= 0)
+        name.remove(0, at + 9);
+    const QTimeZone named(name);
+    if (named.isValid())
+        return named;
+    // Last resort: the offset in force now, which misses clock changes only.
+    return QTimeZone(QDateTime::currentDateTime().offsetFromUtc());
+}
+
+} // namespace
+
+QTimeZone systemZone()
+{
+    // Qt reads /etc/TZ, /etc/timezone and /etc/localtime on every call, and
+    // filling a window asks thousands of times. A zone resolved in the last
+    // second under the same TZ still holds; a new TZ is read at once.
+    struct Resolved {
+        QByteArray tz;
+        bool tzSet = false;
+        std::chrono::steady_clock::time_point at;
+        QTimeZone zone;
+    };
+    thread_local std::optional<Resolved> last;
+    const bool tzSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tz = qgetenv("TZ");
+    const auto now = std::chrono::steady_clock::now();
+    if (!last || last->tzSet != tzSet || last->tz != tz || now - last->at >= std::chrono::seconds(1))
+        last = Resolved{tz, tzSet, now, resolvedSystemZone()};
+    return last->zone;
+}
+
+LocalDays::LocalDays() : m_zone(systemZone())
+{
+}
+
+QDate LocalDays::dateOf(const QDateTime &instant) const
+{
+    if (!instant.isValid())
+        return {};
+    // Offsetting the UTC time by hand avoids a libc time-zone lookup per call.
+    const qint64 offset = m_zone.offsetFromUtc(instant);
+    return QDateTime::fromMSecsSinceEpoch(instant.toMSecsSinceEpoch() + offset * 1000, Qt::UTC).date();
+}
+
+bool CalendarEvent::isTask() const
+{
+    return isTask(LocalDays());
+}
+
+bool CalendarEvent::isTask(const LocalDays &days) const
+{
+    if (isTrue(googleTask))
+        return true;
+    if (calendarName)
+        return false;
+    if (isAllDay)
+        return dayDifference(*this, days).value_or(1) < 2;
+    return isTrue(isFree);
+}
+
+std::optional<QString> CalendarEvent::effectiveColourHex() const
+{
+    if (eventColour)
+        return eventColour;
+    if (isTask())
+        return std::nullopt;
+    return calendarColour;
+}
+
+bool CalendarEvent::isPast(const QDateTime &now) const
+{
+    if (isTrue(completed))
+        return true;
+    if (!isAllDay && isTask())
+        return now >= start;
+    return end <= now;
+}
+
+bool CalendarEvent::spansMultipleDays() const
+{
+    return isAllDay && dayDifference(*this, LocalDays()).value_or(1) >= 2;
+}
+
+SortKey SortKey::of(const CalendarEvent &e)
+{
+    return of(e, LocalDays());
+}
+
+SortKey SortKey::of(const CalendarEvent &e, const LocalDays &days)
+{
+    SortKey key;
+    key.day = days.dateOf(e.start).toJulianDay();
+    key.allDayPart = e.isAllDay ? 0 : 1;
+    key.start = e.start.toMSecsSinceEpoch();
+    key.taskPart = e.isTask(days) ? 0 : 1;
+    key.end = e.end.toMSecsSinceEpoch();
+    const QString text = e.title.toLower() + QChar(u'\0') + e.id;
+    key.text = text.normalized(QString::NormalizationForm_C).toStdU32String();
+    return key;
+}
+
+bool operator<(const SortKey &a, const SortKey &b)
+{
+    return std::tie(a.day, a.allDayPart, a.start, a.taskPart, a.end, a.text)
+         < std::tie(b.day, b.allDayPart, b.start, b.taskPart, b.end, b.text); // text by code point
+}
+
+bool CalendarEvent::areInIncreasingOrder(const CalendarEvent &a, const CalendarEvent &b)
+{
+    const LocalDays days;
+    return SortKey::of(a, days) < SortKey::of(b, days);
+}
+
+bool todayItemsComparator(const CalendarEvent &a, const CalendarEvent &b)
+{
+    if (a.start != b.start)
+        return a.start < b.start;
+    return a.isAllDay && !b.isAllDay;
+}
+
+QList<CalendarEvent> sortedByStartAllDayFirst(QList<CalendarEvent> items)
+{
+    std::stable_sort(items.begin(), items.end(), todayItemsComparator);
+    return items;
+}
+
+void sortStandard(QList<CalendarEvent> &items)
+{
+    sortStandard(items, LocalDays());
+}
+
+void sortStandard(QList<CalendarEvent> &items, const LocalDays &days)
+{
+    // Each key is made once; the order equals areInIncreasingOrder's.
+    std::vector<SortKey> keys;
+    keys.reserve(items.size());
+    for (const auto &item : items)
+        keys.push_back(SortKey::of(item, days));
+    std::vector<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    // A list already in order stays shared with its other owners.
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    const bool shared = !items.isDetached();
+    QList<CalendarEvent> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype i : order)
+        sorted.append(shared ? std::as_const(items)[i] : std::move(items[i]));
+    items = std::move(sorted);
+}
+
+QList<CalendarEvent> upcomingEvents(const QList<CalendarEvent> &items, const QDateTime &now)
+{
+    const LocalDays days;
+    const QDateTime todayStart = days.dateOf(now).startOfDay(systemZone());
+    // Shared with `items` until something is left out or moved.
+    QList<CalendarEvent> upcoming = items;
+    upcoming.removeIf([&](const CalendarEvent &item) { return item.end <= todayStart; });
+    sortStandard(upcoming, days);
+    return upcoming;
+}
+
+} // namespace vandrel

@@ -1,0 +1,340 @@
+#include "Vandrel/data/store/EventCache.h"
+
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/store/SharedDefaults.h"
+#include "platform/RegularFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringList>
+#include <QtDebug>
+
+#include <cstdio>
+
+namespace vandrel::EventStore {
+
+std::optional<QString> fileURL()
+{
+    const std::optional<QString> folder = sharedFolder();
+    if (!folder)
+        return std::nullopt;
+    return QDir(*folder).filePath(QStringLiteral("events.json"));
+}
+
+bool exists()
+{
+    const std::optional<QString> path = fileURL();
+    return path && QFileInfo::exists(*path);
+}
+
+std::optional<QDateTime> modificationDate()
+{
+    const std::optional<QString> path = fileURL();
+    if (!path)
+        return std::nullopt;
+    const QFileInfo info(*path);
+    if (!info.exists())
+        return std::nullopt;
+    const QDateTime modified = info.lastModified();
+    return modified.isValid() ? std::optional(modified.toUTC()) : std::nullopt;
+}
+
+namespace {
+
+// An instant in the file's date form: the UTC day and the second within it.
+struct UtcMoment {
+    QDate day;
+    qint64 secondOfDay = 0;
+};
+
+// Absent when the form cannot hold the instant: no instant at all, or a year
+// that is not four digits. Writing such a date would fail the whole file.
+std::optional<UtcMoment> utcMoment(const QDateTime &instant)
+{
+    if (!instant.isValid())
+        return std::nullopt;
+    const qint64 seconds = instant.toSecsSinceEpoch();
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const QDate day = QDate::fromJulianDay(2440588 + days);
+    if (day.year() < 1 || day.year() > 9999)
+        return std::nullopt;
+    return UtcMoment{day, seconds - days * 86400};
+}
+
+// "start", "end" or "start, end": the dates of `item` that cannot be written.
+QString unwritableDates(const CalendarEvent &item)
+{
+    QStringList fields;
+    if (!utcMoment(item.start))
+        fields.append(QStringLiteral("start"));
+    if (!utcMoment(item.end))
+        fields.append(QStringLiteral("end"));
+    return fields.join(QStringLiteral(", "));
+}
+
+// Writes the cache's JSON straight into bytes. Building QJsonObjects first
+// costs several times more, and a 5,000-item window is saved after every
+// refresh. The form is exactly that of toJson() through QJsonDocument (keys
+// in Qt's sorted order, Qt's escapes) with "/" escaped as well.
+class CacheWriter
+{
+public:
+    explicit CacheWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void begin(char bracket) { m_out += bracket; m_first = true; }
+    void end(char bracket) { m_out += bracket; m_first = false; }
+    void separate()
+    {
+        if (!m_first)
+            m_out += ',';
+        m_first = false;
+    }
+
+    void key(const char *name)
+    {
+        separate();
+        m_out += '"';
+        m_out += name;
+        m_out += "\":";
+    }
+
+    void field(const char *name, const QString &value)
+    {
+        key(name);
+        string(value);
+    }
+    void field(const char *name, bool value)
+    {
+        key(name);
+        m_out += value ? "true" : "false";
+    }
+    void field(const char *name, const QDateTime &value)
+    {
+        key(name);
+        date(value);
+    }
+    template<typename T>
+    void field(const char *name, const std::optional<T> &value)
+    {
+        if (value)
+            field(name, *value);
+    }
+
+    void event(const CalendarEvent &e)
+    {
+        separate();
+        begin('{');
+        field("apiTaskID", e.apiTaskID);
+        field("appleCalendar", e.appleCalendar);
+        field("appleCalendarID", e.appleCalendarID);
+        field("calendarColour", e.calendarColour);
+        field("calendarName", e.calendarName);
+        field("completed", e.completed);
+        field("end", e.end);
+        field("eventColour", e.eventColour);
+        field("googleTask", e.googleTask);
+        field("htmlLink", e.htmlLink);
+        field("id", e.id);
+        field("isAllDay", e.isAllDay);
+        field("isFree", e.isFree);
+        field("location", e.location);
+        field("notes", e.notes);
+        field("start", e.start);
+        field("taskID", e.taskID);
+        field("taskListID", e.taskListID);
+        field("title", e.title);
+        end('}');
+    }
+
+private:
+    void hexEscape(char16_t unit)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        m_out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_out += digits[(unit >> shift) & 0xf];
+    }
+
+    void ascii(char16_t c)
+    {
+        switch (c) {
+        case u'"': m_out += "\\\""; return;
+        case u'\\': m_out += "\\\\"; return;
+        case u'/': m_out += "\\/"; return;
+        case u'\b': m_out += "\\b"; return;
+        case u'\f': m_out += "\\f"; return;
+        case u'\n': m_out += "\\n"; return;
+        case u'\r': m_out += "\\r"; return;
+        case u'\t': m_out += "\\t"; return;
+        default:
+            if (c < 0x20)
+                hexEscape(c);
+            else
+                m_out += char(c);
+        }
+    }
+
+    void string(QStringView text)
+    {
+        m_out += '"';
+        const char16_t *p = text.utf16();
+        const char16_t *const end = p + text.size();
+        while (p < end) {
+            const char16_t c = *p++;
+            if (c < 0x80) {
+                ascii(c);
+            } else if (c < 0x800) {
+                m_out += char(0xc0 | (c >> 6));
+                m_out += char(0x80 | (c & 0x3f));
+            } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+                const char32_t u = QChar::surrogateToUcs4(c, *p++);
+                m_out += char(0xf0 | (u >> 18));
+                m_out += char(0x80 | ((u >> 12) & 0x3f));
+                m_out += char(0x80 | ((u >> 6) & 0x3f));
+                m_out += char(0x80 | (u & 0x3f));
+            } else if (QChar::isSurrogate(c)) {
+                hexEscape(c); // a lone half of a pair has no UTF-8 form
+            } else {
+                m_out += char(0xe0 | (c >> 12));
+                m_out += char(0x80 | ((c >> 6) & 0x3f));
+                m_out += char(0x80 | (c & 0x3f));
+            }
+        }
+        m_out += '"';
+    }
+
+    // Whole seconds in UTC, as formatInternetDateTime writes them. Only
+    // items whose dates have that form reach the writer.
+    void date(const QDateTime &instant)
+    {
+        const std::optional<UtcMoment> moment = utcMoment(instant);
+        Q_ASSERT(moment);
+        const QDate day = moment->day;
+        const qint64 ofDay = moment->secondOfDay;
+        char text[64];
+        std::snprintf(text, sizeof text, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", day.year(), day.month(),
+                      day.day(), int(ofDay / 3600), int(ofDay / 60 % 60), int(ofDay % 60));
+        m_out += text;
+    }
+
+    QByteArray m_out;
+    bool m_first = true;
+};
+
+} // namespace
+
+QByteArray encode(const QList<CalendarEvent> &items)
+{
+    CacheWriter writer(items.size() * 320 + 2);
+    QStringList leftOut;
+    writer.begin('[');
+    for (const CalendarEvent &item : items) {
+        // One item the file cannot hold must not cost every reader the rest.
+        if (const QString dates = unwritableDates(item); !dates.isEmpty()) {
+            leftOut.append(QStringLiteral("%1 (%2)").arg(item.id, dates));
+            continue;
+        }
+        writer.event(item);
+    }
+    writer.end(']');
+    if (!leftOut.isEmpty())
+        qWarning().noquote() << "EventStore: not saved, dates that cannot be written: " + leftOut.join(QStringLiteral(", "));
+    return writer.take();
+}
+
+bool save(const QList<CalendarEvent> &items)
+{
+    const std::optional<QString> path = fileURL();
+    if (!path) {
+        qWarning().noquote() << "EventStore: no App Group container";
+        return false;
+    }
+    const QByteArray bytes = encode(items);
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "EventStore save failed: " + file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        qWarning().noquote() << "EventStore save failed: " + reason;
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "EventStore save failed: " + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QList<CalendarEvent> load()
+{
+    return loadWithProblem().items;
+}
+
+namespace {
+
+LoadResult decodeFile(const QByteArray &bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        return {{}, LoadProblem::Unreadable};
+    try {
+        return {eventsFromJson(document.array()), LoadProblem::None};
+    } catch (const Error &) {
+        return {{}, LoadProblem::Unreadable};
+    }
+}
+
+// The window, the tray and every refresh read the same file, mostly
+// unchanged. Comparing its bytes with the last ones decoded costs a fraction
+// of decoding them again, and the items handed out share one copy.
+class LastDecoded
+{
+public:
+    LoadResult decode(const QByteArray &bytes)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (!m_result || bytes != m_bytes) {
+            m_result = decodeFile(bytes);
+            m_bytes = bytes;
+        }
+        return *m_result;
+    }
+
+private:
+    QMutex m_mutex;
+    QByteArray m_bytes;
+    std::optional<LoadResult> m_result;
+};
+
+} // namespace
+
+LoadResult loadWithProblem()
+{
+    const std::optional<QString> path = fileURL();
+    if (!path)
+        return {{}, LoadProblem::Missing};
+    const platform::FileContent content = platform::readRegularFile(*path, maxFileBytes);
+    if (content.status == platform::FileContent::Status::Missing)
+        return {{}, LoadProblem::Missing};
+    if (content.status != platform::FileContent::Status::Read)
+        return {{}, LoadProblem::Unreadable};
+    static LastDecoded lastDecoded;
+    return lastDecoded.decode(content.bytes);
+}
+
+bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now)
+{
+    return !modified || modified->secsTo(now) > staleAfterSeconds;
+}
+
+} // namespace vandrel::EventStore

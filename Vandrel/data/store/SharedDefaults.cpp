@@ -1,0 +1,44 @@
+#include "Vandrel/data/store/SharedDefaults.h"
+
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/google/GoogleEndpoints.h"
+#include "platform/PrivateFolder.h"
+
+namespace vandrel {
+
+namespace {
+
+const QString settingsFileName = QStringLiteral("settings.json");
+
+std::optional<platform::JsonSettings> openIn(const std::optional<QString> &folder)
+{
+    if (!folder)
+        return std::nullopt;
+    return platform::JsonSettings::open(*folder, settingsFileName);
+}
+
+} // namespace
+
+std::optional<QString> sharedFolder()
+{
+    return platform::privateFolder(QStandardPaths::GenericDataLocation,
+                                  QString::fromLatin1(build::groupId) + GoogleEndpoints::identitySuffix());
+}
+
+std::optional<platform::JsonSettings> sharedDefaults()
+{
+    return openIn(sharedFolder());
+}
+
+platform::JsonSettings *appGroupDefaults()
+{
+    static std::optional<platform::JsonSettings> kept = sharedDefaults();
+    return kept ? &*kept : nullptr;
+}
+
+std::optional<platform::JsonSettings> standardDefaults()
+{
+    return openIn(platform::privateFolder(QStandardPaths::GenericConfigLocation, QString::fromLatin1(build::appId)));
+}
+
+} // namespace vandrel
