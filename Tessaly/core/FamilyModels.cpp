@@ -1,6 +1,7 @@
 #include "Tessaly/core/FamilyModels.h"
 
 #include "Tessaly/core/WidgetData.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "Tessaly/core/RowModel.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 

@@ -2,7 +2,6 @@
 
 #include "Tessaly/core/RefreshIntent.h"
 #include "Tessaly/views/FamilyPainter.h"
-#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QEvent>
 #include <QMouseEvent>

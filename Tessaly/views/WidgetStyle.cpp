@@ -1,6 +1,6 @@
 #include "Tessaly/views/WidgetStyle.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "Vandrel/data/changes/FutureEvents.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QHash>
 #include <QRegularExpression>

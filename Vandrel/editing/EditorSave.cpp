@@ -8,6 +8,7 @@
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/editing/EditorState.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QDebug>
 #include <QJsonArray>

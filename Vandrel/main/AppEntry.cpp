@@ -1,6 +1,7 @@
 #include "Vandrel/main/AppEntry.h"
 
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/MainStyles.h"

@@ -1,6 +1,6 @@
 #include "Vandrel/main/CalendarChip.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowTexts.h"
 

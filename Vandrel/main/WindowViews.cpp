@@ -1,6 +1,5 @@
 #include "Vandrel/main/WindowViews.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"

@@ -33,7 +33,7 @@ PY
 touch -d '-2000 seconds' "$data/events.json"
 
 coproc FAKE { exec "$build/bin/fakegoogle" --scenario "$root/tests/fakegoogle/scenarios/demo.json" \
-  --client-id "$(sed -n 's/.*googleClientId\[\] = "\(.*\)";/\1/p' "$build/Vandrel/data/generated/Vandrel/data/model/BuildConfig.h")"; }
+  --client-id "$(sed -n 's/.*googleClientId\[\] = "\(.*\)";/\1/p' "$build/Vandrel/data/model/generated/Vandrel/data/model/BuildConfig.h")"; }
 read -r first <&"${FAKE[0]}"
 base=${first#listening }
 token=$(curl -s -X POST "$base/_fake/mint" -d '{}' | python3 -c 'import json, sys; print(json.load(sys.stdin)["refresh_token"])')

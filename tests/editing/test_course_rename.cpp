@@ -11,6 +11,7 @@
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/editing/CourseRenamer.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QTest>
 

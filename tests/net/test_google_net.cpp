@@ -12,6 +12,8 @@
 #include "Vandrel/data/messages/UserMessage.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,5 +1,7 @@
 #include "common/TestEnvironment.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QLocale>

@@ -5,7 +5,6 @@
 #include "WidgetFixtures.h"
 
 #include "Tessaly/core/FamilyModels.h"
-#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include "Vandrel/data/google/GoogleErrors.h"
 

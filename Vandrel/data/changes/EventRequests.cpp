@@ -7,6 +7,7 @@
 #include "Vandrel/data/model/JsonReader.h"
 #include "Vandrel/data/google/PathSegment.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QTimeZone>
 

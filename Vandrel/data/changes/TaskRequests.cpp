@@ -1,5 +1,6 @@
 #include "Vandrel/data/changes/TaskRequests.h"
 
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/google/PathSegment.h"

@@ -1,12 +1,10 @@
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 
 #include <QGuiApplication>
 
 #include <cctype>
 #include <cmath>
 
-// The colour helpers live apart from the texts, so that a program that only
-// formats texts (the command-line answers) does not load QtGui.
 namespace vandrel {
 
 namespace {

@@ -34,14 +34,4 @@ auto get(QUrl url, QString accessToken, Decode decode)
     co_return decode(body);
 }
 
-// Sends `method` ("POST", "PATCH", "DELETE") and returns the answer's body
-// for a status 200–299, or 410 for a DELETE (already gone); any other answer
-// throws AuthError::http. (Application library only.)
-QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObject> body, QString accessToken);
-
-// Sends a PATCH that counts as done only when answered with exactly 200, as
-// closing and reopening require; any other answer throws AuthError::http.
-// (Application library only.)
-QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken);
-
 } // namespace vandrel::CalendarService

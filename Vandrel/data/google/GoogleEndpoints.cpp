@@ -1,16 +1,14 @@
 #include "Vandrel/data/google/GoogleEndpoints.h"
 
 #include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/StandIn.h"
 
-#include <QHostAddress>
 #include <QMutex>
 #include <QtGlobal>
 
 namespace vandrel {
 
 namespace {
-
-constexpr char overrideVariable[] = "VANDREL_GOOGLE_BASE";
 
 // The environment is read at every use; a refused value is reported once.
 void warnOnce(const QString &base)
@@ -23,36 +21,14 @@ void warnOnce(const QString &base)
     lastWarned = base;
     qWarning("%s ignored: only loopback hosts (127.0.0.0/8, ::1, localhost) may stand in for Google; "
              "using the built-in endpoints",
-             overrideVariable);
+             StandIn::baseVariable);
 }
 
 } // namespace
 
-bool GoogleEndpoints::isLoopbackBase(const QUrl &base)
-{
-    if (!base.isValid() || (base.scheme() != QLatin1String("http") && base.scheme() != QLatin1String("https")))
-        return false;
-    const QString host = base.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-bool GoogleEndpoints::standInInForce()
-{
-    const QString base = qEnvironmentVariable(overrideVariable);
-    return !base.isEmpty() && isLoopbackBase(QUrl(base, QUrl::StrictMode));
-}
-
-QString GoogleEndpoints::identitySuffix()
-{
-    return standInInForce() ? QStringLiteral(".test") : QString();
-}
-
 GoogleEndpoints GoogleEndpoints::current()
 {
-    return withOverride(qEnvironmentVariable(overrideVariable));
+    return withOverride(qEnvironmentVariable(StandIn::baseVariable));
 }
 
 GoogleEndpoints GoogleEndpoints::withOverride(const QString &base)
@@ -61,7 +37,7 @@ GoogleEndpoints GoogleEndpoints::withOverride(const QString &base)
     if (base.isEmpty())
         return endpoints;
     const QUrl url(base, QUrl::StrictMode);
-    if (isLoopbackBase(url))
+    if (StandIn::isLoopbackBase(url))
         endpoints.m_override = url;
     else
         warnOnce(base);

@@ -27,17 +27,6 @@ public:
 
     bool isOverridden() const { return m_override.isValid(); }
 
-    // Whether `base` is an http(s) URL whose host is 127.0.0.0/8, ::1 or localhost.
-    static bool isLoopbackBase(const QUrl &base);
-
-    // Whether the environment points Google at a loopback stand-in now (no
-    // warning for a refused value).
-    static bool standInInForce();
-    // What the keychain service and the shared folder's name end with while a
-    // stand-in is in force, so that a demo or a test never touches a real
-    // sign-in or a real cache: ".test", else nothing.
-    static QString identitySuffix();
-
 private:
     QUrl rebased(const char *buildBase, const QString &path) const;
 

@@ -8,11 +8,10 @@
 
 #include <QCoroTask>
 
-#include <chrono>
 #include <optional>
 
 // The token endpoint client: refresh-token and authorization-code grants,
-// fresh access tokens, and revocation.
+// and fresh access tokens.
 namespace vandrel::GoogleToken {
 
 // The scopes asked for at sign-in; always Google's own URLs.
@@ -52,17 +51,5 @@ QCoro::Task<Response> tokenRequest(Form form);
 // then forgotten unless a newer one replaced it meanwhile), keychainLocked,
 // http, NetworkError or DecodeError.
 QCoro::Task<QString> accessToken();
-
-// Asks Google to revoke `token`; never throws. A failure is logged in one
-// line that never holds the token. (Application library only.)
-QCoro::Task<> revoke(QString token);
-
-// Revocations started and not yet ended.
-int revocationsInFlight();
-// Runs the event loop until no revocation is in flight, at most `limit`
-// (a revocation gives up after its own time-out); returns whether none is left.
-// The application calls it on its way out, so a sign-out everywhere still
-// reaches Google when the student quits right after it.
-bool waitForRevocations(std::chrono::milliseconds limit);
 
 } // namespace vandrel::GoogleToken

@@ -1,6 +1,5 @@
 #include "Vandrel/data/local/AppleCalendarService.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 

@@ -71,4 +71,16 @@ QDateTime startOfLocalDay(const QDateTime &now, int days)
     return now.toTimeZone(zone).date().addDays(days).startOfDay(zone);
 }
 
+QDateTime startOfPreviousMonth()
+{
+    return startOfPreviousMonth(QDateTime::currentDateTime());
+}
+
+QDateTime startOfPreviousMonth(const QDateTime &now)
+{
+    const QTimeZone zone = systemZone();
+    const QDate today = now.toTimeZone(zone).date();
+    return QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay(zone);
+}
+
 } // namespace vandrel

@@ -24,4 +24,9 @@ std::optional<QDateTime> isoDateTime(const QString &text, const QTimeZone &zone)
 // midnight, count as one day each.
 QDateTime startOfLocalDay(const QDateTime &now, int days = 0);
 
+// Local midnight at the start of the month before the current one (the start
+// of the fetch window). The overload takes the current instant.
+QDateTime startOfPreviousMonth();
+QDateTime startOfPreviousMonth(const QDateTime &now);
+
 } // namespace vandrel

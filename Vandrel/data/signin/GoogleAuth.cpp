@@ -8,6 +8,7 @@
 #include "Vandrel/data/signin/SignInErrors.h"
 #include "Vandrel/data/signin/SignInRequest.h"
 #include "platform/SecretStore.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 
 #include <QCoroSignal>
 

@@ -1,8 +1,9 @@
-#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 
-#include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
+#include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/google/HttpExchange.h"
+#include "Vandrel/data/model/Error.h"
 
 #include <QEventLoop>
 #include <QNetworkRequest>

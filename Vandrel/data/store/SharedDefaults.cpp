@@ -1,7 +1,7 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 
 #include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/google/GoogleEndpoints.h"
+#include "Vandrel/data/store/StandIn.h"
 #include "platform/PrivateFolder.h"
 
 namespace vandrel {
@@ -22,7 +22,7 @@ std::optional<platform::JsonSettings> openIn(const std::optional<QString> &folde
 std::optional<QString> sharedFolder()
 {
     return platform::privateFolder(QStandardPaths::GenericDataLocation,
-                                  QString::fromLatin1(build::groupId) + GoogleEndpoints::identitySuffix());
+                                  QString::fromLatin1(build::groupId) + StandIn::identitySuffix());
 }
 
 std::optional<platform::JsonSettings> sharedDefaults()

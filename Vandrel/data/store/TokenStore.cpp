@@ -2,8 +2,8 @@
 
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
-#include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/StandIn.h"
 #include "platform/SecretServiceStore.h"
 
 namespace vandrel::GoogleToken {
@@ -22,7 +22,7 @@ void removeSharedKey(QLatin1String key)
 
 QString keychainService()
 {
-    return QString::fromLatin1(build::appId) + GoogleEndpoints::identitySuffix();
+    return QString::fromLatin1(build::appId) + StandIn::identitySuffix();
 }
 
 platform::SecretStore &secretStore()

@@ -17,18 +17,6 @@
 
 namespace vandrel {
 
-QDateTime startOfPreviousMonth()
-{
-    return startOfPreviousMonth(QDateTime::currentDateTime());
-}
-
-QDateTime startOfPreviousMonth(const QDateTime &now)
-{
-    const QTimeZone zone = systemZone();
-    const QDate today = now.toTimeZone(zone).date();
-    return QDate(today.year(), today.month(), 1).addMonths(-1).startOfDay(zone);
-}
-
 namespace {
 
 icu::Locale icuLocale()

@@ -2,58 +2,14 @@
 
 #include "Vandrel/data/model/EventModel.h"
 
-#include <QColor>
 #include <QDateTime>
-#include <QLocale>
-#include <QPalette>
 #include <QString>
 
 #include <optional>
 
-// Small helpers that the data layer and the views share.
+// The texts that the views, the widget and the answers share: day headings,
+// times of day in the current locale, and links to an item. Qt Core and ICU only.
 namespace vandrel {
-
-// Local midnight at the start of the month before the current one (the start
-// of the fetch window). The overload takes the current instant.
-QDateTime startOfPreviousMonth();
-QDateTime startOfPreviousMonth(const QDateTime &now);
-
-// "#rrggbb" (the "#" optional, spaces and tabs around ignored) as an opaque
-// sRGB colour; absent for anything else.
-std::optional<QColor> colourFromHex(const std::optional<QString> &hex);
-// Black at 85 % opacity on light colours, white on dark ones; the palette's
-// text colour when `hex` is not a colour.
-QColor textColourForHex(const std::optional<QString> &hex);
-QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette);
-
-enum class Appearance { Light, Dark };
-// Dark when the window colour is darker than its text.
-Appearance appearanceOf(const QPalette &palette);
-
-struct Rgb {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-};
-QColor adaptiveColour(Appearance appearance, Rgb dark, Rgb light);
-
-// A colour with a light and a dark form, resolved against a palette whenever
-// it is drawn; views resolve it again when their palette changes.
-class AdaptiveColour
-{
-public:
-    constexpr AdaptiveColour(Rgb dark, Rgb light) : m_dark(dark), m_light(light) {}
-    QColor resolved(const QPalette &palette) const;
-    QColor resolved() const; // against the application's palette
-
-private:
-    Rgb m_dark;
-    Rgb m_light;
-};
-
-const AdaptiveColour &orangeAccent();
-const AdaptiveColour &greenAccent();
-const AdaptiveColour &redAccent();
 
 // The heading of a day section: the weekday, month and day as the current
 // locale arranges them, after "Today · " or "Tomorrow · " where that fits.

@@ -1,7 +1,8 @@
 #include "Vandrel/main/views/CalendarShared.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/MonthLayout.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/main/views/CalendarShared.h"
 
 namespace vandrel::views {

@@ -1,5 +1,6 @@
 #include "Vandrel/main/views/RowPresentation.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/ViewStyles.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
 
 #include <QHash>

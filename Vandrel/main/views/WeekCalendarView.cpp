@@ -3,6 +3,7 @@
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/main/views/CalendarShared.h"
+#include "Vandrel/data/display/DisplayColours.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

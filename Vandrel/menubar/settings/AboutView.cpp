@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/settings/AboutView.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
 #include "Vandrel/menubar/settings/Labels.h"
 

@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/settings/AccountSection.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/menubar/settings/Labels.h"
 
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TimelineReload.h"

@@ -7,6 +7,7 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountModel.h"
 #include "platform/MemorySecretStore.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -14,6 +14,7 @@
 #include "common/SampleItems.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 
 #include <QFile>
 #include <QJsonObject>

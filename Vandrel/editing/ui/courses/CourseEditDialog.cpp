@@ -1,6 +1,6 @@
 #include "CourseEditDialog.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/editing/CourseStore.h"

@@ -1,6 +1,5 @@
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/TitleParsing.h"

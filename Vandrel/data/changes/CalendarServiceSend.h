@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Vandrel/data/google/CalendarService.h"
+
+// The write side of the REST client, which only the application uses.
+namespace vandrel::CalendarService {
+
+// Sends `method` ("POST", "PATCH", "DELETE") and returns the answer's body
+// for a status 200–299, or 410 for a DELETE (already gone); any other answer
+// throws AuthError::http.
+QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObject> body, QString accessToken);
+
+// Sends a PATCH that counts as done only when answered with exactly 200, as
+// closing and reopening require; any other answer throws AuthError::http.
+QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken);
+
+} // namespace vandrel::CalendarService

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+#include <optional>
+
+// The colours that the views share. They need QtGui, so they live apart from
+// the texts: a program that only formats texts does not load it.
+namespace vandrel {
+
+// "#rrggbb" (the "#" optional, spaces and tabs around ignored) as an opaque
+// sRGB colour; absent for anything else.
+std::optional<QColor> colourFromHex(const std::optional<QString> &hex);
+// Black at 85 % opacity on light colours, white on dark ones; the palette's
+// text colour when `hex` is not a colour.
+QColor textColourForHex(const std::optional<QString> &hex);
+QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette);
+
+enum class Appearance { Light, Dark };
+// Dark when the window colour is darker than its text.
+Appearance appearanceOf(const QPalette &palette);
+
+struct Rgb {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+QColor adaptiveColour(Appearance appearance, Rgb dark, Rgb light);
+
+// A colour with a light and a dark form, resolved against a palette whenever
+// it is drawn; views resolve it again when their palette changes.
+class AdaptiveColour
+{
+public:
+    constexpr AdaptiveColour(Rgb dark, Rgb light) : m_dark(dark), m_light(light) {}
+    QColor resolved(const QPalette &palette) const;
+    QColor resolved() const; // against the application's palette
+
+private:
+    Rgb m_dark;
+    Rgb m_light;
+};
+
+const AdaptiveColour &orangeAccent();
+const AdaptiveColour &greenAccent();
+const AdaptiveColour &redAccent();
+
+} // namespace vandrel
