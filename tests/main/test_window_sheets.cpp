@@ -9,7 +9,7 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/courses/CourseEditDialog.h"
 #include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
-#include "Vandrel/editing/ui/courses/CoursesInSettings.h"
+#include "Vandrel/main/CoursesInSettings.h"
 #include "Vandrel/editing/ui/courses/CoursesSection.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/MainWindowModel.h"

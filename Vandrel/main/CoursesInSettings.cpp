@@ -1,8 +1,7 @@
-#include "CoursesInSettings.h"
-
-#include "CoursesSection.h"
+#include "Vandrel/main/CoursesInSettings.h"
 
 #include "Vandrel/editing/CourseSheetFlag.h"
+#include "Vandrel/editing/ui/courses/CoursesSection.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 
