@@ -9,55 +9,82 @@ namespace {
 
 using json::Reader;
 
-GCal readCal(const Reader &r)
+// One key of a record and the member it fills. The member's type says how the
+// key is read: a text or an object is required, an optional value is not.
+template<typename Record, typename Value>
+struct Field {
+    QLatin1String key;
+    Value Record::*member;
+};
+
+template<typename Record, typename Value>
+constexpr Field<Record, Value> field(const char *key, Value Record::*member)
 {
-    return GCal{
-        r.requiredString(QLatin1String("id")),
-        r.optionalString(QLatin1String("summary")),
-        r.optionalBool(QLatin1String("primary")),
-        r.optionalBool(QLatin1String("selected")),
-        r.optionalString(QLatin1String("accessRole")),
-        r.optionalString(QLatin1String("backgroundColor")),
-    };
+    return {QLatin1String(key), member};
+}
+
+GTime readTime(const Reader &r);
+
+void read(const Reader &r, QLatin1String key, QString &value)
+{
+    value = r.requiredString(key);
+}
+
+void read(const Reader &r, QLatin1String key, std::optional<QString> &value)
+{
+    value = r.optionalString(key);
+}
+
+void read(const Reader &r, QLatin1String key, std::optional<bool> &value)
+{
+    value = r.optionalBool(key);
+}
+
+void read(const Reader &r, QLatin1String key, GTime &value)
+{
+    value = readTime(r.requiredObject(key));
+}
+
+// The record's fields, read in the order given.
+template<typename Record, typename... Values>
+Record readRecord(const Reader &r, Field<Record, Values>... fields)
+{
+    Record record;
+    (read(r, fields.key, record.*fields.member), ...);
+    return record;
 }
 
 GTime readTime(const Reader &r)
 {
-    return GTime{r.optionalString(QLatin1String("dateTime")), r.optionalString(QLatin1String("date"))};
+    return readRecord(r, field("dateTime", &GTime::dateTime), field("date", &GTime::date));
+}
+
+GCal readCal(const Reader &r)
+{
+    return readRecord(r, field("id", &GCal::id), field("summary", &GCal::summary), field("primary", &GCal::primary),
+                      field("selected", &GCal::selected), field("accessRole", &GCal::accessRole),
+                      field("backgroundColor", &GCal::backgroundColor));
 }
 
 GEvent readEvent(const Reader &r)
 {
-    return GEvent{
-        r.requiredString(QLatin1String("id")),
-        r.optionalString(QLatin1String("colorId")),
-        r.optionalString(QLatin1String("transparency")),
-        r.optionalString(QLatin1String("summary")),
-        r.optionalString(QLatin1String("description")),
-        r.optionalString(QLatin1String("location")),
-        r.optionalString(QLatin1String("status")),
-        r.optionalString(QLatin1String("htmlLink")),
-        readTime(r.requiredObject(QLatin1String("start"))),
-        readTime(r.requiredObject(QLatin1String("end"))),
-    };
+    return readRecord(r, field("id", &GEvent::id), field("colorId", &GEvent::colorId),
+                      field("transparency", &GEvent::transparency), field("summary", &GEvent::summary),
+                      field("description", &GEvent::description), field("location", &GEvent::location),
+                      field("status", &GEvent::status), field("htmlLink", &GEvent::htmlLink),
+                      field("start", &GEvent::start), field("end", &GEvent::end));
 }
 
 GTaskList readTaskList(const Reader &r)
 {
-    return GTaskList{r.requiredString(QLatin1String("id"))};
+    return readRecord(r, field("id", &GTaskList::id));
 }
 
 GTask readTask(const Reader &r)
 {
-    return GTask{
-        r.requiredString(QLatin1String("id")),
-        r.optionalString(QLatin1String("title")),
-        r.optionalString(QLatin1String("notes")),
-        r.optionalString(QLatin1String("status")),
-        r.optionalString(QLatin1String("due")),
-        r.optionalString(QLatin1String("webViewLink")),
-        r.optionalBool(QLatin1String("deleted")),
-    };
+    return readRecord(r, field("id", &GTask::id), field("title", &GTask::title), field("notes", &GTask::notes),
+                      field("status", &GTask::status), field("due", &GTask::due),
+                      field("webViewLink", &GTask::webViewLink), field("deleted", &GTask::deleted));
 }
 
 } // namespace

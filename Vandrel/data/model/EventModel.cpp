@@ -6,6 +6,9 @@
 #include <QJsonValue>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <iterator>
+
 namespace vandrel {
 
 CalendarEvent::CalendarEvent(QString id, QString title, std::optional<QString> location,
@@ -47,19 +50,40 @@ size_t hashFlag(const std::optional<bool> &flag, size_t seed)
     return ::qHash(flag ? int(*flag) : -1, seed);
 }
 
+// The optional members, each a text or a flag, with their keys in the JSON
+// form: compared, hashed, written and read in this order.
+struct OptionalMember {
+    QLatin1String key;
+    std::optional<QString> CalendarEvent::*text = nullptr;
+    std::optional<bool> CalendarEvent::*flag = nullptr;
+};
+
+constexpr OptionalMember optionalMembers[] = {
+    {QLatin1String("googleTask"), nullptr, &CalendarEvent::googleTask},
+    {QLatin1String("taskID"), &CalendarEvent::taskID},
+    {QLatin1String("completed"), nullptr, &CalendarEvent::completed},
+    {QLatin1String("notes"), &CalendarEvent::notes},
+    {QLatin1String("htmlLink"), &CalendarEvent::htmlLink},
+    {QLatin1String("calendarName"), &CalendarEvent::calendarName},
+    {QLatin1String("calendarColour"), &CalendarEvent::calendarColour},
+    {QLatin1String("isFree"), nullptr, &CalendarEvent::isFree},
+    {QLatin1String("eventColour"), &CalendarEvent::eventColour},
+    {QLatin1String("taskListID"), &CalendarEvent::taskListID},
+    {QLatin1String("apiTaskID"), &CalendarEvent::apiTaskID},
+    {QLatin1String("appleCalendar"), nullptr, &CalendarEvent::appleCalendar},
+    {QLatin1String("appleCalendarID"), &CalendarEvent::appleCalendarID},
+};
+
 } // namespace
 
 bool operator==(const CalendarEvent &a, const CalendarEvent &b)
 {
-    return sameText(a.id, b.id) && sameText(a.title, b.title) && sameText(a.location, b.location)
-        && a.start == b.start && a.end == b.end && a.isAllDay == b.isAllDay
-        && a.googleTask == b.googleTask && sameText(a.taskID, b.taskID)
-        && a.completed == b.completed && sameText(a.notes, b.notes)
-        && sameText(a.htmlLink, b.htmlLink) && sameText(a.calendarName, b.calendarName)
-        && sameText(a.calendarColour, b.calendarColour) && a.isFree == b.isFree
-        && sameText(a.eventColour, b.eventColour) && sameText(a.taskListID, b.taskListID)
-        && sameText(a.apiTaskID, b.apiTaskID) && a.appleCalendar == b.appleCalendar
-        && sameText(a.appleCalendarID, b.appleCalendarID);
+    if (!(sameText(a.id, b.id) && sameText(a.title, b.title) && sameText(a.location, b.location)
+          && a.start == b.start && a.end == b.end && a.isAllDay == b.isAllDay))
+        return false;
+    return std::all_of(std::begin(optionalMembers), std::end(optionalMembers), [&](const OptionalMember &m) {
+        return m.text ? sameText(a.*m.text, b.*m.text) : a.*m.flag == b.*m.flag;
+    });
 }
 
 size_t qHash(const CalendarEvent &e, size_t seed) noexcept
@@ -70,19 +94,9 @@ size_t qHash(const CalendarEvent &e, size_t seed) noexcept
     seed = ::qHash(e.start.toMSecsSinceEpoch(), seed);
     seed = ::qHash(e.end.toMSecsSinceEpoch(), seed);
     seed = ::qHash(e.isAllDay, seed);
-    seed = hashFlag(e.googleTask, seed);
-    seed = hashText(e.taskID, seed);
-    seed = hashFlag(e.completed, seed);
-    seed = hashText(e.notes, seed);
-    seed = hashText(e.htmlLink, seed);
-    seed = hashText(e.calendarName, seed);
-    seed = hashText(e.calendarColour, seed);
-    seed = hashFlag(e.isFree, seed);
-    seed = hashText(e.eventColour, seed);
-    seed = hashText(e.taskListID, seed);
-    seed = hashText(e.apiTaskID, seed);
-    seed = hashFlag(e.appleCalendar, seed);
-    return hashText(e.appleCalendarID, seed);
+    for (const OptionalMember &m : optionalMembers)
+        seed = m.text ? hashText(e.*m.text, seed) : hashFlag(e.*m.flag, seed);
+    return seed;
 }
 
 // ---- Dates ---------------------------------------------------------------
@@ -155,16 +169,12 @@ QDateTime requiredDate(const Reader &r, QLatin1String key)
     return *date;
 }
 
-void put(QJsonObject &object, const QString &key, const std::optional<QString> &value)
+void put(QJsonObject &object, const OptionalMember &member, const CalendarEvent &e)
 {
-    if (value)
-        object.insert(key, *value);
-}
-
-void put(QJsonObject &object, const QString &key, const std::optional<bool> &value)
-{
-    if (value)
-        object.insert(key, *value);
+    if (member.text && e.*member.text)
+        object.insert(member.key, *(e.*member.text));
+    else if (member.flag && e.*member.flag)
+        object.insert(member.key, *(e.*member.flag));
 }
 
 CalendarEvent decode(const Reader &r)
@@ -172,19 +182,12 @@ CalendarEvent decode(const Reader &r)
     CalendarEvent e(r.requiredString(QLatin1String("id")), r.requiredString(QLatin1String("title")),
                     r.optionalString(QLatin1String("location")), requiredDate(r, QLatin1String("start")),
                     requiredDate(r, QLatin1String("end")), r.requiredBool(QLatin1String("isAllDay")));
-    e.googleTask = r.optionalBool(QLatin1String("googleTask"));
-    e.taskID = r.optionalString(QLatin1String("taskID"));
-    e.completed = r.optionalBool(QLatin1String("completed"));
-    e.notes = r.optionalString(QLatin1String("notes"));
-    e.htmlLink = r.optionalString(QLatin1String("htmlLink"));
-    e.calendarName = r.optionalString(QLatin1String("calendarName"));
-    e.calendarColour = r.optionalString(QLatin1String("calendarColour"));
-    e.isFree = r.optionalBool(QLatin1String("isFree"));
-    e.eventColour = r.optionalString(QLatin1String("eventColour"));
-    e.taskListID = r.optionalString(QLatin1String("taskListID"));
-    e.apiTaskID = r.optionalString(QLatin1String("apiTaskID"));
-    e.appleCalendar = r.optionalBool(QLatin1String("appleCalendar"));
-    e.appleCalendarID = r.optionalString(QLatin1String("appleCalendarID"));
+    for (const OptionalMember &m : optionalMembers) {
+        if (m.text)
+            e.*m.text = r.optionalString(m.key);
+        else
+            e.*m.flag = r.optionalBool(m.key);
+    }
     return e;
 }
 
@@ -195,23 +198,13 @@ QJsonObject toJson(const CalendarEvent &e)
     QJsonObject o;
     o.insert(QStringLiteral("id"), e.id);
     o.insert(QStringLiteral("title"), e.title);
-    put(o, QStringLiteral("location"), e.location);
+    if (e.location)
+        o.insert(QStringLiteral("location"), *e.location);
     o.insert(QStringLiteral("start"), formatInternetDateTime(e.start));
     o.insert(QStringLiteral("end"), formatInternetDateTime(e.end));
     o.insert(QStringLiteral("isAllDay"), e.isAllDay);
-    put(o, QStringLiteral("googleTask"), e.googleTask);
-    put(o, QStringLiteral("taskID"), e.taskID);
-    put(o, QStringLiteral("completed"), e.completed);
-    put(o, QStringLiteral("notes"), e.notes);
-    put(o, QStringLiteral("htmlLink"), e.htmlLink);
-    put(o, QStringLiteral("calendarName"), e.calendarName);
-    put(o, QStringLiteral("calendarColour"), e.calendarColour);
-    put(o, QStringLiteral("isFree"), e.isFree);
-    put(o, QStringLiteral("eventColour"), e.eventColour);
-    put(o, QStringLiteral("taskListID"), e.taskListID);
-    put(o, QStringLiteral("apiTaskID"), e.apiTaskID);
-    put(o, QStringLiteral("appleCalendar"), e.appleCalendar);
-    put(o, QStringLiteral("appleCalendarID"), e.appleCalendarID);
+    for (const OptionalMember &m : optionalMembers)
+        put(o, m, e);
     return o;
 }
 

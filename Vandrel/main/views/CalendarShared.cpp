@@ -63,8 +63,9 @@ QDate startOfWeek(QDate day, const QLocale &locale)
     return day.addDays(-((day.dayOfWeek() - first + 7) % 7));
 }
 
-CalendarHeader::CalendarHeader(QWidget *parent)
+CalendarHeader::CalendarHeader(const PageRules &rules, QWidget *parent)
     : QWidget(parent)
+    , m_rules(&rules)
     , m_title(new QLabel(this))
     , m_today(new QPushButton(QStringLiteral("Today"), this))
     , m_back(new QToolButton(this))
@@ -93,24 +94,17 @@ CalendarHeader::CalendarHeader(QWidget *parent)
     layout->addWidget(m_today);
     layout->addWidget(m_back);
     layout->addWidget(m_forward);
-    connect(m_back, &QToolButton::clicked, this, &CalendarHeader::backClicked);
-    connect(m_forward, &QToolButton::clicked, this, &CalendarHeader::forwardClicked);
+    connect(m_back, &QToolButton::clicked, this, [this] { Q_EMIT pageRequested(m_rules->step(m_start, -1)); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { Q_EMIT pageRequested(m_rules->step(m_start, 1)); });
     connect(m_today, &QPushButton::clicked, this, &CalendarHeader::todayClicked);
 }
 
-void CalendarHeader::setTitle(const QString &title)
+void CalendarHeader::showPage(QDate start, const QDateTime &now)
 {
-    m_title->setText(title);
-}
-
-void CalendarHeader::setCanGoBack(bool on)
-{
-    m_back->setEnabled(on);
-}
-
-void CalendarHeader::setCanGoForward(bool on)
-{
-    m_forward->setEnabled(on);
+    m_start = start;
+    m_title->setText(m_rules->title(start));
+    m_back->setEnabled(m_rules->canGoBack(start, now));
+    m_forward->setEnabled(m_rules->canGoForward(start, now));
 }
 
 PageSlider::PageSlider(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))

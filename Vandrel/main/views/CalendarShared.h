@@ -32,17 +32,28 @@ bool isLoaded(QDate day, const QDateTime &now);
 // The first day of the week that holds `day`, in the locale's week.
 QDate startOfWeek(QDate day, const QLocale &locale = QLocale());
 
-// A title with "Today" and the back and forward chevrons.
+// How a calendar view steps through its pages (a month, a week), each given
+// by its first day: the page some pages away, the title, and whether the
+// fetch window holds the page before and the page after.
+struct PageRules {
+    QDate (*step)(QDate start, int pages);
+    QString (*title)(QDate start);
+    bool (*canGoBack)(QDate start, const QDateTime &now);
+    bool (*canGoForward)(QDate start, const QDateTime &now);
+};
+
+// A title with "Today" and the back and forward chevrons over the pages of a
+// calendar view, as its rules step through them.
 class CalendarHeader : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CalendarHeader(QWidget *parent = nullptr);
+    explicit CalendarHeader(const PageRules &rules, QWidget *parent = nullptr);
 
-    void setTitle(const QString &title);
-    void setCanGoBack(bool on);
-    void setCanGoForward(bool on);
+    // Shows the page that starts on `start`: its title, and back and forward
+    // where the fetch window holds a page.
+    void showPage(QDate start, const QDateTime &now);
 
     QLabel *titleLabel() const { return m_title; }
     QPushButton *todayButton() const { return m_today; }
@@ -50,11 +61,13 @@ public:
     QToolButton *forwardButton() const { return m_forward; }
 
 signals:
-    void backClicked();
-    void forwardClicked();
+    // Back or forward was clicked: the first day of the page asked for.
+    void pageRequested(QDate start);
     void todayClicked();
 
 private:
+    const PageRules *m_rules;
+    QDate m_start;
     QLabel *m_title;
     QPushButton *m_today;
     QToolButton *m_back;

@@ -152,7 +152,7 @@ protected:
 MonthCalendarView::MonthCalendarView(Clock clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(std::move(clock))
-    , m_header(new CalendarHeader(this))
+    , m_header(new CalendarHeader(monthPages(), this))
     , m_weekdays(new WeekdayRow(this))
     , m_slider(new PageSlider(this))
     , m_heading(new QLabel(this))
@@ -184,14 +184,13 @@ MonthCalendarView::MonthCalendarView(Clock clock, QWidget *parent)
     layout->addWidget(m_heading);
     layout->addWidget(m_list, 1);
 
-    connect(m_header, &CalendarHeader::backClicked, this, [this] { showMonth(m_month.addMonths(-1)); });
-    connect(m_header, &CalendarHeader::forwardClicked, this, [this] { showMonth(m_month.addMonths(1)); });
+    connect(m_header, &CalendarHeader::pageRequested, this, &MonthCalendarView::showMonth);
     connect(m_header, &CalendarHeader::todayClicked, this, &MonthCalendarView::goToToday);
     connect(m_list, &EventListView::itemClicked, this, &MonthCalendarView::itemSelected);
     connect(m_list, &EventListView::taskClicked, this, &MonthCalendarView::itemSelected);
 
     m_slider->setPage(makeGrid(), true, false);
-    updateHeader();
+    m_header->showPage(m_month, m_clock());
     updateDayList();
 }
 
@@ -232,7 +231,7 @@ void MonthCalendarView::showMonth(QDate firstDay)
     m_month = firstDay;
     m_selectedDay = selectionAfterMonthChange(m_selectedDay, m_month, LocalDays().dateOf(m_clock()));
     m_slider->setPage(makeGrid(), m_movingForward);
-    updateHeader();
+    m_header->showPage(m_month, m_clock());
     updateDayList();
 }
 
@@ -248,14 +247,6 @@ void MonthCalendarView::selectDay(QDate day)
     m_selectedDay = day;
     grid()->setSelectedDay(day);
     updateDayList();
-}
-
-void MonthCalendarView::updateHeader()
-{
-    const QDateTime now = m_clock();
-    m_header->setTitle(monthTitle(m_month));
-    m_header->setCanGoBack(monthCanGoBack(m_month, now));
-    m_header->setCanGoForward(monthCanGoForward(m_month, now));
 }
 
 void MonthCalendarView::updateDayList()

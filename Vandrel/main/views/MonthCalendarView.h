@@ -82,7 +82,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void updateHeader();
     void updateDayList();
     MonthGrid *makeGrid();
 

@@ -40,6 +40,17 @@ bool monthCanGoForward(QDate month, const QDateTime &now)
     return month.addMonths(1) <= lastLoadedDay(now);
 }
 
+const PageRules &monthPages()
+{
+    static constexpr PageRules rules{
+        [](QDate month, int pages) { return month.addMonths(pages); },
+        [](QDate month) { return monthTitle(month); },
+        monthCanGoBack,
+        monthCanGoForward,
+    };
+    return rules;
+}
+
 QDate selectionAfterMonthChange(QDate selected, QDate newMonth, QDate today)
 {
     const auto sameMonth = [](QDate a, QDate b) { return a.year() == b.year() && a.month() == b.month(); };

@@ -13,6 +13,8 @@
 
 namespace vandrel::views {
 
+struct PageRules;
+
 // The month's name and year ("December 2026").
 QString monthTitle(QDate month, const QLocale &locale = QLocale());
 
@@ -26,6 +28,8 @@ QList<std::optional<QDate>> monthGridDays(QDate month, const QLocale &locale = Q
 // The back and forward limits of the month shown, inside the fetch window.
 bool monthCanGoBack(QDate month, const QDateTime &now);
 bool monthCanGoForward(QDate month, const QDateTime &now);
+// The month view's pages, a month each.
+const PageRules &monthPages();
 
 // The day selected after the month changes: kept when it lies in the new
 // month, else today when today does, else the new month's first day.

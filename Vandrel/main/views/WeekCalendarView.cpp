@@ -390,7 +390,7 @@ WeekCalendarView::WeekCalendarView(Clock clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(std::move(clock))
     , m_weekStart(startOfWeek(LocalDays().dateOf(m_clock())))
-    , m_header(new CalendarHeader(this))
+    , m_header(new CalendarHeader(weekPages(), this))
     , m_slider(new PageSlider(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -398,12 +398,11 @@ WeekCalendarView::WeekCalendarView(Clock clock, QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_header);
     layout->addWidget(m_slider, 1);
-    connect(m_header, &CalendarHeader::backClicked, this, [this] { showWeek(m_weekStart.addDays(-7)); });
-    connect(m_header, &CalendarHeader::forwardClicked, this, [this] { showWeek(m_weekStart.addDays(7)); });
+    connect(m_header, &CalendarHeader::pageRequested, this, &WeekCalendarView::showWeek);
     connect(m_header, &CalendarHeader::todayClicked, this,
             [this] { showWeek(startOfWeek(LocalDays().dateOf(m_clock()))); });
     m_slider->setPage(makePage(), true, false);
-    updateHeader();
+    m_header->showPage(m_weekStart, m_clock());
 }
 
 WeekPage *WeekCalendarView::page() const
@@ -439,15 +438,7 @@ void WeekCalendarView::showWeek(QDate weekStart)
     m_movingForward = weekStart > m_weekStart;
     m_weekStart = weekStart;
     m_slider->setPage(makePage(), m_movingForward);
-    updateHeader();
-}
-
-void WeekCalendarView::updateHeader()
-{
-    const QDateTime now = m_clock();
-    m_header->setTitle(weekTitle(m_weekStart));
-    m_header->setCanGoBack(weekCanGoBack(m_weekStart, now));
-    m_header->setCanGoForward(weekCanGoForward(m_weekStart, now));
+    m_header->showPage(m_weekStart, m_clock());
 }
 
 } // namespace vandrel::views

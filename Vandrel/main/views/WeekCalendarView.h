@@ -91,7 +91,6 @@ signals:
     void itemSelected(const vandrel::CalendarEvent &event);
 
 private:
-    void updateHeader();
     WeekPage *makePage();
 
     Clock m_clock;

@@ -216,4 +216,15 @@ bool weekCanGoForward(QDate weekStart, const QDateTime &now)
     return weekStart.addDays(7) <= lastLoadedDay(now);
 }
 
+const PageRules &weekPages()
+{
+    static constexpr PageRules rules{
+        [](QDate weekStart, int pages) { return weekStart.addDays(7 * pages); },
+        weekTitle,
+        weekCanGoBack,
+        weekCanGoForward,
+    };
+    return rules;
+}
+
 } // namespace vandrel::views

@@ -10,6 +10,8 @@
 
 namespace vandrel::views {
 
+struct PageRules;
+
 // Fixed measures of the week page, in device-independent pixels.
 namespace week {
 inline constexpr qreal gutter = 34;
@@ -84,5 +86,7 @@ QString weekItemLabel(const CalendarEvent &event);
 QString weekTitle(QDate weekStart);
 bool weekCanGoBack(QDate weekStart, const QDateTime &now);
 bool weekCanGoForward(QDate weekStart, const QDateTime &now);
+// The week view's pages, a week each.
+const PageRules &weekPages();
 
 } // namespace vandrel::views

@@ -51,15 +51,6 @@ QWidget *iconLabel(const QString &iconName, const QString &text, const QColor &c
     return row;
 }
 
-QWidget *column(QWidget *parent, int spacing)
-{
-    auto *widget = new QWidget(parent);
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -161,7 +152,7 @@ void AppleCalendarsSection::rebuild()
         m_face->setParent(nullptr);
         m_face->deleteLater();
     }
-    m_face = column(this, 10);
+    m_face = stack(this, 10);
     m_face->setObjectName(QStringLiteral("calendarFace"));
     QWidget *face = nullptr;
     switch (calendarFace(m_access.status())) {
@@ -184,7 +175,7 @@ void AppleCalendarsSection::rebuild()
 
 QWidget *AppleCalendarsSection::listsFace()
 {
-    QWidget *face = column(m_face, 10);
+    QWidget *face = stack(m_face, 10);
     face->setObjectName(QStringLiteral("listsFace"));
     face->layout()->addWidget(captionLabel(QStringLiteral("Tick the calendars to show. Their events are read-only here."),
                                            face, secondaryColour(this)));
@@ -214,7 +205,7 @@ QWidget *AppleCalendarsSection::listsFace()
 
 QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGroup &group)
 {
-    QWidget *block = column(m_face, 4);
+    QWidget *block = stack(m_face, 4);
     block->setObjectName(QStringLiteral("group:") + group.id);
     block->layout()->setContentsMargins(0, 4, 0, 0);
     QLabel *name = styledLabel(group.name, TextStyle::Subheadline, block);
@@ -256,7 +247,7 @@ QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGrou
 
 QWidget *AppleCalendarsSection::invitationFace()
 {
-    QWidget *face = column(m_face, 10);
+    QWidget *face = stack(m_face, 10);
     face->setObjectName(QStringLiteral("invitationFace"));
     face->layout()->addWidget(captionLabel(
         QStringLiteral("Show events from calendars on this computer, such as an Outlook account synced to a "
@@ -274,7 +265,7 @@ QWidget *AppleCalendarsSection::invitationFace()
 
 QWidget *AppleCalendarsSection::refusedFace()
 {
-    QWidget *face = column(m_face, 10);
+    QWidget *face = stack(m_face, 10);
     face->setObjectName(QStringLiteral("refusedFace"));
     face->layout()->addWidget(captionLabel(
         QStringLiteral("Vandrel doesn't have access to your calendars on this computer."), face, secondaryColour(this)));

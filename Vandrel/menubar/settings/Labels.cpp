@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/Labels.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace vandrel::settings {
 
@@ -26,6 +27,15 @@ void setTextColour(QLabel *label, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     label->setPalette(palette);
+}
+
+QWidget *stack(QWidget *parent, int spacing)
+{
+    auto *widget = new QWidget(parent);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
 }
 
 } // namespace vandrel::settings

@@ -7,7 +7,7 @@
 class QLabel;
 class QWidget;
 
-// Labels and colours of the Settings and About windows.
+// Labels, colours and columns of the Settings and About windows.
 namespace vandrel::settings {
 
 // The secondary text colour of the widget's palette.
@@ -16,5 +16,9 @@ QColor secondaryColour(const QWidget *widget);
 // A word-wrapped plain-text label in the style; `selectable` lets the text be copied.
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent, bool selectable = false);
 void setTextColour(QLabel *label, const QColor &colour);
+
+// A plain widget that lays its children out top to bottom, `spacing` apart,
+// without margins.
+QWidget *stack(QWidget *parent, int spacing);
 
 } // namespace vandrel::settings

@@ -42,15 +42,6 @@ QLabel *secondaryCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-QWidget *stack(QWidget *parent, int spacing)
-{
-    auto *widget = new QWidget(parent);
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
 } // namespace
 
 void setCoursesSectionFactory(CoursesSectionFactory factory)
