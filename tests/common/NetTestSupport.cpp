@@ -81,4 +81,15 @@ QStringList LogCapture::lines()
     return seen;
 }
 
+QStringList LogCapture::linesSince(qsizetype first, const QString &prefix)
+{
+    QStringList found;
+    const QStringList all = lines();
+    for (qsizetype i = first; i < all.size(); ++i) {
+        if (all[i].startsWith(prefix))
+            found << all[i];
+    }
+    return found;
+}
+
 } // namespace nettest

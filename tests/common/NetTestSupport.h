@@ -81,6 +81,8 @@ public:
 
     // Everything seen so far: log messages and printed lines.
     static QStringList lines();
+    // The lines from the `first` on that start with `prefix`.
+    static QStringList linesSince(qsizetype first, const QString &prefix);
 
 private:
     int m_savedOut = -1;

@@ -1,6 +1,7 @@
 #include "EditingTestSupport.h"
 
 #include "Vandrel/data/model/LocalTime.h"
+#include "common/Keychain.h"
 
 namespace editingtest {
 
@@ -33,19 +34,7 @@ vandrel::CalendarEvent allDayItem(const QString &id, const QString &title, const
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/TokenStore.h"
 
-#include <QJsonDocument>
-
 namespace editingtest {
-
-QJsonObject object(const char *text)
-{
-    const QByteArray json = QByteArray(text).replace('\'', '"');
-    QJsonParseError error;
-    const QJsonObject parsed = QJsonDocument::fromJson(json, &error).object();
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad test JSON: %s", text);
-    return parsed;
-}
 
 StandIn::StandIn() : m_fake(std::make_unique<fakegoogle::FakeGoogle>())
 {
@@ -76,8 +65,7 @@ bool StandIn::load(const QJsonArray &events, const QJsonArray &taskLists)
         qWarning("scenario: %s", qPrintable(error));
         return false;
     }
-    m_store.write(vandrel::GoogleToken::keychainService(), QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount),
-                  m_fake->mintRefreshToken());
+    keychaintest::storeRefreshToken(m_store, m_fake->mintRefreshToken());
     return true;
 }
 

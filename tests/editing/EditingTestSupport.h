@@ -20,6 +20,7 @@ vandrel::CalendarEvent allDayItem(const QString &id, const QString &title, const
 
 } // namespace editingtest
 
+#include "common/JsonText.h"
 #include "fakegoogle/FakeGoogle.h"
 #include "platform/MemorySecretStore.h"
 
@@ -31,8 +32,7 @@ vandrel::CalendarEvent allDayItem(const QString &id, const QString &title, const
 
 namespace editingtest {
 
-// JSON written with single quotes, for readability.
-QJsonObject object(const char *text);
+using testjson::object;
 
 // The stand-in in this process, with the client pointed at it, the shared
 // folders in a temporary home and a refresh token in an in-memory keyring.

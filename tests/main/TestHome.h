@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vandrel/data/store/SharedDefaults.h"
+
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -13,4 +15,15 @@ inline void useTestHome(const QTemporaryDir &home)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     qputenv("VANDREL_GOOGLE_BASE", "http://127.0.0.1:9");
+}
+
+// The shared settings of a student who has launched the application before
+// and chosen nothing since.
+inline void resetSharedSettings()
+{
+    if (auto defaults = vandrel::sharedDefaults()) {
+        for (const QLatin1String key : vandrel::SharedKey::all)
+            defaults->remove(key);
+        defaults->setValue(vandrel::SharedKey::hasLaunchedBefore, true);
+    }
 }

@@ -15,6 +15,7 @@
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
+#include "common/Keychain.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -159,7 +160,7 @@ private:
         GoogleToken::setSecretStore(nullptr);
         m_store = std::move(store);
         if (!token.isEmpty())
-            m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+            keychaintest::storeRefreshToken(*m_store, token);
         GoogleToken::setSecretStore(m_store.get());
     }
 
@@ -190,11 +191,7 @@ private Q_SLOTS:
         QVERIFY2(m_fake, qPrintable(error));
         useStore(std::make_unique<platform::MemorySecretStore>(), QStringLiteral("rt-main"));
         QFile::remove(*EventStore::fileURL());
-        if (auto defaults = sharedDefaults()) {
-            for (const QLatin1String key : SharedKey::all)
-                defaults->remove(key);
-            defaults->setValue(SharedKey::hasLaunchedBefore, true);
-        }
+        resetSharedSettings();
         m_reloads = 0;
         m_local.clear();
         m_localReads = 0;

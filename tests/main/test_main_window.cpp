@@ -20,6 +20,7 @@
 #include "common/FakeTrayHost.h"
 #include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
+#include "common/Keychain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,8 +104,7 @@ private:
 
     void storeToken()
     {
-        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                       QStringLiteral("rt"));
+        keychaintest::storeRefreshToken(*m_store, QStringLiteral("rt"));
     }
 
     void saveShot(QWidget &widget, const QString &name)
@@ -127,11 +127,7 @@ private Q_SLOTS:
         m_store = std::make_unique<platform::MemorySecretStore>();
         GoogleToken::setSecretStore(m_store.get());
         QFile::remove(*EventStore::fileURL());
-        if (auto defaults = sharedDefaults()) {
-            for (const QLatin1String key : SharedKey::all)
-                defaults->remove(key);
-            defaults->setValue(SharedKey::hasLaunchedBefore, true);
-        }
+        resetSharedSettings();
     }
 
     void cleanup()

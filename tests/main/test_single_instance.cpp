@@ -9,6 +9,7 @@
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "common/Keychain.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserSockets.h"
@@ -162,8 +163,7 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
         qputenv("VANDREL_GOOGLE_BASE", "http://127.0.0.1:9");
         GoogleToken::setSecretStore(&m_store);
-        m_store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                      QStringLiteral("rt"));
+        keychaintest::storeRefreshToken(m_store, QStringLiteral("rt"));
         sharedDefaults()->setValue(SharedKey::hasLaunchedBefore, true);
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(1);
         EventStore::save({CalendarEvent(QStringLiteral("abc"), QStringLiteral("Lecture"), std::nullopt, start,

@@ -21,6 +21,7 @@
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
+#include "common/Keychain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -150,8 +151,7 @@ private Q_SLOTS:
         m_fake = standin::start(scenario(), &error);
         QVERIFY2(m_fake, qPrintable(error));
         m_store = std::make_unique<platform::MemorySecretStore>();
-        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                       QStringLiteral("rt-main"));
+        keychaintest::storeRefreshToken(*m_store, QStringLiteral("rt-main"));
         GoogleToken::setSecretStore(m_store.get());
         QFile::remove(*EventStore::fileURL());
         if (auto defaults = sharedDefaults())

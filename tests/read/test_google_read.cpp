@@ -126,16 +126,7 @@ private:
     QList<fakegoogle::LoggedRequest> requestsTo(const QByteArray &path) const { return m_fake->requestsTo(path); }
 
     // Messages logged since this test began that start with `prefix`.
-    QStringList printed(const QString &prefix)
-    {
-        QStringList found;
-        const QStringList all = nettest::LogCapture::lines();
-        for (qsizetype i = m_linesBefore; i < all.size(); ++i) {
-            if (all[i].startsWith(prefix))
-                found << all[i];
-        }
-        return found;
-    }
+    QStringList printed(const QString &prefix) { return nettest::LogCapture::linesSince(m_linesBefore, prefix); }
 
     QList<CalendarEvent> fetchCalendars()
     {

@@ -12,6 +12,8 @@
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
+#include "common/Sockets.h"
+#include "common/Keychain.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -68,14 +70,7 @@ quint16 listenerPort(const QUrl &authorizationUrl)
     return quint16(QUrl(queryValue(authorizationUrl, QStringLiteral("redirect_uri"))).port());
 }
 
-bool refusesConnections(quint16 port)
-{
-    QTcpSocket socket;
-    QSignalSpy failed(&socket, &QTcpSocket::errorOccurred);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    failed.wait(3000);
-    return socket.error() == QAbstractSocket::ConnectionRefusedError;
-}
+using sockettest::refusesConnections;
 
 // The redirect with its query items replaced.
 QUrl withQuery(QUrl url, const QList<QPair<QString, QString>> &items)
@@ -131,7 +126,7 @@ class TestGoogleAuth : public QObject
 
     void storeToken(const QString &token)
     {
-        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        keychaintest::storeRefreshToken(*m_store, token);
     }
 
     // Starts a sign-in; its browser has been asked to show the consent page.
@@ -678,7 +673,7 @@ private Q_SLOTS:
         };
         UndeletableStore store;
         const QString token = m_fake->mintRefreshToken();
-        store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        keychaintest::storeRefreshToken(store, token);
         store.readable = readable;
         GoogleToken::setSecretStore(&store);
         auto defaults = sharedDefaults();

@@ -1,6 +1,8 @@
 // The one-shot loopback listener that receives the browser's sign-in redirect.
 #include "platform/LoopbackRedirectListener.h"
 
+#include "common/Sockets.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QSignalSpy>
@@ -65,14 +67,7 @@ bool isOpen(const QTcpSocket &socket)
     return socket.state() == QAbstractSocket::ConnectedState;
 }
 
-bool refusesConnections(quint16 port)
-{
-    QTcpSocket socket;
-    QSignalSpy failed(&socket, &QTcpSocket::errorOccurred);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    failed.wait(3000);
-    return socket.error() == QAbstractSocket::ConnectionRefusedError;
-}
+using sockettest::refusesConnections;
 
 } // namespace
 

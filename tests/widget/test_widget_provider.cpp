@@ -67,13 +67,7 @@ private:
 
     QStringList printed(const QString &prefix) const
     {
-        QStringList found;
-        const QStringList all = nettest::LogCapture::lines();
-        for (qsizetype i = m_linesBefore; i < all.size(); ++i) {
-            if (all[i].startsWith(prefix))
-                found << all[i];
-        }
-        return found;
+        return nettest::LogCapture::linesSince(m_linesBefore, prefix);
     }
 
     void signIn()

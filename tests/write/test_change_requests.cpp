@@ -1,6 +1,7 @@
 // The change requests against the loopback stand-in: closing and reopening
 // events and tasks, deletions, identifiers in paths, and the primary
 // calendar's coming events.
+#include "common/JsonText.h"
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
@@ -27,16 +28,7 @@ using nettest::run;
 
 namespace {
 
-// JSON written with single quotes, for readability.
-QJsonObject object(const char *text)
-{
-    const QByteArray json = QByteArray(text).replace('\'', '"');
-    QJsonParseError error;
-    const QJsonObject parsed = QJsonDocument::fromJson(json, &error).object();
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad test JSON: %s", text);
-    return parsed;
-}
+using testjson::object;
 
 QJsonObject bodyOf(const fakegoogle::LoggedRequest &request)
 {

@@ -11,6 +11,7 @@
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
 #include "Vandrel/main/WindowViews.h"
+#include "common/Keychain.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
 #include "common/TestEnvironment.h"
@@ -122,14 +123,9 @@ private slots:
         QVERIFY2(m_fake, qPrintable(error));
         GoogleToken::setSecretStore(nullptr);
         m_store = std::make_unique<platform::MemorySecretStore>();
-        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                       QStringLiteral("rt-views"));
+        keychaintest::storeRefreshToken(*m_store, QStringLiteral("rt-views"));
         GoogleToken::setSecretStore(m_store.get());
-        if (auto defaults = sharedDefaults()) {
-            for (const QLatin1String key : SharedKey::all)
-                defaults->remove(key);
-            defaults->setValue(SharedKey::hasLaunchedBefore, true);
-        }
+        resetSharedSettings();
         m_now = QDateTime();
         messages.clear();
     }

@@ -8,6 +8,7 @@
 #include "Vandrel/menubar/settings/AccountModel.h"
 #include "platform/MemorySecretStore.h"
 #include "Vandrel/data/signin/GoogleTokenRevoke.h"
+#include "common/Keychain.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,8 +23,7 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     platform::MemorySecretStore store;
-    store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                QString::fromUtf8(argv[1]));
+    keychaintest::storeRefreshToken(store, QString::fromUtf8(argv[1]));
     GoogleToken::setSecretStore(&store);
     if (auto defaults = sharedDefaults())
         defaults->setValue(SharedKey::hasLaunchedBefore, true);

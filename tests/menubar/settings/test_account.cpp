@@ -15,6 +15,7 @@
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 #include "Vandrel/data/signin/GoogleTokenRevoke.h"
+#include "common/Keychain.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -62,7 +63,7 @@ class TestAccount : public QObject
 
     void storeToken()
     {
-        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        keychaintest::storeRefreshToken(*m_store, token);
     }
 
     void setShared(QLatin1String key, const QJsonValue &value)
@@ -237,7 +238,7 @@ private Q_SLOTS:
     {
         UndeletableStore store;
         GoogleToken::setSecretStore(&store);
-        store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount), token);
+        keychaintest::storeRefreshToken(store, token);
         QSignalSpy posted(&NotificationHub::instance(), &NotificationHub::signedOut);
 
         AccountSection section;

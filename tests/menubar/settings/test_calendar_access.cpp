@@ -14,6 +14,7 @@
 #include "Vandrel/menubar/settings/SettingsFlags.h"
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
+#include "common/Keychain.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -84,8 +85,7 @@ class TestCalendarAccess : public QObject
 
     void signIn()
     {
-        m_store->write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                       QStringLiteral("token"));
+        keychaintest::storeRefreshToken(*m_store, QStringLiteral("token"));
     }
 
     // Adds calendars given as "account/folder" or "folder", with "=title" for a display name.

@@ -16,6 +16,7 @@
 #include "Vandrel/menubar/settings/ShowInTray.h"
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
+#include "common/Keychain.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -336,8 +337,7 @@ private Q_SLOTS:
     // its whole column, for a look.
     void screenshot()
     {
-        m_store.write(GoogleToken::keychainService(), QString::fromLatin1(GoogleToken::refreshTokenAccount),
-                      QStringLiteral("token"));
+        keychaintest::storeRefreshToken(m_store, QStringLiteral("token"));
         QVERIFY(sharedDefaults()->setValue(SharedKey::googleAccountEmail, QStringLiteral("ada@school.example")));
         CalendarFixture tree;
         tree.addCalendar(QStringLiteral("work/outlook"), QStringLiteral("Outlook"), QStringLiteral("#0078d4"));

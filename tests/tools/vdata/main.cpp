@@ -4,6 +4,7 @@
 
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "common/Keychain.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,7 @@ static void useMemoryKeychain(const QString &token)
 {
     static platform::MemorySecretStore store;
     if (!token.isEmpty())
-        store.write(vandrel::GoogleToken::keychainService(),
-                    QString::fromLatin1(vandrel::GoogleToken::refreshTokenAccount), token);
+        keychaintest::storeRefreshToken(store, token);
     vandrel::GoogleToken::setSecretStore(&store);
 }
 
