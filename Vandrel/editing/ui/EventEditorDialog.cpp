@@ -1,10 +1,10 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
-#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
+#include "Vandrel/editing/ui/EditorFields.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,10 +13,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,61 +31,6 @@ namespace {
 
 constexpr int sheetWidth = 500;
 constexpr int scrollPauseMs = 350;
-
-QColor secondaryColour(const QPalette &palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
-
-// A round weekday toggle: accent-filled with white text while ticked.
-class WeekdayButton : public QAbstractButton
-{
-public:
-    WeekdayButton(const QString &symbol, const QString &name, QWidget *parent) : QAbstractButton(parent)
-    {
-        setText(symbol);
-        setAccessibleName(name);
-        setToolTip(name);
-        setCheckable(true);
-        setFixedSize(30, 30);
-        setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = isChecked() ? palette().color(QPalette::Highlight) : secondaryColour(palette());
-        if (!isChecked())
-            fill.setAlphaF(0.15);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(isChecked() ? QColor(Qt::white) : palette().color(QPalette::WindowText));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// A time of day in hours and minutes, as the locale writes them. Typed over
-// its whole text, it starts a new time at the hour, as other time fields do
-// (a plain QTimeEdit would try the keys against the whole text and drop them).
-class TimeField : public QTimeEdit
-{
-public:
-    TimeField() { setDisplayFormat(shortTimeFormat(QLocale())); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const QLineEdit *edit = lineEdit();
-        const bool typing = !event->text().isEmpty() && event->text().front().isPrint();
-        if (typing && edit->hasSelectedText() && edit->selectedText() == edit->text())
-            setSelectedSection(QDateTimeEdit::HourSection);
-        QTimeEdit::keyPressEvent(event);
-    }
-};
 
 QLineEdit *textField(const QString &name, QWidget *parent)
 {
