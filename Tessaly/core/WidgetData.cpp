@@ -1,8 +1,8 @@
 #include "Tessaly/core/WidgetData.h"
 
 #include "Vandrel/data/local/AppleCalendarService.h"
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
 
 namespace tessaly {

@@ -1,8 +1,8 @@
 #include "Tessaly/views/FamilyPainter.h"
 
+#include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
-#include "Vandrel/data/display/TextStyles.h"
 
 #include <QPainterPath>
 

@@ -1,9 +1,9 @@
 #include "Vandrel/editing/EditorState.h"
 
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/editing/HtmlText.h"
 
 #include <QLocale>

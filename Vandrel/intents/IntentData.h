@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QCoroTask>
 #include <QDateTime>

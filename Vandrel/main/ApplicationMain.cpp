@@ -4,8 +4,8 @@
 #include "Vandrel/main/ApplicationMain.h"
 
 #include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SessionSockets.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/CoursesInSettings.h"

@@ -1,10 +1,10 @@
 #include "Vandrel/main/ItemActions.h"
 
-#include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/editing/TaskMover.h"
 #include "Vandrel/main/MainWindowModel.h"
 

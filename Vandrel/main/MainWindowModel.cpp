@@ -1,14 +1,14 @@
 #include "Vandrel/main/MainWindowModel.h"
 
-#include "Vandrel/data/local/AppleCalendarService.h"
-#include "Vandrel/data/texts/DisplayHelpers.h"
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/messages/NotificationHub.h"
-#include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/TimelineReload.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/MainWindowTexts.h"
 #include "platform/LocalCalendarWatcher.h"
 

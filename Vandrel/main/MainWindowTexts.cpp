@@ -1,8 +1,8 @@
 #include "Vandrel/main/MainWindowTexts.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
-#include "Vandrel/data/signin/SignInErrors.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/signin/SignInErrors.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <algorithm>
 

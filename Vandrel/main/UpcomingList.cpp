@@ -1,7 +1,7 @@
 #include "Vandrel/main/UpcomingList.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/MainWindowModel.h"
 
 #include <QLocale>

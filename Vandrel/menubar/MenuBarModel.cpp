@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/MenuBarModel.h"
 
-#include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/google/BackgroundSync.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"

@@ -1,8 +1,8 @@
 #include "common/TestEnvironment.h"
 
+#include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/data/texts/TerminalText.h"
-#include "Vandrel/data/display/TextStyles.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

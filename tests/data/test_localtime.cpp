@@ -1,5 +1,5 @@
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // Rules of the Google client that need no server: error sentences, the
 // printed form of errors, form encoding, token answers and the endpoints.
-#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/signin/SignInErrors.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/signin/SignInErrors.h"
 
 #include <QRegularExpression>
 #include <QTest>

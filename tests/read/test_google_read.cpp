@@ -7,11 +7,11 @@
 #include "common/TestEnvironment.h"
 
 #include "Vandrel/data/google/BackgroundSync.h"
-#include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/GoogleReadSupport.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TokenStore.h"
 #include "fakegoogle/FakeGoogle.h"

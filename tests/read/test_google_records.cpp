@@ -1,7 +1,7 @@
 // Decoding Google's read bodies: which keys are required, what null and a
 // wrong type do, and that one bad element fails the whole body.
-#include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/google/GoogleRecords.h"
+#include "Vandrel/data/model/Error.h"
 
 #include <QTest>
 

@@ -8,8 +8,8 @@
 #include "Tessaly/views/FamilyPainter.h"
 #include "Tessaly/views/FamilyView.h"
 #include "Tessaly/views/WidgetWindow.h"
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QApplication>
 #include <QDir>

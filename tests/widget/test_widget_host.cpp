@@ -6,10 +6,10 @@
 
 #include "Tessaly/core/WidgetHost.h"
 #include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/TimelineReload.h"

@@ -5,13 +5,13 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/changes/TaskRequests.h"
+#include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/PathSegment.h"
-#include "Vandrel/data/changes/TaskRequests.h"
+#include "Vandrel/data/model/BuildConfig.h"
 #include "fakegoogle/FakeGoogle.h"
 
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 // colour identifiers, the records read back, and the start of a coming event.
 #include "common/TestEnvironment.h"
 
-#include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/model/Error.h"
 #include "common/ZoneScope.h"
 
 #include <QJsonDocument>

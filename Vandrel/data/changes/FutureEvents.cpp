@@ -1,10 +1,10 @@
 #include "Vandrel/data/changes/FutureEvents.h"
 
-#include "Vandrel/data/google/CalendarService.h"
-#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleReadSupport.h"
 #include "Vandrel/data/google/GoogleTables.h"
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/model/JsonReader.h"
 
 namespace vandrel::google {

@@ -1,10 +1,10 @@
 #include "Vandrel/data/google/BackgroundSync.h"
 
-#include "Vandrel/data/model/Error.h"
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
 
 #include <QCoroSignal>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/google/GoogleRecords.h"
 #include "Vandrel/data/google/GoogleTables.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 // Pieces the Google read operations share; not for use outside them.
 
 #include "Vandrel/data/google/CalendarService.h"
-#include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/google/GoogleRead.h"
+#include "Vandrel/data/model/Error.h"
 
 #include <QList>
 #include <QPair>

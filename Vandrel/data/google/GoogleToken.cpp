@@ -1,9 +1,9 @@
 #include "Vandrel/data/google/GoogleToken.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/HttpExchange.h"
+#include "Vandrel/data/model/BuildConfig.h"
 
 #include <QChar>
 #include <QJsonDocument>

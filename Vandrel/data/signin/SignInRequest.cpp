@@ -1,8 +1,8 @@
 #include "Vandrel/data/signin/SignInRequest.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/BuildConfig.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #include "Vandrel/data/texts/ItemTexts.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QRegularExpression>
 

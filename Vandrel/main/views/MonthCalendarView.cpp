@@ -1,8 +1,8 @@
 #include "Vandrel/main/views/MonthCalendarView.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/views/CalendarShared.h"
 #include "Vandrel/main/views/EventListView.h"
 

@@ -1,7 +1,7 @@
 #include "Vandrel/main/views/WeekLayout.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/views/CalendarShared.h"
 
 #include <algorithm>

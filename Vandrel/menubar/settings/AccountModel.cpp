@@ -1,8 +1,8 @@
 #include "Vandrel/menubar/settings/AccountModel.h"
 
+#include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
-#include "Vandrel/data/messages/NotificationHub.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/settings/AppleCalendarAccess.h"
 
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/store/TokenStore.h"

@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
 
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 
 namespace vandrel::settings {

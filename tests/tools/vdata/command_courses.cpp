@@ -5,8 +5,8 @@
 #include "Options.h"
 
 #include "Vandrel/data/model/Error.h"
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/editing/CourseRenamer.h"
 #include "Vandrel/editing/CourseStore.h"
 

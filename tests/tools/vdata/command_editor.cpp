@@ -3,9 +3,9 @@
 #include "Command.h"
 #include "Options.h"
 
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/model/LocalTime.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/editing/EditorState.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "Command.h"
 #include "Options.h"
 
-#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/editing/EditorSave.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/TaskMover.h"

@@ -7,9 +7,9 @@
 // the error's textual form and exits 1.
 #include "Command.h"
 
+#include "Vandrel/data/google/HttpExchange.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
-#include "Vandrel/data/google/HttpExchange.h"
 #include "common/BrowserStandIn.h"
 
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 // per event) or the error's textual form.
 #include "Command.h"
 
-#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/changes/FutureEvents.h"
-#include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/changes/TaskRequests.h"
+#include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/EventModel.h"
 
 #include <QCoroTask>
 #include <QDateTime>

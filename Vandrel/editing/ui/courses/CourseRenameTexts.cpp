@@ -1,7 +1,7 @@
 #include "CourseRenameTexts.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 namespace vandrel::courserename {
 

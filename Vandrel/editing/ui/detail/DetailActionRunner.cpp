@@ -1,11 +1,11 @@
 #include "Vandrel/editing/ui/detail/DetailActionRunner.h"
 
-#include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/changes/TaskRequests.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/changes/TaskRequests.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/model/Error.h"
 #include "Vandrel/editing/TaskMover.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QDate>
 #include <QTimeZone>
