@@ -72,8 +72,6 @@ private Q_SLOTS:
     void mapsAnEvent();
     void mapsAnAllDayEventAndItsCalendar();
     void refusesAnEventWithoutStartEndOrCalendar();
-    void convertsColours_data();
-    void convertsColours();
     void sourceKeys_data();
     void sourceKeys();
     void mergeSortsOnlyWhenLocalItemsWereAdded();
@@ -202,38 +200,6 @@ void TestAppleCalendarService::refusesAnEventWithoutStartEndOrCalendar()
     QVERIFY(!Service::calendarEvent(noStart));
     QVERIFY(!Service::calendarEvent(noEnd));
     QVERIFY(!Service::calendarEvent(noCalendar));
-}
-
-void TestAppleCalendarService::convertsColours_data()
-{
-    QTest::addColumn<std::optional<QColor>>("colour");
-    QTest::addColumn<std::optional<QString>>("expected");
-
-    const std::optional<QString> none;
-    QTest::newRow("none") << std::optional<QColor>() << none;
-    QTest::newRow("half is 80") << std::optional<QColor>(QColor::fromRgbF(0.5f, 0.0f, 1.0f))
-                                << std::optional<QString>(QStringLiteral("#8000ff"));
-    QTest::newRow("above one is ff, below zero 00")
-        << std::optional<QColor>(QColor::fromRgbF(1.5f, -0.2f, 0.2f)) << std::optional<QString>(QStringLiteral("#ff0033"));
-    QTest::newRow("alpha ignored") << std::optional<QColor>(QColor(0x12, 0xab, 0xef, 0x10))
-                                   << std::optional<QString>(QStringLiteral("#12abef"));
-}
-
-void TestAppleCalendarService::convertsColours()
-{
-    QFETCH(std::optional<QColor>, colour);
-    QTEST(Service::colourHex(colour), "expected");
-
-    // What the "color" files hold.
-    const auto fromFile = [](const char *text) {
-        return Service::colourHex(Service::colourFromFile(QString::fromLatin1(text)));
-    };
-    QCOMPARE(fromFile("#FF8800CC"), QStringLiteral("#ff8800"));
-    QCOMPARE(fromFile(" #abc\n"), QStringLiteral("#aabbcc"));
-    QCOMPARE(fromFile("#1A2B3C"), QStringLiteral("#1a2b3c"));
-    QCOMPARE(fromFile("red"), QStringLiteral("#ff0000"));
-    QCOMPARE(fromFile("not a colour"), std::nullopt);
-    QCOMPARE(Service::colourFromFile(std::nullopt), std::nullopt);
 }
 
 void TestAppleCalendarService::sourceKeys_data()

@@ -91,6 +91,48 @@ private slots:
         QCOMPARE(vandrel::colourFromHex(hex), expected);
     }
 
+    void colourHex_data()
+    {
+        QTest::addColumn<std::optional<QColor>>("colour");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("none") << std::optional<QColor>() << std::optional<QString>();
+        QTest::newRow("half is 80") << std::optional<QColor>(rgbF(0.5, 0.0, 1.0))
+                                    << std::optional<QString>(QStringLiteral("#8000ff"));
+        QTest::newRow("above one is ff, below zero 00")
+            << std::optional<QColor>(rgbF(1.5, -0.2, 0.2)) << std::optional<QString>(QStringLiteral("#ff0033"));
+        QTest::newRow("alpha ignored") << std::optional<QColor>(QColor(0x12, 0xab, 0xef, 0x10))
+                                       << std::optional<QString>(QStringLiteral("#12abef"));
+    }
+
+    void colourHex()
+    {
+        QFETCH(std::optional<QColor>, colour);
+        QTEST(vandrel::colourHex(colour), "expected");
+    }
+
+    // What a calendar folder's "color" file may hold.
+    void colourFromFile_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<std::optional<QString>>("expected");
+        const auto row = [](const char *name, std::optional<QString> text, const char *expected) {
+            QTest::newRow(name) << text
+                                << (expected ? std::optional<QString>(QString::fromLatin1(expected)) : std::nullopt);
+        };
+        row("alpha after the colour", QStringLiteral("#FF8800CC"), "#ff8800");
+        row("three digits, blanks around", QStringLiteral(" #abc\n"), "#aabbcc");
+        row("six digits", QStringLiteral("#1A2B3C"), "#1a2b3c");
+        row("a name", QStringLiteral("red"), "#ff0000");
+        row("not a colour", QStringLiteral("not a colour"), nullptr);
+        row("no file", std::nullopt, nullptr);
+    }
+
+    void colourFromFile()
+    {
+        QFETCH(std::optional<QString>, text);
+        QTEST(vandrel::colourHex(vandrel::colourFromFile(text)), "expected");
+    }
+
     void textColourForHex_data()
     {
         QTest::addColumn<std::optional<QString>>("hex");

@@ -37,6 +37,13 @@ double linear(int byte)
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
+int component(double value)
+{
+    if (!(value > 0))
+        return 0;
+    return int(std::round(std::min(value, 1.0) * 255));
+}
+
 } // namespace
 
 std::optional<QColor> colourFromHex(const std::optional<QString> &hex)
@@ -100,6 +107,29 @@ const AdaptiveColour &greenAccent()
 const AdaptiveColour &redAccent()
 {
     static const AdaptiveColour colour({1.0, 0.45, 0.42}, {0.55, 0.0, 0.0});
+    return colour;
+}
+
+std::optional<QString> colourHex(const std::optional<QColor> &colour)
+{
+    if (!colour || !colour->isValid())
+        return std::nullopt;
+    const QColor rgb = colour->toExtendedRgb();
+    return QString::asprintf("#%02x%02x%02x", component(rgb.redF()), component(rgb.greenF()),
+                             component(rgb.blueF()));
+}
+
+std::optional<QColor> colourFromFile(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString value = text->trimmed();
+    // CalDAV servers write "#rrggbbaa"; QColor would read eight digits as "#aarrggbb".
+    if (value.size() == 9 && value.startsWith(QLatin1Char('#')))
+        value.truncate(7);
+    const QColor colour = QColor::fromString(value);
+    if (!colour.isValid())
+        return std::nullopt;
     return colour;
 }
 

@@ -18,6 +18,12 @@ std::optional<QColor> colourFromHex(const std::optional<QString> &hex);
 QColor textColourForHex(const std::optional<QString> &hex);
 QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette);
 
+// "#rrggbb" in lower case; none for no colour.
+std::optional<QString> colourHex(const std::optional<QColor> &colour);
+// A calendar folder's "color" file: "#rgb", "#rrggbb", "#rrggbbaa" (alpha
+// ignored) or a colour name.
+std::optional<QColor> colourFromFile(const std::optional<QString> &text);
+
 enum class Appearance { Light, Dark };
 // Dark when the window colour is darker than its text.
 Appearance appearanceOf(const QPalette &palette);

@@ -1,5 +1,6 @@
 #include "Vandrel/data/local/AppleCalendarService.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 
@@ -12,7 +13,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vandrel::AppleCalendarService {
 
@@ -37,13 +37,6 @@ void saveSet(QLatin1String key, const QSet<QString> &set)
     QStringList sorted(set.begin(), set.end());
     std::sort(sorted.begin(), sorted.end());
     settings->setValue(key, QJsonArray::fromStringList(sorted));
-}
-
-int component(double value)
-{
-    if (!(value > 0))
-        return 0;
-    return int(std::round(std::min(value, 1.0) * 255));
 }
 
 // The ticked calendars that exist, in folder order.
@@ -197,29 +190,6 @@ std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QSt
 }
 
 } // namespace
-
-std::optional<QString> colourHex(const std::optional<QColor> &colour)
-{
-    if (!colour || !colour->isValid())
-        return std::nullopt;
-    const QColor rgb = colour->toExtendedRgb();
-    return QString::asprintf("#%02x%02x%02x", component(rgb.redF()), component(rgb.greenF()),
-                             component(rgb.blueF()));
-}
-
-std::optional<QColor> colourFromFile(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString value = text->trimmed();
-    // CalDAV servers write "#rrggbbaa"; QColor would read eight digits as "#aarrggbb".
-    if (value.size() == 9 && value.startsWith(QLatin1Char('#')))
-        value.truncate(7);
-    const QColor colour = QColor::fromString(value);
-    if (!colour.isValid())
-        return std::nullopt;
-    return colour;
-}
 
 QString calendarName(const platform::LocalCalendar &calendar)
 {

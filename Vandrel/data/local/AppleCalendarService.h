@@ -4,7 +4,6 @@
 #include "platform/LocalCalendars.h"
 
 #include <QCollator>
-#include <QColor>
 #include <QDateTime>
 #include <QFuture>
 #include <QLatin1String>
@@ -62,10 +61,6 @@ QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead);
 // always none: no desktop standard opens one event in a calendar program.
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event);
 
-// "#rrggbb" in lower case; none for no colour.
-std::optional<QString> colourHex(const std::optional<QColor> &colour);
-// A "color" file's text: "#rgb", "#rrggbb", "#rrggbbaa" (alpha ignored) or a colour name.
-std::optional<QColor> colourFromFile(const std::optional<QString> &text);
 // The title, with " (account)" when the calendar belongs to an account.
 QString calendarName(const platform::LocalCalendar &calendar);
 

@@ -1,5 +1,6 @@
 #include "Vandrel/menubar/settings/AppleCalendarAccess.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -66,7 +67,7 @@ QList<AppleCalendarAccess::SourceGroup> buildGroups(const QList<platform::LocalC
             titles.append(calendar.title);
         const bool fromGoogle = isFromGoogle(groups[i].name, titles, names);
         for (const platform::LocalCalendar &calendar : members[i]) {
-            const std::optional<QColor> colour = AppleCalendarService::colourFromFile(calendar.colour);
+            const std::optional<QColor> colour = colourFromFile(calendar.colour);
             groups[i].items.append({calendar.id, calendar.title, colour.value_or(QColor()), fromGoogle});
         }
         std::stable_sort(groups[i].items.begin(), groups[i].items.end(),

@@ -1,5 +1,6 @@
 #include "Command.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
 
 #include <QDateTime>
@@ -57,7 +58,7 @@ int localCalendars(const QStringList &args)
         platform::LocalCalendarFolder(Service::calendarRoot()).calendars();
     for (const platform::LocalCalendar &calendar : calendars) {
         const QString colour =
-            Service::colourHex(Service::colourFromFile(calendar.colour)).value_or(QStringLiteral("-"));
+            vandrel::colourHex(vandrel::colourFromFile(calendar.colour)).value_or(QStringLiteral("-"));
         vdata::printLine(QStringList{calendar.id, Service::calendarName(calendar), colour}.join(
             QStringLiteral(" | ")));
     }
