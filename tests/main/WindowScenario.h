@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LoggedMessages.h"
+
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "fakegoogle/FakeGoogle.h"
@@ -42,11 +44,7 @@ inline QCoro::Task<QList<vandrel::CalendarEvent>> noLocalItems()
 }
 
 // Every message logged while the test runs, for `qInstallMessageHandler`.
-inline QStringList messages;
-
-inline void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    messages.append(message);
-}
+using testlog::messages;
+constexpr auto rememberMessage = testlog::remember;
 
 } // namespace windowtest

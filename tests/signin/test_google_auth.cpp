@@ -1,19 +1,20 @@
 // GoogleAuth: the browser sign-in against the Google stand-in, its
 // cancellations, and the sign-out.
-#include "Vandrel/data/model/BuildConfig.h"
-#include "Vandrel/data/signin/GoogleAuth.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/signin/GoogleAuth.h"
 #include "Vandrel/data/signin/SignInErrors.h"
 #include "Vandrel/data/signin/SignInRequest.h"
-#include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "common/BrowserStandIn.h"
+#include "common/Keychain.h"
+#include "common/LoggedMessages.h"
 #include "common/NetTestSupport.h"
+#include "common/Sockets.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
-#include "common/Sockets.h"
-#include "common/Keychain.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -51,13 +52,6 @@ QString describe(const std::exception_ptr &error)
     } catch (...) {
     }
     return QStringLiteral("another exception");
-}
-
-QStringList messages;
-
-void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    messages.append(message);
 }
 
 QString queryValue(const QUrl &url, const QString &name)
@@ -154,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qInstallMessageHandler(rememberMessage);
+        qInstallMessageHandler(testlog::remember);
     }
 
     void init()
@@ -170,7 +164,7 @@ private Q_SLOTS:
         }
         m_opened.clear();
         m_auth = makeAuth();
-        messages.clear();
+        testlog::messages.clear();
     }
 
     void cleanup()
@@ -292,7 +286,7 @@ private Q_SLOTS:
 
         QVERIFY(refusesConnections(listenerPort(consentPage)));
         const QString code = queryValue(visit.redirect, QStringLiteral("code"));
-        for (const QString &message : std::as_const(messages))
+        for (const QString &message : std::as_const(testlog::messages))
             QVERIFY2(!message.contains(code) && !message.contains(stored().token), qPrintable(message));
     }
 

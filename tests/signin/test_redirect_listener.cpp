@@ -1,6 +1,7 @@
 // The one-shot loopback listener that receives the browser's sign-in redirect.
 #include "platform/LoopbackRedirectListener.h"
 
+#include "common/LoggedMessages.h"
 #include "common/Sockets.h"
 
 #include <QHostAddress>
@@ -18,13 +19,6 @@ using platform::LoopbackRedirectListener;
 namespace {
 
 const QString state = QStringLiteral("expected-state_123");
-
-QStringList messages;
-
-void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    messages.append(message);
-}
 
 // Sends `request` as it stands and returns everything the listener answered
 // before it closed the connection.
@@ -76,7 +70,7 @@ class TestRedirectListener : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qInstallMessageHandler(rememberMessage); }
+    void initTestCase() { qInstallMessageHandler(testlog::remember); }
 
     void listensOnLoopbackAtAFreePort()
     {
@@ -161,7 +155,7 @@ private Q_SLOTS:
         QSignalSpy received(&listener, &LoopbackRedirectListener::callbackReceived);
         QVERIFY(listener.listen());
         const quint16 port = listener.port();
-        messages.clear();
+        testlog::messages.clear();
 
         const QByteArray answer = sendRaw(port, get(target));
         QCOMPARE(statusOf(answer), 200);
@@ -174,7 +168,7 @@ private Q_SLOTS:
 
         QVERIFY(!listener.isListening());
         QVERIFY(refusesConnections(port));
-        for (const QString &message : std::as_const(messages))
+        for (const QString &message : std::as_const(testlog::messages))
             QVERIFY2(!message.contains(QLatin1String("code=")) && !message.contains(state), qPrintable(message));
     }
 

@@ -3,6 +3,7 @@
 // and whether the sheet refreshes the window and closes.
 #include "../EditingTestSupport.h"
 
+#include "common/LoggedMessages.h"
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
@@ -17,13 +18,6 @@ using namespace vandrel::detail;
 using editingtest::object;
 
 namespace {
-
-QStringList printed;
-
-void remember(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    printed.append(message);
-}
 
 CalendarEvent lecture()
 {
@@ -69,7 +63,7 @@ private:
     std::unique_ptr<editingtest::StandIn> m_google;
 
 private Q_SLOTS:
-    void initTestCase() { qInstallMessageHandler(remember); }
+    void initTestCase() { qInstallMessageHandler(testlog::remember); }
 
     void init()
     {
@@ -79,7 +73,7 @@ private Q_SLOTS:
                               "'start': {'daysFromToday': 1, 'time': '10:00'}, 'durationMinutes': 60}")},
             QJsonArray{object("{'id': 'list1', 'title': 'My Tasks', 'tasks': [{'id': 't1', 'title': 'Essay', "
                               "'due': {'daysFromToday': 1}}]}")}));
-        printed.clear();
+        testlog::messages.clear();
     }
 
     void cleanup() { m_google.reset(); }
@@ -186,7 +180,7 @@ private Q_SLOTS:
         QVERIFY2(sentence.isEmpty() || runner.actionError().value_or(QString()).startsWith(sentence),
                  qPrintable(runner.actionError().value_or(QStringLiteral("<none>"))));
         QCOMPARE(runner.actionError().has_value(), !succeeded);
-        const QStringList lines = printed.filter(QRegularExpression(QStringLiteral("failed: ")));
+        const QStringList lines = testlog::messages.filter(QRegularExpression(QStringLiteral("failed: ")));
         if (printedPrefix.isEmpty())
             QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
         else
