@@ -5,6 +5,7 @@
 // alone gives the result it gives under CTest, whatever the shell holds.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <ctime>
@@ -32,6 +33,14 @@ inline void useZoneAndLocale(const char *zone, const char *locale)
 {
     useZone(zone);
     useLocale(locale);
+}
+
+// Points the shared folder and the settings of this process into `home`, so
+// that nothing the test writes reaches the user's own.
+inline void useHome(const QString &home)
+{
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
 }
 
 } // namespace testenv

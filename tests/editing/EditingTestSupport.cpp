@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/model/LocalTime.h"
 #include "common/Keychain.h"
+#include "common/TestEnvironment.h"
 
 namespace editingtest {
 
@@ -38,8 +39,7 @@ namespace editingtest {
 
 StandIn::StandIn() : m_fake(std::make_unique<fakegoogle::FakeGoogle>())
 {
-    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    testenv::useHome(m_home.path());
     m_fake->start();
     qputenv("VANDREL_GOOGLE_BASE", m_fake->baseUrl().toString().toUtf8());
     vandrel::GoogleToken::setSecretStore(&m_store);

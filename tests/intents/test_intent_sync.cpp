@@ -4,6 +4,7 @@
 // cache as it was.
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
+#include "common/TestEnvironment.h"
 
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
@@ -77,8 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        testenv::useHome(m_home.path());
         nettest::LogCapture::installMessageHandler();
         GoogleToken::setSecretStore(&m_store);
     }

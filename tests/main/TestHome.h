@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TestEnvironment.h"
+
 #include "Vandrel/data/store/SharedDefaults.h"
 
 #include <QTemporaryDir>
@@ -11,8 +13,7 @@
 // suffix from the start). Call before anything names the shared folder.
 inline void useTestHome(const QTemporaryDir &home)
 {
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    testenv::useHome(home.path());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     qputenv("VANDREL_GOOGLE_BASE", "http://127.0.0.1:9");
 }

@@ -10,6 +10,7 @@
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
 #include "common/Keychain.h"
+#include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserSockets.h"
@@ -158,8 +159,7 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         QDir(m_home.path()).mkdir(QStringLiteral("run"));
         QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        testenv::useHome(m_home.path());
         qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
         qputenv("VANDREL_GOOGLE_BASE", "http://127.0.0.1:9");
         GoogleToken::setSecretStore(&m_store);

@@ -2,18 +2,19 @@
 // stand-in: status rules, the refused-token rule, the wire format, time-outs,
 // dropped connections, cancels, and that no secret reaches a log.
 #include "common/NetTestSupport.h"
+#include "common/TestEnvironment.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/google/HttpExchange.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
-#include "Vandrel/data/changes/CalendarServiceSend.h"
-#include "Vandrel/data/signin/GoogleTokenRevoke.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -105,8 +106,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        testenv::useHome(m_home.path());
         nettest::LogCapture::installMessageHandler();
     }
 

@@ -164,8 +164,7 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
-        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
+        testenv::useHome(m_home->path());
         m_capture.begin();
         m_linesBefore = nettest::LogCapture::lines().size();
         m_fake = std::make_unique<fakegoogle::FakeGoogle>();

@@ -14,6 +14,7 @@
 #include "common/NetTestSupport.h"
 #include "common/Sockets.h"
 #include "common/StandIn.h"
+#include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
 
 #include <QCryptographicHash>
@@ -146,8 +147,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        testenv::useHome(m_home.path());
         qInstallMessageHandler(testlog::remember);
     }
 

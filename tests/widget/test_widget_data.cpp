@@ -86,8 +86,7 @@ private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home->filePath(QStringLiteral("config")).toUtf8());
+        testenv::useHome(m_home->path());
         m_store = std::make_unique<platform::MemorySecretStore>();
         vandrel::GoogleToken::setSecretStore(m_store.get());
     }
