@@ -5,8 +5,8 @@
 #include "Tessaly/core/WidgetFamily.h"
 #include "Tessaly/views/FamilyView.h"
 #include "Vandrel/data/model/LocalTime.h"
-#include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/store/SessionSockets.h"
+#include "Vandrel/data/store/TimelineReload.h"
 #include "platform/TimelineReload.h"
 
 #include <QApplication>

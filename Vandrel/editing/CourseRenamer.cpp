@@ -1,11 +1,11 @@
 #include "Vandrel/editing/CourseRenamer.h"
 
-#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/changes/FutureEvents.h"
+#include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/TitleParsing.h"
-#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,14 +1,14 @@
 #include "Vandrel/editing/EditorSave.h"
 
-#include "Vandrel/data/google/CalendarService.h"
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
-#include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/editing/EditorState.h"
-#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "Vandrel/editing/TaskMover.h"
 
 #include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/changes/TaskRequests.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
-#include "Vandrel/data/changes/TaskRequests.h"
 
 #include <QRegularExpression>
 

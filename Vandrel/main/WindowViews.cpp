@@ -1,10 +1,10 @@
 #include "Vandrel/main/WindowViews.h"
 
-#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
-#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
+#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"

@@ -1,8 +1,8 @@
 #include "Vandrel/menubar/MenuBarTexts.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 
 #include <QTextBoundaryFinder>

@@ -1,13 +1,13 @@
 #include "Vandrel/data/changes/EventRequests.h"
 
+#include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
-#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/google/GoogleTables.h"
-#include "Vandrel/data/model/JsonReader.h"
 #include "Vandrel/data/google/PathSegment.h"
+#include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/model/JsonReader.h"
 #include "Vandrel/data/model/TitleParsing.h"
-#include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include <QTimeZone>
 

@@ -1,8 +1,8 @@
 #include "Vandrel/data/google/GoogleRead.h"
 
 #include "Vandrel/data/google/GoogleReadSupport.h"
-#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/google/PathSegment.h"
+#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/store/TokenStore.h"

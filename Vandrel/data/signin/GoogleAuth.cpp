@@ -1,12 +1,12 @@
 #include "Vandrel/data/signin/GoogleAuth.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/signin/SignInAttempt.h"
 #include "Vandrel/data/signin/SignInErrors.h"
 #include "Vandrel/data/signin/SignInRequest.h"
+#include "Vandrel/data/store/SharedDefaults.h"
 #include "platform/SecretStore.h"
 #include "Vandrel/data/signin/GoogleTokenRevoke.h"
 

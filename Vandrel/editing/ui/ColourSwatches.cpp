@@ -1,9 +1,9 @@
 #include "Vandrel/editing/ui/ColourSwatches.h"
 
-#include "Vandrel/data/google/GoogleTables.h"
-#include "Vandrel/data/display/TextStyles.h"
-#include "Vandrel/editing/ui/SheetIcons.h"
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/google/GoogleTables.h"
+#include "Vandrel/editing/ui/SheetIcons.h"
 
 #include <QGridLayout>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "Vandrel/main/views/WeekCalendarView.h"
 
-#include "Vandrel/data/texts/DisplayHelpers.h"
-#include "Vandrel/data/display/TextStyles.h"
-#include "Vandrel/main/views/CalendarShared.h"
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/main/views/CalendarShared.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Vandrel/main/views/ItemMenus.h"
-#include "Vandrel/main/views/WeekLayout.h"
 #include "Vandrel/main/views/ViewStyles.h"
+#include "Vandrel/main/views/WeekLayout.h"
 
 #include <QWidget>
 

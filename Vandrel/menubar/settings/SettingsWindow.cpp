@@ -1,12 +1,12 @@
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/AutoDismiss.h"
+#include "Vandrel/menubar/settings/Labels.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
-#include "Vandrel/menubar/settings/Labels.h"
-#include "Vandrel/data/display/DisplayColours.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 
-#include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
-#include "Vandrel/data/display/DisplayColours.h"
 
 #include <QEvent>
 #include <QFrame>

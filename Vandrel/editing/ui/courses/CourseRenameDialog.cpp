@@ -2,10 +2,10 @@
 
 #include "CourseRenameTexts.h"
 
-#include "Vandrel/data/messages/NotificationHub.h"
-#include "Vandrel/data/display/TextStyles.h"
-#include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/messages/UserMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

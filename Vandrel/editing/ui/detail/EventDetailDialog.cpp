@@ -1,9 +1,9 @@
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
-#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
