@@ -60,6 +60,12 @@ struct CalendarEvent {
     friend bool operator==(const CalendarEvent &a, const CalendarEvent &b);
     friend bool operator!=(const CalendarEvent &a, const CalendarEvent &b) { return !(a == b); }
 
+    // The optional flags as every rule reads them: absent means false.
+    bool isGoogleTask() const { return googleTask.value_or(false); }
+    bool isCompleted() const { return completed.value_or(false); }
+    bool isMarkedFree() const { return isFree.value_or(false); }
+    bool isFromLocalCalendar() const { return appleCalendar.value_or(false); }
+
     // Rules (EventRules.cpp).
     bool isTask() const;
     bool isTask(const LocalDays &days) const;
