@@ -30,13 +30,6 @@ std::optional<Course> courseFrom(const QJsonValue &value)
     return Course{uuid, code.toString(), name.toString()};
 }
 
-// Classes only: coursework, all-day items, Google Tasks and calendars on this
-// computer say nothing about the courses.
-bool counts(const CalendarEvent &item, const LocalDays &days)
-{
-    return item.googleTask != true && !item.isAllDay && !item.isTask(days) && item.appleCalendar != true;
-}
-
 } // namespace
 
 QString Course::label() const
@@ -98,7 +91,9 @@ QList<Course> deriveCourses(const QList<CalendarEvent> &items)
     // Code -> name -> count; QMap keeps both in plain string order.
     QMap<QString, QMap<QString, int>> counted;
     for (const CalendarEvent &item : items) {
-        if (!counts(item, days))
+        // Coursework, all-day items and calendars on this computer say
+        // nothing about the courses.
+        if (!item.isClass(days))
             continue;
         const QStringList codes = allCourseCodes(item.title);
         if (codes.isEmpty())

@@ -58,7 +58,7 @@ std::unique_ptr<EditorState> EditorState::forCreate(QDate day, const QDateTime &
     // The last cached class, usually the end of the term; else three months on.
     std::optional<QDateTime> lastClass;
     for (const CalendarEvent &item : state->m_events) {
-        if (state->isClass(item) && (!lastClass || item.start > *lastClass))
+        if (item.isClass() && (!lastClass || item.start > *lastClass))
             lastClass = item.start;
     }
     if (lastClass && *lastClass > atLocalTime(base, 0, 0, 0, zone))
@@ -393,17 +393,12 @@ int EditorState::minuteOfDay(const QDateTime &time) const
     return clock.hour() * 60 + clock.minute();
 }
 
-bool EditorState::isClass(const CalendarEvent &item) const
-{
-    return item.googleTask != true && !item.isTask() && !item.isAllDay && item.appleCalendar != true;
-}
-
 std::optional<CalendarEvent> EditorState::classOnDay() const
 {
     if (m_course.isEmpty())
         return std::nullopt;
     for (const CalendarEvent &item : m_events) {
-        if (isClass(item) && item.start.toTimeZone(m_zone).date() == m_day
+        if (item.isClass() && item.start.toTimeZone(m_zone).date() == m_day
             && normalizeCourseCode(item.title).contains(m_course))
             return item;
     }

@@ -155,7 +155,6 @@ private:
     explicit EditorState(const QTimeZone &zone, QList<CalendarEvent> events);
 
     int minuteOfDay(const QDateTime &time) const;
-    bool isClass(const CalendarEvent &item) const;
 
     // Records a change: signals it and queues its reaction.
     void changedWith(Property property, std::function<void()> reaction = {});

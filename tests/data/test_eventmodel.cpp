@@ -26,6 +26,12 @@ private:
 
     static QJsonObject object(const char *json) { return QJsonDocument::fromJson(json).object(); }
 
+    enum FlagState { Absent, False, True };
+    static std::optional<bool> flag(int state)
+    {
+        return state == Absent ? std::nullopt : std::optional<bool>(state == True);
+    }
+
 private slots:
     void minimalItemWritesOnlyRequiredKeys()
     {
@@ -163,6 +169,106 @@ private slots:
         CalendarEvent e = minimal();
         e.start = QDateTime(QDate(2026, 1, 15), QTime(9, 0, 7), Qt::UTC);
         QCOMPARE(eventFromJson(toJson(e)), e);
+    }
+
+    // Every combination of the four optional flags, each absent, false or
+    // true, on a timed item of the primary calendar: only true counts.
+    void flagPredicates_data()
+    {
+        QTest::addColumn<QList<int>>("flags"); // googleTask, completed, isFree, appleCalendar
+        QTest::addColumn<bool>("googleTask");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("free");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("isClass");
+
+        const char *const names[] = {"absent", "false", "true"};
+        for (int task = 0; task < 3; ++task) {
+            for (int done = 0; done < 3; ++done) {
+                for (int free = 0; free < 3; ++free) {
+                    for (int local = 0; local < 3; ++local) {
+                        const QByteArray row = QByteArray("task ") + names[task] + ", done " + names[done]
+                            + ", free " + names[free] + ", local " + names[local];
+                        QTest::newRow(row.constData())
+                            << QList<int>{task, done, free, local} << (task == True) << (done == True)
+                            << (free == True) << (local == True) << (task != True && local != True)
+                            << (task != True && free != True && local != True);
+                    }
+                }
+            }
+        }
+    }
+
+    void flagPredicates()
+    {
+        QFETCH(QList<int>, flags);
+        QFETCH(bool, googleTask);
+        QFETCH(bool, completed);
+        QFETCH(bool, free);
+        QFETCH(bool, local);
+        QFETCH(bool, own);
+        QFETCH(bool, isClass);
+
+        CalendarEvent e = minimal();
+        e.googleTask = flag(flags[0]);
+        e.completed = flag(flags[1]);
+        e.isFree = flag(flags[2]);
+        e.appleCalendar = flag(flags[3]);
+        QCOMPARE(e.isGoogleTask(), googleTask);
+        QCOMPARE(e.isCompleted(), completed);
+        QCOMPARE(e.isMarkedFree(), free);
+        QCOMPARE(e.isFromLocalCalendar(), local);
+        QCOMPARE(e.isOwn(), own);
+        QCOMPARE(e.isClass(), isClass);
+    }
+
+    // What the flags alone do not decide: the calendar and the item's days.
+    void ownAndClass_data()
+    {
+        QTest::addColumn<CalendarEvent>("event");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("isClass");
+
+        QTest::newRow("timed, primary calendar") << minimal() << true << true;
+        CalendarEvent named = minimal();
+        named.calendarName = QStringLiteral("Lectures");
+        QTest::newRow("timed, other calendar") << named << false << true;
+        CalendarEvent namedFree = named;
+        namedFree.isFree = true;
+        QTest::newRow("free, other calendar") << namedFree << false << true;
+        CalendarEvent namedTask = named;
+        namedTask.googleTask = true;
+        QTest::newRow("Google Task, named list") << namedTask << false << false;
+        CalendarEvent localNamed = named;
+        localNamed.appleCalendar = true;
+        QTest::newRow("calendar on this computer") << localNamed << false << false;
+        CalendarEvent done = minimal();
+        done.completed = true;
+        QTest::newRow("completed class") << done << true << true;
+
+        const QDate day(2026, 1, 15);
+        CalendarEvent oneDay = minimal();
+        oneDay.isAllDay = true;
+        oneDay.start = QDateTime(day, QTime(0, 0), Qt::UTC);
+        oneDay.end = QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("one all-day day") << oneDay << true << false;
+        CalendarEvent days = oneDay;
+        days.end = QDateTime(day.addDays(3), QTime(0, 0), Qt::UTC);
+        QTest::newRow("all-day over days") << days << true << false;
+        CalendarEvent namedDays = days;
+        namedDays.calendarName = QStringLiteral("Holidays");
+        QTest::newRow("all-day, other calendar") << namedDays << false << false;
+    }
+
+    void ownAndClass()
+    {
+        QFETCH(CalendarEvent, event);
+        QFETCH(bool, own);
+        QFETCH(bool, isClass);
+        QCOMPARE(event.isOwn(), own);
+        QCOMPARE(event.isClass(), isClass);
+        QCOMPARE(event.isClass(LocalDays()), isClass);
     }
 };
 

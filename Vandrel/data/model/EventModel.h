@@ -65,10 +65,17 @@ struct CalendarEvent {
     bool isCompleted() const { return completed.value_or(false); }
     bool isMarkedFree() const { return isFree.value_or(false); }
     bool isFromLocalCalendar() const { return appleCalendar.value_or(false); }
+    // The student's own: an item of the primary Google calendar, which the
+    // student may edit and delete here.
+    bool isOwn() const { return !isFromLocalCalendar() && !isGoogleTask() && !calendarName; }
 
     // Rules (EventRules.cpp).
     bool isTask() const;
     bool isTask(const LocalDays &days) const;
+    // A timed item that is no task and not from a calendar on this computer:
+    // what hosts topic tasks, names courses and anchors a new task's time.
+    bool isClass() const;
+    bool isClass(const LocalDays &days) const;
     std::optional<QString> effectiveColourHex() const;
     bool isPast(const QDateTime &now) const;
     bool spansMultipleDays() const;

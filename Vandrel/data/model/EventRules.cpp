@@ -20,11 +20,6 @@ std::optional<qint64> dayDifference(const CalendarEvent &e, const LocalDays &day
     return first.daysTo(last);
 }
 
-bool isTrue(const std::optional<bool> &flag)
-{
-    return flag.value_or(false);
-}
-
 } // namespace
 
 namespace {
@@ -88,13 +83,24 @@ bool CalendarEvent::isTask() const
 
 bool CalendarEvent::isTask(const LocalDays &days) const
 {
-    if (isTrue(googleTask))
+    if (isGoogleTask())
         return true;
     if (calendarName)
         return false;
     if (isAllDay)
         return dayDifference(*this, days).value_or(1) < 2;
-    return isTrue(isFree);
+    return isMarkedFree();
+}
+
+bool CalendarEvent::isClass() const
+{
+    return isClass(LocalDays());
+}
+
+bool CalendarEvent::isClass(const LocalDays &days) const
+{
+    // A Google Task is a task by the task rule, so it is never a class.
+    return !isAllDay && !isFromLocalCalendar() && !isTask(days);
 }
 
 std::optional<QString> CalendarEvent::effectiveColourHex() const
@@ -108,7 +114,7 @@ std::optional<QString> CalendarEvent::effectiveColourHex() const
 
 bool CalendarEvent::isPast(const QDateTime &now) const
 {
-    if (isTrue(completed))
+    if (isCompleted())
         return true;
     if (!isAllDay && isTask())
         return now >= start;

@@ -63,11 +63,6 @@ bool isLeadingTaskWord(const QString &text)
     return next == u':' || next == u'-' || next.isSpace();
 }
 
-bool isTrue(const std::optional<bool> &flag)
-{
-    return flag.value_or(false);
-}
-
 } // namespace
 
 QString collapsedWhiteSpace(const QString &text)
@@ -263,11 +258,6 @@ bool courseMatch(const TaskCodes &task, const ClassCodes &cls)
                        [&cls](const QString &code) { return cls.all.contains(code); });
 }
 
-bool canHost(const CalendarEvent &cls, const LocalDays &days)
-{
-    return !cls.isAllDay && !isTrue(cls.appleCalendar) && !cls.isTask(days);
-}
-
 bool canAttach(const CalendarEvent &task, const LocalDays &days)
 {
     return !task.isAllDay && task.isTask(days);
@@ -287,14 +277,14 @@ bool CalendarEvent::isAttachedToClass(const QList<CalendarEvent> &items) const
         return false;
     const TaskCodes codes = TaskCodes::of(*this);
     return std::any_of(items.cbegin(), items.cend(), [&](const CalendarEvent &cls) {
-        return canHost(cls, days) && meet(cls, *this) && courseMatch(codes, ClassCodes::of(cls));
+        return cls.isClass(days) && meet(cls, *this) && courseMatch(codes, ClassCodes::of(cls));
     });
 }
 
 QList<CalendarEvent> CalendarEvent::topicTasks(const QList<CalendarEvent> &items) const
 {
     const LocalDays days;
-    if (!canHost(*this, days))
+    if (!isClass(days))
         return {};
     const ClassCodes self = ClassCodes::of(*this);
     QList<CalendarEvent> tasks;
@@ -307,7 +297,7 @@ QList<CalendarEvent> CalendarEvent::topicTasks(const QList<CalendarEvent> &items
         // The task belongs to its first host in the standard order.
         const CalendarEvent *choice = nullptr;
         for (const auto &cls : items) {
-            if (!canHost(cls, days) || !meet(cls, task) || !courseMatch(codes, ClassCodes::of(cls)))
+            if (!cls.isClass(days) || !meet(cls, task) || !courseMatch(codes, ClassCodes::of(cls)))
                 continue;
             if (!choice || areInIncreasingOrder(cls, *choice))
                 choice = &cls;
@@ -336,7 +326,7 @@ TopicTaskIndex::TopicTaskIndex(const QList<CalendarEvent> &items)
     }
     for (const auto &item : items) {
         const qint64 start = item.start.toMSecsSinceEpoch();
-        if (tasksByStart.contains(start) && canHost(item, days))
+        if (tasksByStart.contains(start) && item.isClass(days))
             hostsByStart[start].append({&item, ClassCodes::of(item), SortKey::of(item, days)});
     }
     for (auto it = hostsByStart.cbegin(); it != hostsByStart.cend(); ++it) {

@@ -14,11 +14,6 @@ namespace {
 
 const QString newEntryText = QStringLiteral("New Event or Coursework…");
 
-bool isOwn(const CalendarEvent &event)
-{
-    return !event.appleCalendar.value_or(false) && !event.googleTask.value_or(false) && !event.calendarName;
-}
-
 MenuEntry action(QString text, QString symbol, MenuEntry::Call call, bool destructive = false)
 {
     MenuEntry e;
@@ -51,11 +46,11 @@ MenuEntry divider()
 QList<MenuEntry> itemMenuEntries(const CalendarItemActions &actions, const CalendarEvent &event)
 {
     QList<MenuEntry> entries;
-    const bool own = isOwn(event);
+    const bool own = event.isOwn();
     if (actions.canChange && own) {
         entries.append(action(QStringLiteral("Edit…"), QStringLiteral("pencil"), MenuEntry::Call::Edit));
         if (event.isTask()) {
-            if (event.completed.value_or(false))
+            if (event.isCompleted())
                 entries.append(action(QStringLiteral("Reopen Task"), QStringLiteral("arrow.uturn.backward.circle"),
                                       MenuEntry::Call::ToggleDone));
             else
@@ -66,7 +61,7 @@ QList<MenuEntry> itemMenuEntries(const CalendarItemActions &actions, const Calen
         entries.append(action(QStringLiteral("Delete…"), QStringLiteral("trash"), MenuEntry::Call::Delete, true));
     }
 
-    if (event.googleTask.value_or(false) && event.taskListID && event.apiTaskID) {
+    if (event.isGoogleTask() && event.taskListID && event.apiTaskID) {
         const QString header = QStringLiteral("Google Task — can't be edited here");
         if (actions.canChange && actions.canMoveTasks) {
             MenuEntry section;
@@ -82,7 +77,7 @@ QList<MenuEntry> itemMenuEntries(const CalendarItemActions &actions, const Calen
             entries.append(readOnlyNote(header));
         }
     } else if (!own) {
-        entries.append(readOnlyNote(event.appleCalendar.value_or(false)
+        entries.append(readOnlyNote(event.isFromLocalCalendar()
                                         ? QStringLiteral("Calendar on this computer — read-only")
                                         : QStringLiteral("From ")
                                             + event.calendarName.value_or(QStringLiteral("another calendar"))

@@ -38,7 +38,7 @@ DetailButton button(bool shown, bool enabled, const char *label, const char *sym
 QString whenText(const CalendarEvent &item)
 {
     const QString day = weekdayMonthDay(localDay(item.start));
-    if (item.googleTask.value_or(false))
+    if (item.isGoogleTask())
         return item.isAllDay ? QStringLiteral("Due ") + day
                              : QStringLiteral("Due ") + day + QStringLiteral(" at ") + shortTime(item.start);
     if (item.isAllDay)
@@ -64,14 +64,9 @@ std::optional<QUrl> googleLink(const CalendarEvent &item, const std::optional<QS
     return url;
 }
 
-bool isOwn(const CalendarEvent &item)
-{
-    return !item.appleCalendar.value_or(false) && !item.googleTask.value_or(false) && !item.calendarName;
-}
-
 bool canToggleDone(const CalendarEvent &item)
 {
-    if (item.googleTask.value_or(false))
+    if (item.isGoogleTask())
         return item.taskListID && item.apiTaskID;
     if (item.calendarName)
         return false;
@@ -80,12 +75,12 @@ bool canToggleDone(const CalendarEvent &item)
         const QDate last = localDay(item.end);
         return !first.isValid() || !last.isValid() || first.daysTo(last) < 2;
     }
-    return item.isFree.value_or(false);
+    return item.isMarkedFree();
 }
 
 bool canConvert(const CalendarEvent &item, const DetailScopes &scopes)
 {
-    return item.googleTask.value_or(false) && item.taskListID && item.apiTaskID && !refused(scopes.calendarEvents)
+    return item.isGoogleTask() && item.taskListID && item.apiTaskID && !refused(scopes.calendarEvents)
         && !refused(scopes.tasks);
 }
 
@@ -93,25 +88,25 @@ DetailActions detailActions(const CalendarEvent &item, const std::optional<QUrl>
                             bool working)
 {
     DetailActions actions;
-    const bool own = isOwn(item);
+    const bool own = item.isOwn();
     const bool toggle = canToggleDone(item);
     const bool convert = canConvert(item, scopes);
     actions.present = link.has_value() || toggle || own || convert;
     if (!actions.present)
         return actions;
 
-    const char *openLabel = item.appleCalendar.value_or(false) ? "Open in Calendar"
-        : item.googleTask.value_or(false)                      ? "Open in Google Tasks"
-                                                               : "Open in Google Calendar";
+    const char *openLabel = item.isFromLocalCalendar() ? "Open in Calendar"
+        : item.isGoogleTask()                          ? "Open in Google Tasks"
+                                                       : "Open in Google Calendar";
     actions.open = button(link.has_value(), true, openLabel, "arrow.up.forward.app");
     const bool eventsRefused = refused(scopes.calendarEvents);
     actions.edit = button(own, !working && !eventsRefused, "Edit", "pencil");
     actions.remove = button(own, !working && !eventsRefused, "Delete", "trash");
     actions.convert = button(convert, !working, "Convert to Coursework", "calendar.badge.plus");
 
-    const bool task = item.googleTask.value_or(false);
+    const bool task = item.isGoogleTask();
     const bool toggleRefused = task ? refused(scopes.tasks) : eventsRefused;
-    const bool closed = item.completed.value_or(false);
+    const bool closed = item.isCompleted();
     actions.toggleDone = button(toggle, !working && !toggleRefused, closed ? "Reopen Task" : "Close Task",
                                 closed ? "arrow.uturn.backward.circle" : "checkmark.circle");
     actions.toggleShowsProgress = toggle && working;

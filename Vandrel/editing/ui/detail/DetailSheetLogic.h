@@ -53,8 +53,6 @@ struct DetailActions {
 
 bool canToggleDone(const CalendarEvent &item);
 bool canConvert(const CalendarEvent &item, const DetailScopes &scopes);
-// A primary-calendar item: not local, not a Google Task, no calendar name.
-bool isOwn(const CalendarEvent &item);
 
 DetailActions detailActions(const CalendarEvent &item, const std::optional<QUrl> &link, const DetailScopes &scopes,
                             bool working);
