@@ -26,7 +26,7 @@ SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone)
     QList<CalendarEvent> classes;
     QList<CalendarEvent> tasks;
     for (const CalendarEvent &item : entry.events) {
-        if (item.completed.value_or(false) || item.end <= now || item.start >= tomorrow)
+        if (item.isCompleted() || item.end <= now || item.start >= tomorrow)
             continue;
         if (isTimedClass(item))
             classes << item;
@@ -38,7 +38,7 @@ SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone)
 
     const CalendarEvent *main = nullptr;
     for (const CalendarEvent &item : classes) {
-        if (!item.appleCalendar.value_or(false)) {
+        if (!item.isFromLocalCalendar()) {
             main = &item;
             break;
         }
@@ -62,9 +62,9 @@ SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone)
         model.card = card;
     }
 
-    if (main && !main->appleCalendar.value_or(false)) {
+    if (main && !main->isFromLocalCalendar()) {
         for (const CalendarEvent &item : classes) {
-            if (item.appleCalendar.value_or(false) && model.localItems.size() < 2)
+            if (item.isFromLocalCalendar() && model.localItems.size() < 2)
                 model.localItems << SmallModel::Line{item.id, compactLine(item, now), vandrel::colourFromHex(item.calendarColour)};
         }
     }
@@ -124,7 +124,7 @@ MediumModel mediumModel(const CalendarEntry &entry, const QTimeZone &zone)
     model.heading = vandrel::weekdayMonthDay(date.toTimeZone(zone).date());
     QList<CalendarEvent> today;
     for (const CalendarEvent &item : entry.events) {
-        if (!item.completed.value_or(false) && item.end > date && item.start < tomorrowStart
+        if (!item.isCompleted() && item.end > date && item.start < tomorrowStart
             && !attachedTask(item, entry))
             today << item;
     }
@@ -135,7 +135,7 @@ MediumModel mediumModel(const CalendarEntry &entry, const QTimeZone &zone)
         const QDateTime dayAfter = dayStart(date, zone, 2);
         QList<CalendarEvent> tomorrow;
         for (const CalendarEvent &item : entry.events) {
-            if (!item.completed.value_or(false) && item.start < dayAfter && item.end > tomorrowStart
+            if (!item.isCompleted() && item.start < dayAfter && item.end > tomorrowStart
                 && !attachedTask(item, entry))
                 tomorrow << item;
         }

@@ -10,7 +10,7 @@ using vandrel::colourFromHex;
 
 bool isRunning(const CalendarEvent &item, const QDateTime &date)
 {
-    return !item.googleTask.value_or(false) && !item.completed.value_or(false) && item.start <= date
+    return !item.isGoogleTask() && !item.isCompleted() && item.start <= date
         && date < item.end && !item.isAllDay;
 }
 
@@ -21,7 +21,7 @@ QString widgetShortTime(const QDateTime &instant)
 
 int rowCost(const CalendarEvent &item, const CalendarEntry &entry)
 {
-    if (!isTimedClass(item) || item.completed.value_or(false) || item.end <= entry.date)
+    if (!isTimedClass(item) || item.isCompleted() || item.end <= entry.date)
         return 1;
     return 2 + int(item.topicTasks(entry.events).size());
 }
@@ -79,9 +79,9 @@ std::optional<FeaturedCountdown> featuredCountdown(const CalendarEvent &item, co
         return std::nullopt;
     FeaturedCountdown featured;
     featured.paint = given.value_or(Paint::of(Paint::Role::Accent));
-    if (!item.completed.value_or(false)) {
+    if (!item.isCompleted()) {
         if (date < item.start && date.secsTo(item.start) <= countdownSeconds) {
-            featured.label = item.googleTask.value_or(false) ? QStringLiteral("Due in") : QStringLiteral("Starts in");
+            featured.label = item.isGoogleTask() ? QStringLiteral("Due in") : QStringLiteral("Starts in");
             featured.target = item.start;
             return featured;
         }
@@ -126,7 +126,7 @@ RowModel itemRowModel(const CalendarEvent &item, RowLayout layout, const Calenda
     row.layout = layout == RowLayout::DetailLine && !row.timeLine ? RowLayout::Inline : layout;
 
     if (!hasFill) {
-        if (item.appleCalendar.value_or(false)) {
+        if (item.isFromLocalCalendar()) {
             row.marker = RowModel::Marker::Bar;
             const auto colour = colourFromHex(item.calendarColour);
             row.markerPaint = colour ? Paint::colour(*colour) : Paint::of(Paint::Role::Accent);

@@ -9,9 +9,9 @@ namespace tessaly {
 
 bool isTimedClass(const CalendarEvent &event)
 {
-    if (event.isAllDay || event.googleTask.value_or(false))
+    if (event.isAllDay || event.isGoogleTask())
         return false;
-    return event.calendarName.has_value() || !event.isFree.value_or(false);
+    return event.calendarName.has_value() || !event.isMarkedFree();
 }
 
 int daysShown(WidgetFamily family)

@@ -79,7 +79,7 @@ SaveRequest saveRequest(const EditorState &state)
 {
     const QTimeZone zone = state.zone();
     QString summary = state.effectiveTitle();
-    if (state.isEditing() && state.original()->completed == true && !startsWithCheckMark(summary))
+    if (state.isEditing() && state.original()->isCompleted() && !startsWithCheckMark(summary))
         summary = QStringLiteral("\u2713 ") + summary;
 
     const QDate first = state.firstOccurrenceDay();

@@ -62,7 +62,7 @@ std::optional<CourseworkKind> kind(const QString &title)
 
 QJsonObject conversionBody(const CalendarEvent &task)
 {
-    const bool completed = task.completed == true;
+    const bool completed = task.isCompleted();
     const QString summary =
         completed && !startsWithCheckMark(task.title) ? QStringLiteral("\u2713 ") + task.title : task.title;
 

@@ -51,9 +51,10 @@ QString spokenDuration(double seconds)
 
 namespace {
 
+// The answers' own, wider test: every timed item but a Google Task.
 bool isClass(const CalendarEvent &item)
 {
-    return !item.isAllDay && item.googleTask != true;
+    return !item.isAllDay && !item.isGoogleTask();
 }
 
 QString nameOf(const CalendarEvent &item)
@@ -96,7 +97,7 @@ QString nextItemSentence(const CalendarEvent &item, const QDateTime &now)
             return name + QStringLiteral(", today.");
         return name + QStringLiteral(", ") + weekdayOf(item) + QLatin1Char('.');
     }
-    if (item.googleTask == true) {
+    if (item.isGoogleTask()) {
         if (now >= item.start)
             return name + QStringLiteral(", was due at ") + shortTime(item.start) + QLatin1Char('.');
         return name + QStringLiteral(", due in ") + spokenDuration(secondsBetween(now, item.start)) + dayOf(item, now)
@@ -147,7 +148,7 @@ NextClassAnswer nextClassAnswer(const QList<CalendarEvent> &items, const QDateTi
     QList<CalendarEvent> coming;
     coming.reserve(items.size());
     for (const CalendarEvent &item : items) {
-        if (item.end <= now || item.completed == true)
+        if (item.end <= now || item.isCompleted())
             continue;
         const bool task = item.isTask(days);
         if (task && !item.isAllDay && item.start <= now)
@@ -214,7 +215,7 @@ DayScheduleAnswer dayScheduleAnswer(const QList<CalendarEvent> &items, const QDa
     const QDateTime dayEnd = startOfLocalDay(dayStart, 1);
     QList<CalendarEvent> dayItems;
     for (const CalendarEvent &item : items) {
-        if (item.completed != true && item.start < dayEnd && item.end > dayStart)
+        if (!item.isCompleted() && item.start < dayEnd && item.end > dayStart)
             dayItems << item;
     }
     dayItems = sortedByStartAllDayFirst(std::move(dayItems));

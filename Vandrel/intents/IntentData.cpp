@@ -39,7 +39,7 @@ namespace {
 
 bool isOpenTask(const CalendarEvent &item, const LocalDays &days)
 {
-    return item.isTask(days) && item.completed != true;
+    return item.isTask(days) && !item.isCompleted();
 }
 
 } // namespace

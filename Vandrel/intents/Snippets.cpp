@@ -48,7 +48,7 @@ QStringList snippetLines(const TasksSnippet &snippet)
     QStringList lines{count == 1 ? QStringLiteral("1 task due today") : QStringLiteral("%1 tasks due today").arg(count)};
     for (const CalendarEvent &task : snippet.tasks.first(std::min(count, tasksSnippetRows))) {
         QString row = dot + taskTitle(task);
-        if (task.googleTask == true && !task.isAllDay)
+        if (task.isGoogleTask() && !task.isAllDay)
             row += QStringLiteral(" · Due ") + shortTime(task.start);
         lines << row;
     }

@@ -32,7 +32,7 @@ QList<Chip> googleCalendars(const QList<CalendarEvent> &items, const std::option
 {
     QList<Chip> chips;
     for (const CalendarEvent &item : items) {
-        if (item.appleCalendar.value_or(false))
+        if (item.isFromLocalCalendar())
             continue;
         const QString key = item.calendarName ? QStringLiteral("google:") + *item.calendarName : primaryKey;
         const auto found = std::find_if(chips.begin(), chips.end(), [&](const Chip &chip) { return chip.id == key; });

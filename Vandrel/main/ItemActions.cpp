@@ -48,7 +48,7 @@ QCoro::Task<> sendDelete(CalendarEvent item)
 QCoro::Task<> sendDone(CalendarEvent item)
 {
     const QString token = co_await GoogleToken::accessToken();
-    co_await CalendarService::setEventDone(!item.completed.value_or(false), item.id, token);
+    co_await CalendarService::setEventDone(!item.isCompleted(), item.id, token);
 }
 
 // Awaits a change, then refreshes the window; or reports why it failed.

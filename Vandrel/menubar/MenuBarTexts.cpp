@@ -19,7 +19,7 @@ QList<CalendarEvent> todayItems(const QList<CalendarEvent> &events, const QDateT
     const QDateTime tomorrow = startOfLocalDay(now, 1);
     QList<CalendarEvent> today;
     for (const CalendarEvent &item : events) {
-        if (item.completed != true && item.end > now && item.start < tomorrow)
+        if (!item.isCompleted() && item.end > now && item.start < tomorrow)
             today.append(item);
     }
     return sortedByStartAllDayFirst(std::move(today));
@@ -94,7 +94,7 @@ QString menuRowTimeText(const CalendarEvent &item)
 {
     if (!item.isAllDay)
         return itemTimeText(item);
-    if (item.googleTask == true)
+    if (item.isGoogleTask())
         return QStringLiteral("Task");
     if (!item.calendarName) {
         const LocalDays days;
@@ -122,7 +122,7 @@ MenuContent menuContent(const QList<CalendarEvent> &events, const QDateTime &now
 
 RowMarker rowMarker(const CalendarEvent &item)
 {
-    if (item.appleCalendar == true)
+    if (item.isFromLocalCalendar())
         return {RowMarker::Shape::Bar, item.calendarColour};
     if (item.isTask())
         return {RowMarker::Shape::TaskDot, std::nullopt};

@@ -355,7 +355,7 @@ private Q_SLOTS:
                  QStringLiteral("✓ COMP2310 Quiz: Week 3"));
         const CalendarEvent closed = windowItem(QStringLiteral("quiz"));
         QCOMPARE(closed.id, QStringLiteral("quiz"));
-        QVERIFY(closed.completed.value_or(false));
+        QVERIFY(closed.isCompleted());
     }
 
     // Open hands the item's Google link, on the signed-in account, to the browser.

@@ -67,7 +67,7 @@ void menuBarReload(benchmark::State &state)
     menubar::MenuBarModel model(seams);
     qsizetype local = 0;
     for (const CalendarEvent &item : model.events())
-        local += item.appleCalendar == true ? 1 : 0;
+        local += item.isFromLocalCalendar() ? 1 : 0;
     if (local < 200)
         state.SkipWithError("the local calendar was not merged");
     for (auto _ : state) {

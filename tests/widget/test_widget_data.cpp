@@ -195,14 +195,14 @@ private Q_SLOTS:
         const QList<CalendarEvent> loaded = loadWidgetEvents();
         QCOMPARE(loaded.size(), 3 + localItems);
         const auto local = std::count_if(loaded.begin(), loaded.end(), [](const CalendarEvent &e) {
-            return e.appleCalendar.value_or(false);
+            return e.isFromLocalCalendar();
         });
         QCOMPARE(int(local), localItems);
         // In the standard order: the all-day task first, the 12:00 item after the 11:00 class.
         if (localItems) {
             QCOMPARE(loaded[0].id, QStringLiteral("1"));
             QCOMPARE(loaded[1].id, QStringLiteral("2"));
-            QVERIFY(loaded[2].appleCalendar.value_or(false));
+            QVERIFY(loaded[2].isFromLocalCalendar());
         }
     }
 

@@ -135,7 +135,7 @@ void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items)
     const auto mergeInto = [&](qsizetype itemIndex, qsizetype taskIndex) {
         CalendarEvent &item = items[itemIndex];
         const CalendarEvent &task = tasks[taskIndex];
-        if (item.completed != true)
+        if (!item.isCompleted())
             item.completed = task.completed;
         if (!item.notes)
             item.notes = task.notes;
@@ -148,7 +148,7 @@ void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items)
     // Tasks and fits `fits`.
     const auto firstOpen = [&](auto fits) -> qsizetype {
         for (qsizetype i = 0; i < calendarItems; ++i) {
-            if (!taken[i] && items[i].googleTask == true && fits(items[i]))
+            if (!taken[i] && items[i].isGoogleTask() && fits(items[i]))
                 return i;
         }
         return -1;

@@ -200,7 +200,7 @@ QString calendarName(const platform::LocalCalendar &calendar)
 
 QString sourceKey(const CalendarEvent &item)
 {
-    if (item.appleCalendar == true)
+    if (item.isFromLocalCalendar())
         return item.appleCalendarID.value_or(QStringLiteral("apple"));
     return QLatin1String("google:") + item.calendarName.value_or(QStringLiteral("primary"));
 }
@@ -224,7 +224,7 @@ QList<CalendarEvent> mergeItems(const QList<CalendarEvent> &items,
 {
     // Starts as the same list and is copied only when something changes.
     QList<CalendarEvent> merged = items;
-    merged.removeIf([](const CalendarEvent &item) { return item.appleCalendar == true; });
+    merged.removeIf([](const CalendarEvent &item) { return item.isFromLocalCalendar(); });
     if (!localItems.isEmpty()) {
         merged.append(localItems);
         sortStandard(merged);

@@ -134,7 +134,7 @@ QString narrowTime(const QDateTime &instant)
 
 QString itemTimeText(const CalendarEvent &item)
 {
-    if (item.googleTask == true)
+    if (item.isGoogleTask())
         return QStringLiteral("Due ") + shortTime(item.start);
     QString text = shortTime(item.start) + QStringLiteral(" – ") + shortTime(item.end);
     if (item.location && !item.location->isEmpty())

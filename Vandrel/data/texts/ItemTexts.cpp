@@ -57,7 +57,7 @@ Countdown countdown(const CalendarEvent &event, const QDateTime &now)
     result.nextEvaluation = QDateTime::fromMSecsSinceEpoch(tick + minuteMs, Qt::UTC);
     result.nextChange = result.nextEvaluation;
 
-    if (event.isAllDay || event.completed.value_or(false))
+    if (event.isAllDay || event.isCompleted())
         return result;
 
     const bool taskLike = event.isTask();

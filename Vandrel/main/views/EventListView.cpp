@@ -105,7 +105,7 @@ void EventListView::armReshape()
     QDateTime next;
     const QDateTime now = m_context.now;
     for (const CalendarEvent &event : m_model->list().items) {
-        if (event.completed.value_or(false))
+        if (event.isCompleted())
             continue;
         const QDateTime pastAt = !event.isAllDay && event.isTask() ? event.start : event.end;
         if (pastAt > now && (!next.isValid() || pastAt < next))

@@ -81,7 +81,7 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
         else if (state.hover > 0)
             p.background = withOpacity(colours.primary, 0.08 * state.hover);
         p.opacity = p.past ? 0.5 : 1.0;
-        if (event.appleCalendar.value_or(false)) {
+        if (event.isFromLocalCalendar()) {
             p.mark = RowPresentation::Mark::Hidden;
             p.leadingBar = colourFromHex(event.calendarColour).value_or(colours.accent);
         } else {
@@ -160,7 +160,7 @@ RowShape shapeOf(const RowPresentation &row)
 QDateTime rowNextChange(const CalendarEvent &event, const QDateTime &now)
 {
     const bool past = event.isPast(now);
-    if (event.completed.value_or(false) || (past && event.end <= now))
+    if (event.isCompleted() || (past && event.end <= now))
         return {};
     QDateTime next;
     if (showsCountdown(event, past, now))

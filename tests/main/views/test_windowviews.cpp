@@ -229,10 +229,10 @@ private slots:
             return CalendarEvent();
         };
         CalendarEvent essay = find(QStringLiteral("essay"));
-        QVERIFY(!essay.completed.value_or(false));
+        QVERIFY(!essay.isCompleted());
         QVERIFY(!run(closeOrReopen(model.get(), essay)).error);
         essay = find(QStringLiteral("essay"));
-        QVERIFY2(essay.completed.value_or(false), qPrintable(model->status()));
+        QVERIFY2(essay.isCompleted(), qPrintable(model->status()));
         QVERIFY(!run(closeOrReopen(model.get(), essay)).error);
         QVERIFY(!find(QStringLiteral("essay")).completed.value_or(false));
         QVERIFY(model->status().startsWith(QLatin1String("Updated ")));

@@ -45,9 +45,9 @@ QCoro::Task<> sendDelete(CalendarEvent item)
 
 QCoro::Task<> sendDone(CalendarEvent item)
 {
-    const bool done = !item.completed.value_or(false);
+    const bool done = !item.isCompleted();
     const QString token = co_await GoogleToken::accessToken();
-    if (item.googleTask.value_or(false) && item.taskListID && item.apiTaskID)
+    if (item.isGoogleTask() && item.taskListID && item.apiTaskID)
         co_await CalendarService::setTaskDone(done, *item.taskListID, *item.apiTaskID, token);
     else
         co_await CalendarService::setEventDone(done, item.id, token);

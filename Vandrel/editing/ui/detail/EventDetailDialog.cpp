@@ -157,7 +157,7 @@ void EventDetailDialog::build()
         rows->addWidget(infoRow(QStringLiteral("mappin.and.ellipse"), *m_item.location, this));
     if (m_item.calendarName && !m_item.calendarName->isEmpty())
         rows->addWidget(infoRow(QStringLiteral("calendar.badge.clock"), *m_item.calendarName, this));
-    if (m_item.completed.value_or(false))
+    if (m_item.isCompleted())
         rows->addWidget(infoRow(QStringLiteral("checkmark.circle"), QStringLiteral("Completed"), this));
     m_layout->addLayout(rows);
 
