@@ -21,7 +21,6 @@ public:
 
 Q_SIGNALS:
     void moved(tessaly::WidgetFamily family, const QPoint &position);
-    void familyToggled(tessaly::WidgetFamily family, bool on);
     void menuRequested(const QPoint &globalPosition);
 
 protected:

@@ -73,8 +73,6 @@ public:
     QString originalNotes() const { return m_originalNotes; }
     std::optional<QString> originalColour() const { return m_originalColour; }
     int allDaySpan() const { return m_allDaySpan; }
-    // Days from an edited timed item's start day to its end day; 0 otherwise.
-    int endDayOffset() const { return m_endDayOffset; }
     const QList<CalendarEvent> &events() const { return m_events; }
     QTimeZone zone() const { return m_zone; }
 

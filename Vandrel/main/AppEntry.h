@@ -68,7 +68,6 @@ public:
     // (wanted, and the desktop has a tray).
     bool showMenuBar() const;
     bool isTrayVisible() const;
-    ShowMenuBarSetting &showMenuBarSetting() const { return *m_showMenuBar; }
 
     // The one state behind the tray item, made after the first-launch clean-up.
     menubar::MenuBarModel &menuBarModel() const { return *m_menuBarModel; }

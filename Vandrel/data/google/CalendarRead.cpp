@@ -3,7 +3,6 @@
 #include "Vandrel/data/google/GoogleReadSupport.h"
 #include "Vandrel/data/google/PathSegment.h"
 #include "Vandrel/data/model/LocalTime.h"
-#include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/store/TokenStore.h"
 

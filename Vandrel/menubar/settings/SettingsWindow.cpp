@@ -90,8 +90,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     columnLayout->addWidget(divider(column));
     columnLayout->addWidget(coursesBlock(column));
     columnLayout->addWidget(divider(column));
-    m_calendars = new AppleCalendarsSection(column);
-    columnLayout->addWidget(m_calendars);
+    columnLayout->addWidget(new AppleCalendarsSection(column));
     columnLayout->addStretch(1);
     scroll->setWidget(column);
     outer->addWidget(scroll, 1);

@@ -14,7 +14,6 @@ class QVBoxLayout;
 namespace vandrel::settings {
 
 class AccountSection;
-class AppleCalendarsSection;
 class LaunchAtLogin;
 
 // The course list's block, made by the course list's owner for each new
@@ -38,7 +37,6 @@ public:
     explicit SettingsWindow(const Options &options, QWidget *parent = nullptr);
 
     AccountSection *accountSection() const { return m_account; }
-    AppleCalendarsSection *calendarsSection() const { return m_calendars; }
     LaunchAtLogin *launchAtLogin() const { return m_login; }
 
 private:
@@ -48,7 +46,6 @@ private:
     void showLogin();
 
     AccountSection *m_account = nullptr;
-    AppleCalendarsSection *m_calendars = nullptr;
     LaunchAtLogin *m_login = nullptr;
     QCheckBox *m_loginSwitch = nullptr;
     QLabel *m_loginError = nullptr;
