@@ -6,6 +6,7 @@
 #include "localcal/CalendarFixture.h"
 
 #include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/CalendarColour.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 
 #include <QJsonArray>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void refusesAnEventWithoutStartEndOrCalendar();
     void sourceKeys_data();
     void sourceKeys();
+    void calendarColour_data();
+    void calendarColour();
     void mergeSortsOnlyWhenLocalItemsWereAdded();
     void mergeDropsHiddenSources();
 
@@ -200,6 +203,36 @@ void TestAppleCalendarService::refusesAnEventWithoutStartEndOrCalendar()
     QVERIFY(!Service::calendarEvent(noStart));
     QVERIFY(!Service::calendarEvent(noEnd));
     QVERIFY(!Service::calendarEvent(noCalendar));
+}
+
+// What a calendar folder's "color" file may hold.
+void TestAppleCalendarService::calendarColour_data()
+{
+    QTest::addColumn<std::optional<QString>>("text");
+    QTest::addColumn<std::optional<QString>>("expected");
+    const auto row = [](const char *name, std::optional<QString> text, const char *expected) {
+        QTest::newRow(name) << text
+                            << (expected ? std::optional<QString>(QString::fromLatin1(expected)) : std::nullopt);
+    };
+    row("alpha after the colour", QStringLiteral("#FF8800CC"), "#ff8800");
+    row("three digits, blanks around", QStringLiteral(" #abc\n"), "#aabbcc");
+    row("six digits", QStringLiteral("#1A2B3C"), "#1a2b3c");
+    row("six digits and a line break", QStringLiteral("#0b8043\n"), "#0b8043");
+    row("a name", QStringLiteral("red"), nullptr);
+    row("digits without the sign", QStringLiteral("1a2b3c"), nullptr);
+    row("seven digits", QStringLiteral("#1a2b3c4"), nullptr);
+    row("not hex", QStringLiteral("#gg0000"), nullptr);
+    row("full-width digits", QStringLiteral("#１２３４５６"), nullptr);
+    row("blank inside", QStringLiteral("#12 456"), nullptr);
+    row("empty file", QString(), nullptr);
+    row("not a colour", QStringLiteral("not a colour"), nullptr);
+    row("no file", std::nullopt, nullptr);
+}
+
+void TestAppleCalendarService::calendarColour()
+{
+    QFETCH(std::optional<QString>, text);
+    QTEST(calendarColourHex(text), "expected");
 }
 
 void TestAppleCalendarService::sourceKeys_data()

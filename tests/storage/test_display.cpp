@@ -110,29 +110,6 @@ private slots:
         QTEST(vandrel::colourHex(colour), "expected");
     }
 
-    // What a calendar folder's "color" file may hold.
-    void colourFromFile_data()
-    {
-        QTest::addColumn<std::optional<QString>>("text");
-        QTest::addColumn<std::optional<QString>>("expected");
-        const auto row = [](const char *name, std::optional<QString> text, const char *expected) {
-            QTest::newRow(name) << text
-                                << (expected ? std::optional<QString>(QString::fromLatin1(expected)) : std::nullopt);
-        };
-        row("alpha after the colour", QStringLiteral("#FF8800CC"), "#ff8800");
-        row("three digits, blanks around", QStringLiteral(" #abc\n"), "#aabbcc");
-        row("six digits", QStringLiteral("#1A2B3C"), "#1a2b3c");
-        row("a name", QStringLiteral("red"), "#ff0000");
-        row("not a colour", QStringLiteral("not a colour"), nullptr);
-        row("no file", std::nullopt, nullptr);
-    }
-
-    void colourFromFile()
-    {
-        QFETCH(std::optional<QString>, text);
-        QTEST(vandrel::colourHex(vandrel::colourFromFile(text)), "expected");
-    }
-
     void textColourForHex_data()
     {
         QTest::addColumn<std::optional<QString>>("hex");

@@ -120,18 +120,4 @@ std::optional<QString> colourHex(const std::optional<QColor> &colour)
                              component(rgb.blueF()));
 }
 
-std::optional<QColor> colourFromFile(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString value = text->trimmed();
-    // CalDAV servers write "#rrggbbaa"; QColor would read eight digits as "#aarrggbb".
-    if (value.size() == 9 && value.startsWith(QLatin1Char('#')))
-        value.truncate(7);
-    const QColor colour = QColor::fromString(value);
-    if (!colour.isValid())
-        return std::nullopt;
-    return colour;
-}
-
 } // namespace vandrel

@@ -20,9 +20,6 @@ QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palet
 
 // "#rrggbb" in lower case; none for no colour.
 std::optional<QString> colourHex(const std::optional<QColor> &colour);
-// A calendar folder's "color" file: "#rgb", "#rrggbb", "#rrggbbaa" (alpha
-// ignored) or a colour name.
-std::optional<QColor> colourFromFile(const std::optional<QString> &text);
 
 enum class Appearance { Light, Dark };
 // Dark when the window colour is darker than its text.

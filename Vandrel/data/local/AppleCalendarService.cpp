@@ -1,6 +1,6 @@
 #include "Vandrel/data/local/AppleCalendarService.h"
 
-#include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/local/CalendarColour.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 
@@ -141,7 +141,7 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
     // Thousands of items share a few calendars: name and colour them once.
     QHash<QString, std::pair<QString, std::optional<QString>>> looks;
     for (const platform::LocalCalendar &calendar : calendars)
-        looks.insert(calendar.id, {calendarName(calendar), colourHex(colourFromFile(calendar.colour))});
+        looks.insert(calendar.id, {calendarName(calendar), calendarColourHex(calendar.colour)});
     QList<CalendarEvent> items;
     items.reserve(found.size());
     for (const platform::LocalEvent &event : found) {
@@ -163,7 +163,7 @@ QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
 
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
 {
-    return itemOf(event, calendarName(event.calendar), colourHex(colourFromFile(event.calendar.colour)));
+    return itemOf(event, calendarName(event.calendar), calendarColourHex(event.calendar.colour));
 }
 
 namespace {
@@ -287,7 +287,7 @@ QList<Ticked> tickedCalendars(const ImportSettings &settings)
     QList<Ticked> ticked;
     for (const platform::LocalCalendar &calendar : tickedFolders(settings)) {
         ticked.append({calendar.id, calendarName(calendar),
-                       colourHex(colourFromFile(calendar.colour))});
+                       calendarColourHex(calendar.colour)});
     }
     const QCollator collator = calendarNameCollator();
     std::stable_sort(ticked.begin(), ticked.end(), [&collator](const Ticked &a, const Ticked &b) {

@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AppleCalendarAccess.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/local/CalendarColour.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -26,7 +27,7 @@ QSet<QString> googleNames(const QList<CalendarEvent> &cached, const std::optiona
 {
     QSet<QString> names;
     for (const CalendarEvent &item : cached) {
-        if (!item.appleCalendar.value_or(false) && item.calendarName)
+        if (!item.isFromLocalCalendar() && item.calendarName)
             names.insert(item.calendarName->toLower());
     }
     if (email)
@@ -67,7 +68,7 @@ QList<AppleCalendarAccess::SourceGroup> buildGroups(const QList<platform::LocalC
             titles.append(calendar.title);
         const bool fromGoogle = isFromGoogle(groups[i].name, titles, names);
         for (const platform::LocalCalendar &calendar : members[i]) {
-            const std::optional<QColor> colour = colourFromFile(calendar.colour);
+            const std::optional<QColor> colour = colourFromHex(calendarColourHex(calendar.colour));
             groups[i].items.append({calendar.id, calendar.title, colour.value_or(QColor()), fromGoogle});
         }
         std::stable_sort(groups[i].items.begin(), groups[i].items.end(),

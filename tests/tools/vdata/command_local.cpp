@@ -1,7 +1,7 @@
 #include "Command.h"
 
-#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/CalendarColour.h"
 
 #include <QDateTime>
 
@@ -57,8 +57,7 @@ int localCalendars(const QStringList &args)
     const QList<platform::LocalCalendar> calendars =
         platform::LocalCalendarFolder(Service::calendarRoot()).calendars();
     for (const platform::LocalCalendar &calendar : calendars) {
-        const QString colour =
-            vandrel::colourHex(vandrel::colourFromFile(calendar.colour)).value_or(QStringLiteral("-"));
+        const QString colour = vandrel::calendarColourHex(calendar.colour).value_or(QStringLiteral("-"));
         vdata::printLine(QStringList{calendar.id, Service::calendarName(calendar), colour}.join(
             QStringLiteral(" | ")));
     }
