@@ -24,6 +24,8 @@ forbid 'Vandrel/data/store Vandrel/data/texts Vandrel/data/display' \
     'Vandrel/data/(google|local|signin|changes|messages)' 'a room every reader needs includes the Google client or the calendars'
 forbid 'Vandrel/data/google Vandrel/data/local' 'Vandrel/data/(signin|changes|messages)' \
     'a room every reader needs includes one only the application needs'
+forbid 'Vandrel/main Vandrel/editing Vandrel/menubar' 'Tessaly' 'a room of the window includes the widget'
+forbid Vandrel/data/local 'Vandrel/data/display' 'the calendars on this computer include the display colours'
 forbid Vandrel/intents 'Vandrel/(main|editing|menubar)|Tessaly|Vandrel/data/(display|local|signin|changes|messages)' \
     'the answers include a room with windows or one only the application needs'
 
