@@ -139,7 +139,7 @@ private:
             }
             return {};
         }
-        return *outcome.value;
+        return outcome.value->items;
     }
 
     void markLaunchedBefore()
@@ -214,7 +214,7 @@ private Q_SLOTS:
         load(scenario);
         const auto outcome = run(fetchCalendarEvents(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QVERIFY(outcome.value->isEmpty());
+        QVERIFY(outcome.value->items.isEmpty());
 
         QStringList expected{QString::fromLatin1("GET " + calendarListPath)};
         for (const QString &id : read)
@@ -371,7 +371,7 @@ private Q_SLOTS:
             // No task request after a failed calendar read.
             QVERIFY(requestsTo(taskListsPath).isEmpty());
         } else {
-            QVERIFY(outcome.value->isEmpty());
+            QVERIFY(outcome.value->items.isEmpty());
             QCOMPARE(requestsTo(taskListsPath).size(), 1);
         }
     }
@@ -400,7 +400,7 @@ private Q_SLOTS:
                   "  {'id':'t2','title':'D','deleted':true,'forceListed':true,'due':{'daysFromToday':1}}]}]}"));
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QCOMPARE(idsOf(*outcome.value), (QStringList{QStringLiteral("kept"), QStringLiteral("task-t1")}));
+        QCOMPARE(idsOf(outcome.value->items), (QStringList{QStringLiteral("kept"), QStringLiteral("task-t1")}));
     }
 
     // --- identifiers in paths ---
@@ -413,8 +413,8 @@ private Q_SLOTS:
                   "'taskLists':[{'id':'a/b','tasks':[{'id':'t1','title':'T','due':{'daysFromToday':1}}]}]}"));
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QCOMPARE(idsOf(*outcome.value), (QStringList{QStringLiteral("x1"), QStringLiteral("task-t1")}));
-        QCOMPARE(outcome.value->at(1).taskListID, std::optional<QString>(QStringLiteral("a/b")));
+        QCOMPARE(idsOf(outcome.value->items), (QStringList{QStringLiteral("x1"), QStringLiteral("task-t1")}));
+        QCOMPARE(outcome.value->items.at(1).taskListID, std::optional<QString>(QStringLiteral("a/b")));
         const QStringList expected{
             QString::fromLatin1("GET " + calendarListPath),
             QString::fromLatin1("GET " + eventsPath("student%40example.com")),
@@ -447,7 +447,7 @@ private Q_SLOTS:
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
         // Tasks of a list read before the failure go with it.
-        QCOMPARE(idsOf(*outcome.value), QStringList{QStringLiteral("p1")});
+        QCOMPARE(idsOf(outcome.value->items), QStringList{QStringLiteral("p1")});
         const QStringList lines = printed(QStringLiteral("Tasks fetch failed: "));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Tasks fetch failed: http(500, ")), qPrintable(lines[0]));
