@@ -27,8 +27,10 @@ inline constexpr qint64 staleAfterSeconds = 900;
 
 // Replaces the file atomically: a reader in another process sees the old
 // content or the new, never a part. Failures are printed, never thrown;
-// the result says whether the items were stored (the background sync needs it).
+// the result says whether the items were stored. A fetch saves through
+// saveFetched instead.
 bool save(const QList<CalendarEvent> &items);
+
 // How the save of a fetch ended. Superseded is no failure: the cache holds
 // something newer than the fetch (a later fetch's items, or items read after
 // a change), and stays as it is.
