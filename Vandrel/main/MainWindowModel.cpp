@@ -1,5 +1,6 @@
 #include "Vandrel/main/MainWindowModel.h"
 
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/GoogleToken.h"
@@ -232,7 +233,7 @@ QCoro::Task<> MainWindowModel::refresh()
     setBusy(true);
     Q_EMIT refreshStarted();
 
-    QList<CalendarEvent> fetched;
+    CalendarService::WindowFetch fetched;
     std::exception_ptr failure;
     try {
         const QString token = co_await GoogleToken::accessToken();
@@ -259,12 +260,17 @@ QCoro::Task<> MainWindowModel::refresh()
         setBusy(false);
         co_return;
     }
-    const bool unchanged = EventStore::load() == fetched;
-    EventStore::save(fetched);
-    applyItems(fetched, local);
-    if (!unchanged)
+    const EventStore::FetchSave saved = CalendarSync::storeFetch(fetched);
+    // A later refresh or a change has been stored since this one began: what
+    // it read is older than what the window shows or is about to show.
+    if (saved.outcome == EventStore::FetchSaveOutcome::Superseded) {
+        setBusy(false);
+        co_return;
+    }
+    applyItems(saved.items, local);
+    if (saved.changed)
         m_services.reloadTimelines();
-    setStatus(mainwindow::updatedStatus(now(), fetched.size()));
+    setStatus(mainwindow::updatedStatus(now(), saved.items.size()));
     setBusy(false);
 }
 

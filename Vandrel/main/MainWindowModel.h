@@ -99,7 +99,8 @@ public:
 
     // --- the cycle ---
     // Fetches the whole window from Google and refills the state; reports in
-    // the status line, never throws.
+    // the status line, never throws. A refresh overtaken by a later one or by
+    // a change leaves the state and the status line as they are.
     QCoro::Task<> refresh();
     // The same, awaited by nobody ("Refresh now", activation, notifications).
     void startRefresh();

@@ -1,5 +1,8 @@
 // One main window's state and refresh cycle against the Google stand-in and a
 // shared folder of its own.
+#include "Vandrel/data/changes/CalendarServiceSend.h"
+#include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
@@ -20,6 +23,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,6 +117,38 @@ CalendarEvent googleTask(bool withIdentifiers)
     return item;
 }
 
+// Deletes an event on Google as another device would: no change request of ours.
+void deleteElsewhere(fakegoogle::FakeGoogle &fake, const QString &eventID)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(fake.baseUrl().toString() + QStringLiteral("/calendar/v3/calendars/primary/events/")
+                                 + eventID));
+    request.setRawHeader("Authorization", "Bearer " + fake.mintAccessToken().toUtf8());
+    std::unique_ptr<QNetworkReply> reply(manager.deleteResource(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
+}
+
+// A title edit as the editor sends it.
+QCoro::Task<> retitle(QString eventID, QString title)
+{
+    const QByteArray method("PATCH");
+    const QUrl url = CalendarService::eventURL(eventID);
+    const QJsonObject body{{QStringLiteral("summary"), title}};
+    const QString token = co_await GoogleToken::accessToken();
+    co_await CalendarService::send(method, url, body, token);
+}
+
+std::optional<CalendarEvent> itemWithID(const QList<CalendarEvent> &items, const QString &id)
+{
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const CalendarEvent &item) { return item.id == id; });
+    return found == items.cend() ? std::nullopt : std::optional<CalendarEvent>(*found);
+}
+
+// What happens while a refresh waits for its last answer.
+enum class Meanwhile { LaterRefresh, Delete, Close, TitleEdit };
+
 enum class Conversion { Converted, TaskNotDeleted, InsertFails, NotATask };
 
 enum class OldCache { Missing, Same, Reordered, OneFieldChanged, Unreadable, Empty };
@@ -118,6 +156,7 @@ enum class Keychain { Found, Failed, Missing };
 
 } // namespace
 
+Q_DECLARE_METATYPE(Meanwhile)
 Q_DECLARE_METATYPE(Conversion)
 Q_DECLARE_METATYPE(OldCache)
 Q_DECLARE_METATYPE(Keychain)
@@ -371,6 +410,64 @@ private Q_SLOTS:
         QVERIFY(model->googleCalendars().isEmpty());
         QCOMPARE(m_reloads, 1);
         QCOMPARE(model->status(), QString());
+        QVERIFY(!model->isBusy());
+    }
+
+    void aRefreshThatBeganEarlierNeverUndoesWhatCameAfter_data()
+    {
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::addColumn<QString>("labTitle"); // empty: the lab is gone
+        QTest::addColumn<bool>("labCompleted");
+        QTest::newRow("a later refresh") << Meanwhile::LaterRefresh << QString() << false;
+        QTest::newRow("a delete from the menu") << Meanwhile::Delete << QString() << false;
+        QTest::newRow("a close from the menu") << Meanwhile::Close << QStringLiteral("COMP2310 Lab") << true;
+        QTest::newRow("a title edit") << Meanwhile::TitleEdit << QStringLiteral("COMP2310 Lab moved") << false;
+    }
+
+    void aRefreshThatBeganEarlierNeverUndoesWhatCameAfter()
+    {
+        QFETCH(Meanwhile, meanwhile);
+        QFETCH(QString, labTitle);
+        QFETCH(bool, labCompleted);
+        auto model = makeModel();
+        refreshOk(*model);
+        const std::optional<CalendarEvent> lab = itemWithID(model->events(), QStringLiteral("lab"));
+        QVERIFY(lab);
+
+        // The older refresh has read the calendars and waits for the tasks.
+        m_fake->stallRoute("GET", QStringLiteral("/tasks/v1/users/*/lists"), 1, 1500);
+        m_fake->clearRequests();
+        QCoro::Task<nettest::Outcome<std::monostate>> older = nettest::captured(model->refresh());
+        QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
+
+        const QPointer<MainWindowModel> guarded(model.get());
+        switch (meanwhile) {
+        case Meanwhile::LaterRefresh:
+            deleteElsewhere(*m_fake, lab->id);
+            refreshOk(*model);
+            break;
+        case Meanwhile::Delete:
+            QVERIFY(!run(deleteItem(guarded, *lab)).error);
+            break;
+        case Meanwhile::Close:
+            QVERIFY(!run(closeOrReopen(guarded, *lab)).error);
+            break;
+        case Meanwhile::TitleEdit:
+            QVERIFY(!run(retitle(lab->id, labTitle)).error);
+            refreshOk(*model);
+            break;
+        }
+        const QString status = model->status();
+        const int reloads = m_reloads;
+        QVERIFY(!QCoro::waitFor(std::move(older)).error);
+
+        for (const QList<CalendarEvent> &items : {model->events(), EventStore::load()}) {
+            const std::optional<CalendarEvent> shown = itemWithID(items, lab->id);
+            QCOMPARE(shown ? shown->title : QString(), labTitle);
+            QCOMPARE(shown && shown->isCompleted(), labCompleted);
+        }
+        QCOMPARE(model->status(), status);
+        QCOMPARE(m_reloads, reloads);
         QVERIFY(!model->isBusy());
     }
 

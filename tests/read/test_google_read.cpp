@@ -6,6 +6,7 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
+#include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleRead.h"
@@ -139,7 +140,13 @@ private:
             }
             return {};
         }
-        return *outcome.value;
+        return outcome.value->items;
+    }
+
+    static QByteArray cacheBytes()
+    {
+        QFile file(*EventStore::fileURL());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void markLaunchedBefore()
@@ -214,7 +221,7 @@ private Q_SLOTS:
         load(scenario);
         const auto outcome = run(fetchCalendarEvents(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QVERIFY(outcome.value->isEmpty());
+        QVERIFY(outcome.value->items.isEmpty());
 
         QStringList expected{QString::fromLatin1("GET " + calendarListPath)};
         for (const QString &id : read)
@@ -371,7 +378,7 @@ private Q_SLOTS:
             // No task request after a failed calendar read.
             QVERIFY(requestsTo(taskListsPath).isEmpty());
         } else {
-            QVERIFY(outcome.value->isEmpty());
+            QVERIFY(outcome.value->items.isEmpty());
             QCOMPARE(requestsTo(taskListsPath).size(), 1);
         }
     }
@@ -400,7 +407,7 @@ private Q_SLOTS:
                   "  {'id':'t2','title':'D','deleted':true,'forceListed':true,'due':{'daysFromToday':1}}]}]}"));
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QCOMPARE(idsOf(*outcome.value), (QStringList{QStringLiteral("kept"), QStringLiteral("task-t1")}));
+        QCOMPARE(idsOf(outcome.value->items), (QStringList{QStringLiteral("kept"), QStringLiteral("task-t1")}));
     }
 
     // --- identifiers in paths ---
@@ -413,8 +420,8 @@ private Q_SLOTS:
                   "'taskLists':[{'id':'a/b','tasks':[{'id':'t1','title':'T','due':{'daysFromToday':1}}]}]}"));
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
-        QCOMPARE(idsOf(*outcome.value), (QStringList{QStringLiteral("x1"), QStringLiteral("task-t1")}));
-        QCOMPARE(outcome.value->at(1).taskListID, std::optional<QString>(QStringLiteral("a/b")));
+        QCOMPARE(idsOf(outcome.value->items), (QStringList{QStringLiteral("x1"), QStringLiteral("task-t1")}));
+        QCOMPARE(outcome.value->items.at(1).taskListID, std::optional<QString>(QStringLiteral("a/b")));
         const QStringList expected{
             QString::fromLatin1("GET " + calendarListPath),
             QString::fromLatin1("GET " + eventsPath("student%40example.com")),
@@ -447,7 +454,8 @@ private Q_SLOTS:
         const auto outcome = run(fetchAll(m_fake->mintAccessToken(), 124));
         QVERIFY(outcome.value);
         // Tasks of a list read before the failure go with it.
-        QCOMPARE(idsOf(*outcome.value), QStringList{QStringLiteral("p1")});
+        QCOMPARE(idsOf(outcome.value->items), QStringList{QStringLiteral("p1")});
+        QVERIFY(outcome.value->tasksFailed);
         const QStringList lines = printed(QStringLiteral("Tasks fetch failed: "));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Tasks fetch failed: http(500, ")), qPrintable(lines[0]));
@@ -553,6 +561,148 @@ private Q_SLOTS:
         const QStringList lines = printed(QStringLiteral("CalendarSync failed: "));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].startsWith(line), qPrintable(lines[0]));
+    }
+
+    // --- what the cache keeps of a source that could not be read ---
+
+    void syncKeepsWhatAFailedReadCouldNotBring_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status"); // 0: the connection drops
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("twinKeepsItsTask");
+        QTest::addColumn<QString>("line");
+
+        const QStringList everything{QStringLiteral("b1"), QStringLiteral("p1"), QStringLiteral("p2"),
+                                     QStringLiteral("task-t1")};
+        const QString lists = QStringLiteral("/tasks/v1/users/*/lists");
+        const QString tasks = QString::fromLatin1(tasksPath("L1"));
+        const QString second = QString::fromLatin1(eventsPath("b%40group"));
+        const QByteArray error = R"({"error":{"code":500,"message":"Backend Error"}})";
+        QTest::newRow("task lists answer 500") << lists << 500 << error << everything << true
+                                               << QStringLiteral("Tasks fetch failed: http(500, ");
+        QTest::newRow("a list's tasks answer 401") << tasks << 401 << error << everything << true
+                                                   << QStringLiteral("Tasks fetch failed: http(401, ");
+        QTest::newRow("a list's tasks answer 503") << tasks << 503 << error << everything << true
+                                                   << QStringLiteral("Tasks fetch failed: http(503, ");
+        QTest::newRow("a list's tasks drop") << tasks << 0 << QByteArray() << everything << true
+                                             << QStringLiteral("Tasks fetch failed: network(");
+        QTest::newRow("the second calendar answers 500") << second << 500 << error << everything << true
+                                                         << QStringLiteral("Calendar B failed: http(500, ");
+        QTest::newRow("the calendar list answers 500")
+            << QString::fromLatin1(calendarListPath) << 500 << error << everything << true
+            << QStringLiteral("Calendar list failed: http(500, ");
+        QTest::newRow("a list answers with no tasks")
+            << tasks << 200 << QByteArray("{\"kind\":\"tasks#tasks\"}")
+            << QStringList{QStringLiteral("b1"), QStringLiteral("p1"), QStringLiteral("p2")} << false << QString();
+        QTest::newRow("the second calendar answers with no events")
+            << second << 200 << QByteArray("{\"kind\":\"calendar#events\",\"items\":[]}")
+            << QStringList{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("task-t1")} << true << QString();
+    }
+
+    void syncKeepsWhatAFailedReadCouldNotBring()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, twinKeepsItsTask);
+        QFETCH(QString, line);
+        load(json("{'calendars':[{'primary':true,'events':["
+                  "  {'id':'p1','summary':'P','start':{'daysFromToday':1,'time':'09:00'}},"
+                  "  {'id':'p2','summary':'Essay','description':'https://tasks.google.com/task/web-t2?sa=6',"
+                  "   'start':{'daysFromToday':2}}]},"
+                  "{'id':'b@group','summary':'B','selected':true,'events':["
+                  "  {'id':'b1','summary':'B1','start':{'daysFromToday':3,'time':'10:00'}}]}],"
+                  "'taskLists':[{'id':'L1','tasks':[{'id':'t1','title':'T1','due':{'daysFromToday':1}},"
+                  "  {'id':'t2','webId':'web-t2','title':'Essay','due':{'daysFromToday':2}}]}]}"));
+        markLaunchedBefore();
+        storeRefreshToken();
+        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        QList<CalendarEvent> cached = EventStore::load();
+        QStringList ids = idsOf(cached);
+        ids.sort();
+        QCOMPARE(ids, (QStringList{QStringLiteral("b1"), QStringLiteral("p1"), QStringLiteral("p2"),
+                                   QStringLiteral("task-t1")}));
+
+        // What the cache held of the same sources before the new window began.
+        const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-100);
+        CalendarEvent oldTask(QStringLiteral("task-t9"), QStringLiteral("Old"), std::nullopt, longAgo,
+                              longAgo.addSecs(1800), false);
+        oldTask.googleTask = true;
+        oldTask.apiTaskID = QStringLiteral("t9");
+        oldTask.taskListID = QStringLiteral("L1");
+        CalendarEvent oldEvent(QStringLiteral("b9"), QStringLiteral("Old B"), std::nullopt, longAgo,
+                               longAgo.addSecs(3600), false);
+        oldEvent.calendarName = QStringLiteral("B");
+        QVERIFY(EventStore::save(cached << oldTask << oldEvent));
+
+        if (status == 0)
+            m_fake->dropRoute("GET", path);
+        else
+            m_fake->failRoute("GET", path, status, body);
+        m_linesBefore = nettest::LogCapture::lines().size();
+        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+
+        const QList<CalendarEvent> stored = EventStore::load();
+        ids = idsOf(stored);
+        ids.sort();
+        QCOMPARE(ids, kept);
+        const auto twin = std::find_if(stored.cbegin(), stored.cend(),
+                                       [](const CalendarEvent &item) { return item.id == QLatin1String("p2"); });
+        QVERIFY(twin != stored.cend());
+        QCOMPARE(twin->apiTaskID, twinKeepsItsTask ? std::optional<QString>(QStringLiteral("t2")) : std::nullopt);
+        QCOMPARE(twin->taskListID, twinKeepsItsTask ? std::optional<QString>(QStringLiteral("L1")) : std::nullopt);
+        const QStringList failures = printed(QStringLiteral("Ta")) + printed(QStringLiteral("Calendar "));
+        QCOMPARE(failures.size(), line.isEmpty() ? 0 : 1);
+        if (!line.isEmpty())
+            QVERIFY2(failures[0].startsWith(line), qPrintable(failures[0]));
+    }
+
+    // --- two syncs over one cache ---
+
+    void aSyncThatBeganEarlierNeverReplacesANewerCache_data()
+    {
+        QTest::addColumn<bool>("laterSync"); // else only the change request
+        QTest::newRow("a later sync saved meanwhile") << true;
+        QTest::newRow("a change completed meanwhile") << false;
+    }
+
+    void aSyncThatBeganEarlierNeverReplacesANewerCache()
+    {
+        QFETCH(bool, laterSync);
+        load(json("{'calendars':[{'primary':true,'events':["
+                  "  {'id':'p1','summary':'P1','start':{'daysFromToday':1,'time':'09:00'}},"
+                  "  {'id':'p2','summary':'P2','start':{'daysFromToday':2,'time':'09:00'}}]}],"
+                  "'taskLists':[{'id':'L1','tasks':[{'id':'t1','title':'T1','due':{'daysFromToday':1}}]}]}"));
+        markLaunchedBefore();
+        storeRefreshToken();
+        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+
+        // The older sync has read the calendar and waits for the tasks.
+        m_fake->stallRoute("GET", QString::fromLatin1(tasksPath("L1")), 1, 1000);
+        m_fake->clearRequests();
+        QCoro::Task<bool> older = CalendarSync::syncCache();
+        QTRY_VERIFY(!requestsTo(tasksPath("L1")).isEmpty());
+
+        const QString token = m_fake->mintAccessToken();
+        QVERIFY(!run(CalendarService::deleteEvent(QStringLiteral("p2"), token)).error);
+        if (laterSync) {
+            QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        } else {
+            // The cache as the window leaves it once it has shown the change.
+            QList<CalendarEvent> shown = EventStore::load();
+            shown.removeIf([](const CalendarEvent &item) { return item.id == QLatin1String("p2"); });
+            QVERIFY(EventStore::save(shown));
+        }
+        const QByteArray before = cacheBytes();
+        m_linesBefore = nettest::LogCapture::lines().size();
+
+        QVERIFY(QCoro::waitFor(std::move(older)));
+        QCOMPARE(cacheBytes(), before);
+        QVERIFY(!idsOf(EventStore::load()).contains(QStringLiteral("p2")));
+        QVERIFY(printed(QStringLiteral("CalendarSync failed")).isEmpty());
     }
 
     void syncWithNothingInTheWindowSavesAnEmptyList()

@@ -121,6 +121,60 @@ private slots:
         QCOMPARE(posixMode(cachePath()), 0600);
     }
 
+    void aFetchIsSavedOnlyWhenNothingNewerReachedTheCache_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("earlierFetch"); // ms from the new fetch's start
+        QTest::addColumn<std::optional<qint64>>("change");       // likewise
+        QTest::addColumn<bool>("saved");
+        const std::optional<qint64> none;
+        QTest::newRow("nothing recorded") << none << none << true;
+        QTest::newRow("a fetch that began earlier wrote it") << std::optional<qint64>(-1000) << none << true;
+        QTest::newRow("a fetch that began at the same instant") << std::optional<qint64>(0) << none << true;
+        QTest::newRow("a fetch that began later wrote it") << std::optional<qint64>(1000) << none << false;
+        QTest::newRow("a change completed after the start") << none << std::optional<qint64>(1000) << false;
+        QTest::newRow("a change completed before the start") << none << std::optional<qint64>(-1000) << true;
+    }
+
+    void aFetchIsSavedOnlyWhenNothingNewerReachedTheCache()
+    {
+        QFETCH(std::optional<qint64>, earlierFetch);
+        QFETCH(std::optional<qint64>, change);
+        QFETCH(bool, saved);
+        const auto itemsOf = [](const CalendarEvent &item) {
+            return [item](const QList<CalendarEvent> &) { return QList<CalendarEvent>{item}; };
+        };
+        CalendarEvent first = lecture();
+        first.title = QStringLiteral("First");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QDateTime began = now;
+        if (earlierFetch) {
+            const EventStore::FetchSave written = EventStore::saveFetched(now.addMSecs(*earlierFetch), itemsOf(first));
+            QCOMPARE(written.outcome, EventStore::FetchSaveOutcome::Saved);
+        } else {
+            QVERIFY(EventStore::save({first}));
+        }
+        if (change) {
+            EventStore::noteChangeCompleted();
+            began = QDateTime::currentDateTimeUtc().addMSecs(-*change);
+        }
+
+        QList<CalendarEvent> given;
+        const EventStore::FetchSave result = EventStore::saveFetched(began, [&](const QList<CalendarEvent> &cached) {
+            given = cached;
+            return QList<CalendarEvent>{lecture()};
+        });
+        QCOMPARE(result.outcome, saved ? EventStore::FetchSaveOutcome::Saved : EventStore::FetchSaveOutcome::Superseded);
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{saved ? lecture() : first});
+        if (saved) {
+            QCOMPARE(given, QList<CalendarEvent>{first});
+            QCOMPARE(result.items, QList<CalendarEvent>{lecture()});
+            QVERIFY(result.changed);
+        }
+        // What is kept beside the cache is the owner's alone.
+        for (const QString &name : QDir(QFileInfo(cachePath()).path()).entryList(QDir::Files))
+            QCOMPARE(posixMode(QFileInfo(cachePath()).dir().filePath(name)), 0600);
+    }
+
     void byteForm()
     {
         CalendarEvent e = lecture();

@@ -1,6 +1,7 @@
 #include "Vandrel/data/changes/CalendarServiceSend.h"
 
 #include "Vandrel/data/google/GoogleErrors.h"
+#include "Vandrel/data/store/EventCache.h"
 
 namespace vandrel::CalendarService {
 
@@ -18,6 +19,7 @@ QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObj
     const HttpAnswer answer = co_await sendRequest(method, std::move(url), std::move(body), std::move(accessToken));
     if (!accepts(method, answer.status))
         throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    EventStore::noteChangeCompleted();
     co_return answer.body;
 }
 
@@ -27,6 +29,7 @@ QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken)
                                                    std::move(accessToken));
     if (answer.status != 200)
         throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    EventStore::noteChangeCompleted();
 }
 
 } // namespace vandrel::CalendarService

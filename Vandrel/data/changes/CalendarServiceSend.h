@@ -5,6 +5,9 @@
 // The write side of the REST client, which only the application uses.
 namespace vandrel::CalendarService {
 
+// A change that was accepted is noted beside the cache, so that no fetch
+// that began before it replaces the cache.
+
 // Sends `method` ("POST", "PATCH", "DELETE") and returns the answer's body
 // for a status 200–299, or 410 for a DELETE (already gone); any other answer
 // throws AuthError::http.

@@ -29,10 +29,10 @@ QCoro::Task<bool> syncSteps(std::shared_ptr<RequestScope> scope)
     if (GoogleToken::isFreshInstall())
         co_return false;
 
-    QList<CalendarEvent> items;
+    CalendarService::WindowFetch fetch;
     try {
         const QString token = co_await GoogleToken::accessToken();
-        items = co_await CalendarService::fetchAll(token, windowDays);
+        fetch = co_await CalendarService::fetchAll(token, windowDays);
     } catch (const std::exception &failure) {
         printFailure(describe(failure));
         co_return false;
@@ -48,7 +48,7 @@ QCoro::Task<bool> syncSteps(std::shared_ptr<RequestScope> scope)
                          .describe());
         co_return false;
     }
-    co_return EventStore::save(items);
+    co_return storeFetch(fetch).outcome != EventStore::FetchSaveOutcome::Failed;
 }
 
 QCoro::Task<bool> runSync(std::shared_ptr<RequestScope> scope)
@@ -89,6 +89,13 @@ QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
 }
 
 } // namespace
+
+EventStore::FetchSave storeFetch(const CalendarService::WindowFetch &fetch)
+{
+    return EventStore::saveFetched(fetch.began, [&fetch](const QList<CalendarEvent> &cached) {
+        return CalendarService::withUnreadSources(fetch, cached);
+    });
+}
 
 QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/HttpExchange.h"
+#include "Vandrel/data/store/EventCache.h"
 
 #include <QCoroTask>
 
@@ -12,8 +14,14 @@ namespace vandrel::CalendarSync {
 // Days after the start of today that a sync reads.
 inline constexpr int windowDays = 124;
 
+// Stores a whole-window read as the cache: what it fetched, and what the
+// cache held of each source it could not read. Refused as superseded when
+// a later fetch or a change has reached the cache since the read began.
+EventStore::FetchSave storeFetch(const CalendarService::WindowFetch &fetch);
+
 // Fetches the whole window from Google and saves it as the cache file, with
-// no window involved. True only when the items were fetched and saved. Never
+// no window involved. True only when the items were fetched and saved, or
+// the cache was found to hold something newer than them. Never
 // throws: a failure is printed as one "CalendarSync failed: " line (the save
 // prints its own) and the cache stays as it was. A fresh install sends
 // nothing and prints nothing.

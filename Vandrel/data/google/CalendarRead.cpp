@@ -100,17 +100,27 @@ QCoro::Task<QList<CalendarEvent>> fetchEvents(QString token, int days, GCal cale
     co_return items;
 }
 
-QCoro::Task<QList<CalendarEvent>> fetchCalendarEvents(QString token, int days)
+std::optional<QString> itemCalendarName(const GCal &calendar)
 {
+    // A calendar without a name still must not pass for the primary one.
+    if (calendar.primary.value_or(false))
+        return std::nullopt;
+    return calendar.summary.value_or(calendar.id);
+}
+
+QCoro::Task<CalendarRead> fetchCalendarEvents(QString token, int days)
+{
+    CalendarRead read;
     QList<GCal> calendars;
     try {
         calendars = co_await listCalendars(token);
     } catch (const std::exception &failure) {
         qWarning().noquote() << QStringLiteral("Calendar list failed: ") + describe(failure);
         calendars = {fallbackCalendar()};
+        read.listFailed = true;
     }
 
-    QList<CalendarEvent> result;
+    QList<CalendarEvent> &result = read.items;
     QSet<QString> seen;
     int succeeded = 0;
     std::exception_ptr lastError;
@@ -122,6 +132,7 @@ QCoro::Task<QList<CalendarEvent>> fetchCalendarEvents(QString token, int days)
             qWarning().noquote() << QStringLiteral("Calendar %1 failed: %2")
                                         .arg(calendar.summary.value_or(calendar.id), describe(failure));
             lastError = std::current_exception();
+            read.failed.append(itemCalendarName(calendar));
             continue;
         }
         ++succeeded;
@@ -134,7 +145,7 @@ QCoro::Task<QList<CalendarEvent>> fetchCalendarEvents(QString token, int days)
     }
     if (succeeded == 0 && lastError)
         std::rethrow_exception(lastError);
-    co_return result;
+    co_return read;
 }
 
 std::optional<CalendarEvent> eventItem(const GEvent &event, const GCal &calendar, const DayFormatter &days)
@@ -173,11 +184,9 @@ std::optional<CalendarEvent> eventItem(const GEvent &event, const GCal &calendar
     item.completed = completed;
     item.eventColour = eventColour;
     item.htmlLink = event.htmlLink;
-    if (!calendar.primary.value_or(false)) {
-        // A calendar without a name still must not pass for the primary one.
-        item.calendarName = calendar.summary.value_or(calendar.id);
+    item.calendarName = itemCalendarName(calendar);
+    if (item.calendarName)
         item.calendarColour = calendar.backgroundColor;
-    }
     item.isFree = event.transparency == QLatin1String("transparent");
     return item;
 }

@@ -4,6 +4,7 @@
 #include "Vandrel/data/google/GoogleTables.h"
 #include "Vandrel/data/model/EventModel.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -35,10 +36,22 @@ google::GCal fallbackCalendar();
 // fails the whole calendar.
 QCoro::Task<QList<CalendarEvent>> fetchEvents(QString token, int days, google::GCal calendar);
 
+// The name a calendar's items carry: none for the primary calendar.
+std::optional<QString> itemCalendarName(const google::GCal &calendar);
+
+// The calendars' part of a whole-window read.
+struct CalendarRead {
+    QList<CalendarEvent> items;
+    // The calendars whose read failed, by the name their items carry.
+    QList<std::optional<QString>> failed;
+    // The calendar list could not be read, so only the primary calendar was.
+    bool listFailed = false;
+};
+
 // The items of every calendar read, the first of two with one identifier
 // kept. A calendar that fails is logged and left out; only when every one
 // fails is the last calendar's error thrown.
-QCoro::Task<QList<CalendarEvent>> fetchCalendarEvents(QString token, int days);
+QCoro::Task<CalendarRead> fetchCalendarEvents(QString token, int days);
 
 // One event as an item; absent for a cancelled event and for one whose start
 // or end cannot be read.
@@ -60,6 +73,16 @@ std::optional<QDateTime> parseTaskDue(const QString &due);
 // without a readable due.
 std::optional<CalendarEvent> taskItem(const google::GTask &task, const QString &listID, const DayFormatter &days);
 
+// The identifier of the item a task becomes: "task-" and the task's own.
+QString taskItemID(const QString &taskID);
+
+// Whether `item` is a task as the Tasks read makes it, not a calendar item
+// that a task was folded into.
+bool isTaskReadItem(const CalendarEvent &item);
+
+// What a task adds to its twin among the calendar's items.
+void foldTaskInto(CalendarEvent &item, const CalendarEvent &task);
+
 // Folds the tasks into the calendar's items: a task whose twin came from the
 // calendar updates that item; any other task is appended, in task order. The
 // twin is the item of the same Google Tasks identifier; only items left
@@ -70,9 +93,27 @@ void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items);
 
 // --- the whole window ---
 
+// What a whole-window read brought, and which of its sources failed.
+struct WindowFetch {
+    QList<CalendarEvent> items;
+    QDateTime began;     // when the read's first request went out
+    QDateTime windowStart;
+    QDateTime windowEnd; // tasks due on the day that begins here are read too
+    bool tasksFailed = false;
+    QList<std::optional<QString>> failedCalendars; // as in CalendarRead
+    bool calendarListFailed = false;
+};
+
 // The calendars' items, then the tasks merged into them; not sorted. Throws
 // only when every calendar failed, and then sends no task request. A failed
 // task read is logged and leaves the calendar items as they are.
-QCoro::Task<QList<CalendarEvent>> fetchAll(QString token, int days);
+QCoro::Task<WindowFetch> fetchAll(QString token, int days);
+
+// The items to store for `fetch` in place of `cached`: the fetched ones, and
+// from `cached` those of each source whose read failed that lie in the
+// fetch's window. Failed tasks are kept as tasks (and their twins among the
+// calendar items keep what the task added); a failed calendar's items are
+// kept unless an item of the same identifier was fetched.
+QList<CalendarEvent> withUnreadSources(const WindowFetch &fetch, const QList<CalendarEvent> &cached);
 
 } // namespace vandrel::CalendarService

@@ -113,7 +113,7 @@ std::optional<CalendarEvent> taskItem(const GTask &task, const QString &listID, 
         isAllDay = true;
     }
 
-    CalendarEvent item(QStringLiteral("task-") + task.id, taskTitle(task.title), std::nullopt, start, end, isAllDay);
+    CalendarEvent item(taskItemID(task.id), taskTitle(task.title), std::nullopt, start, end, isAllDay);
     item.googleTask = true;
     item.taskID = taskIDFromLink(task.webViewLink);
     item.completed = task.status == QLatin1String("completed");
@@ -122,6 +122,26 @@ std::optional<CalendarEvent> taskItem(const GTask &task, const QString &listID, 
     item.taskListID = listID;
     item.apiTaskID = task.id;
     return item;
+}
+
+QString taskItemID(const QString &taskID)
+{
+    return QStringLiteral("task-") + taskID;
+}
+
+bool isTaskReadItem(const CalendarEvent &item)
+{
+    return item.apiTaskID && item.id == taskItemID(*item.apiTaskID);
+}
+
+void foldTaskInto(CalendarEvent &item, const CalendarEvent &task)
+{
+    if (!item.isCompleted())
+        item.completed = task.completed;
+    if (!item.notes)
+        item.notes = task.notes;
+    item.taskListID = task.taskListID;
+    item.apiTaskID = task.apiTaskID;
 }
 
 void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items)
@@ -133,14 +153,7 @@ void mergeTasks(const QList<CalendarEvent> &tasks, QList<CalendarEvent> &items)
     QList<bool> taken(calendarItems, false);
     QList<bool> merged(tasks.size(), false);
     const auto mergeInto = [&](qsizetype itemIndex, qsizetype taskIndex) {
-        CalendarEvent &item = items[itemIndex];
-        const CalendarEvent &task = tasks[taskIndex];
-        if (!item.isCompleted())
-            item.completed = task.completed;
-        if (!item.notes)
-            item.notes = task.notes;
-        item.taskListID = task.taskListID;
-        item.apiTaskID = task.apiTaskID;
+        foldTaskInto(items[itemIndex], tasks[taskIndex]);
         taken[itemIndex] = true;
         merged[taskIndex] = true;
     };

@@ -1,18 +1,24 @@
 #include "Vandrel/data/store/EventCache.h"
 
 #include "Vandrel/data/model/Error.h"
+#include "Vandrel/data/store/CacheOrder.h"
 #include "Vandrel/data/store/SharedDefaults.h"
+#include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
 #include <QtDebug>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace vandrel::EventStore {
 
@@ -272,6 +278,63 @@ bool save(const QList<CalendarEvent> &items)
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Long enough for another program's save of a large window.
+constexpr std::chrono::milliseconds cacheLockTimeout(5000);
+
+std::unique_ptr<QLockFile> lockCache(const QString &cachePath)
+{
+    return platform::lockPrivately(cachePath + QStringLiteral(".lock"), cacheLockTimeout);
+}
+
+QString orderPath(const QString &cachePath)
+{
+    return cachePath + QStringLiteral(".order");
+}
+
+} // namespace
+
+FetchSave saveFetched(const QDateTime &began, const Compose &compose)
+{
+    const std::optional<QString> path = fileURL();
+    const std::unique_ptr<QLockFile> lock = path ? lockCache(*path) : nullptr;
+    if (path && !lock) {
+        qWarning().noquote() << "EventStore save failed: the cache is locked by another program";
+        const QList<CalendarEvent> cached = load();
+        return {FetchSaveOutcome::Failed, compose(cached), false};
+    }
+    CacheOrder order = path ? readOrder(orderPath(*path)) : CacheOrder();
+    const qint64 beganAt = began.toMSecsSinceEpoch();
+    if (!mayReplace(order, beganAt))
+        return {FetchSaveOutcome::Superseded, {}, false};
+
+    const QList<CalendarEvent> cached = load();
+    FetchSave result{FetchSaveOutcome::Failed, compose(cached), false};
+    result.changed = result.items != cached;
+    if (!save(result.items))
+        return result;
+    order.fetchBegan = beganAt;
+    writeOrder(orderPath(*path), order);
+    result.outcome = FetchSaveOutcome::Saved;
+    return result;
+}
+
+void noteChangeCompleted()
+{
+    const std::optional<QString> path = fileURL();
+    if (!path)
+        return;
+    const std::unique_ptr<QLockFile> lock = lockCache(*path);
+    if (!lock) {
+        qWarning().noquote() << "EventStore: a change could not be recorded: the cache is locked by another program";
+        return;
+    }
+    CacheOrder order = readOrder(orderPath(*path));
+    order.changeCompleted = std::max(order.changeCompleted, QDateTime::currentMSecsSinceEpoch());
+    writeOrder(orderPath(*path), order);
 }
 
 QList<CalendarEvent> load()

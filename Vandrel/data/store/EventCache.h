@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The cache file events.json in the shared folder: the last Google items
@@ -26,8 +27,31 @@ inline constexpr qint64 staleAfterSeconds = 900;
 
 // Replaces the file atomically: a reader in another process sees the old
 // content or the new, never a part. Failures are printed, never thrown;
-// the result says whether the items were stored (the background sync needs it).
+// the result says whether the items were stored. A fetch saves through
+// saveFetched instead.
 bool save(const QList<CalendarEvent> &items);
+
+// How the save of a fetch ended. Superseded is no failure: the cache holds
+// something newer than the fetch (a later fetch's items, or items read after
+// a change), and stays as it is.
+enum class FetchSaveOutcome { Saved, Superseded, Failed };
+struct FetchSave {
+    FetchSaveOutcome outcome = FetchSaveOutcome::Failed;
+    QList<CalendarEvent> items; // what was saved, or would have been when the save failed
+    bool changed = false;       // whether that differs from what the cache held
+};
+
+// Saves the items of a fetch that began at `began`, unless the cache was
+// written by a fetch that began later or a change request completed after
+// `began`. `compose` makes the items from those the cache holds; it runs,
+// like the whole save, under a lock that every writer of the cache takes.
+using Compose = std::function<QList<CalendarEvent>(const QList<CalendarEvent> &cached)>;
+FetchSave saveFetched(const QDateTime &began, const Compose &compose);
+
+// A change request to the Google items completed now: a fetch that began
+// before it may no longer replace the cache.
+void noteChangeCompleted();
+
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();
 

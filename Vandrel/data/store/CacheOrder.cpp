@@ -1,0 +1,51 @@
+#include "Vandrel/data/store/CacheOrder.h"
+
+#include "platform/RegularFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QtDebug>
+
+namespace vandrel::EventStore {
+
+namespace {
+
+const QString fetchKey = QStringLiteral("fetchBegan");
+const QString changeKey = QStringLiteral("changeCompleted");
+
+// Two numbers; anything larger is no record of ours.
+constexpr qint64 maxRecordBytes = 4096;
+
+} // namespace
+
+bool mayReplace(const CacheOrder &order, qint64 began)
+{
+    return began >= order.fetchBegan && began >= order.changeCompleted;
+}
+
+CacheOrder readOrder(const QString &path)
+{
+    const platform::FileContent content = platform::readRegularFile(path, maxRecordBytes);
+    if (content.status != platform::FileContent::Status::Read)
+        return {};
+    const QJsonObject record = QJsonDocument::fromJson(content.bytes).object();
+    return {qint64(record.value(fetchKey).toDouble()), qint64(record.value(changeKey).toDouble())};
+}
+
+bool writeOrder(const QString &path, const CacheOrder &order)
+{
+    const QByteArray bytes = QJsonDocument(QJsonObject{{fetchKey, double(order.fetchBegan)},
+                                                       {changeKey, double(order.changeCompleted)}})
+                                 .toJson(QJsonDocument::Compact);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    }
+    qWarning().noquote() << "EventStore: the fetch order could not be kept: " + file.errorString();
+    return false;
+}
+
+} // namespace vandrel::EventStore

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Which writer of the cache is newest. Every program that fetches the Google
+// items, and every change request, leaves its time beside the cache, so that
+// a fetch that began earlier never replaces what a later one, or a change,
+// has made. Times are milliseconds since the epoch on the wall clock.
+namespace vandrel::EventStore {
+
+struct CacheOrder {
+    qint64 fetchBegan = 0;      // when the fetch that wrote the cache began
+    qint64 changeCompleted = 0; // when the latest change request completed
+};
+
+// Whether a fetch that began at `began` may replace the cache: not when the
+// cache holds a fetch that began later, nor when a change completed after
+// `began` (the fetch may have read the items before it). A tie goes to the
+// fetch: its requests went out after the other's.
+bool mayReplace(const CacheOrder &order, qint64 began);
+
+// The record as kept in its file; zeros when there is none or it cannot be read.
+CacheOrder readOrder(const QString &path);
+// Replaces the record atomically, readable by the owner alone. False, with
+// one line printed, when it could not be written.
+bool writeOrder(const QString &path, const CacheOrder &order);
+
+} // namespace vandrel::EventStore
