@@ -69,6 +69,7 @@ QList<WidgetFamily> TessalyShell::rememberedFamilies()
 void TessalyShell::show(WidgetFamily family)
 {
     if (m_windows.count(family)) {
+        m_windows[family]->keepOnScreen();
         m_windows[family]->raise();
         return;
     }
@@ -77,6 +78,7 @@ void TessalyShell::show(WidgetFamily family)
     const QString placeKey = QStringLiteral("position/") + familyName(family);
     if (m_settings.contains(placeKey)) {
         window->move(m_settings.value(placeKey).toPoint());
+        window->keepOnScreen();
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // A first place of its own, in a column at the top right, so that
         // the families do not cover each other where nothing places windows.

@@ -1,7 +1,11 @@
 #include "Tessaly/views/WidgetWindow.h"
 
+#include "Tessaly/core/WindowPlacement.h"
+
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tessaly {
@@ -19,6 +23,14 @@ WidgetWindow::WidgetWindow(WidgetFamily family, QWidget *parent)
     setFixedSize(familySize(family));
     // The view's clicks on items stay the view's; the window takes the rest.
     m_view->setAttribute(Qt::WA_NoMousePropagation, false);
+}
+
+void WidgetWindow::keepOnScreen()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    move(placedOnScreen(QRect(pos(), size()), areas));
 }
 
 void WidgetWindow::mousePressEvent(QMouseEvent *event)

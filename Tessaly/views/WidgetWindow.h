@@ -19,6 +19,11 @@ public:
     FamilyView *view() const { return m_view; }
     WidgetFamily family() const { return m_view->family(); }
 
+    // Brings the window back inside the nearest screen's available area when
+    // most of it lies off every screen (a place saved on a larger or a
+    // detached screen).
+    void keepOnScreen();
+
 Q_SIGNALS:
     void moved(tessaly::WidgetFamily family, const QPoint &position);
     void menuRequested(const QPoint &globalPosition);

@@ -182,6 +182,21 @@ private Q_SLOTS:
         m_fake.reset();
     }
 
+    // Keyboard only: New opens the sheet with the focus in its title.
+    void aNewItemSheetStartsAtItsTitle()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_model->requestNewItem();
+        QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(m_views->openSheet());
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), editor->row(EditorRow::title));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Lab"));
+        QCOMPARE(editor->state().detail(), QStringLiteral("Lab"));
+        editor->reject();
+    }
+
     // New, "Test", Weekly on two weekdays, Save: the sheet stays through the
     // refresh, then the first of the new instances is selected.
     void aNewWeeklyItemIsSelectedWithItsLaterInstances()

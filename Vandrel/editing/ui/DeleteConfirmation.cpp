@@ -4,8 +4,50 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 namespace vandrel {
+
+namespace {
+
+// Longer runs of letters than this may break anywhere.
+constexpr qsizetype longestUnbrokenWord = 24;
+constexpr QChar zeroWidthSpace(0x200B);
+
+QString breakableBetweenGraphemes(const QString &word)
+{
+    QString broken;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        if (start > 0)
+            broken += zeroWidthSpace;
+        broken += QStringView(word).mid(start, end - start);
+        start = end;
+    }
+    return broken;
+}
+
+// A label wraps only at word boundaries, so a title with no place to break
+// would run past the box's edge: its long words may break anywhere.
+QString breakableAnywhere(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString broken;
+    qsizetype done = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        broken += QStringView(text).mid(done, match.capturedStart() - done);
+        const QString found = match.captured();
+        broken += found.size() > longestUnbrokenWord ? breakableBetweenGraphemes(found) : found;
+        done = match.capturedEnd();
+    }
+    broken += QStringView(text).mid(done);
+    return broken;
+}
+
+} // namespace
 
 QString deleteTitle(const std::optional<CalendarEvent> &item)
 {
@@ -27,7 +69,7 @@ QMessageBox *makeDeleteConfirmation(const CalendarEvent &item, std::function<voi
     auto *box = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::NoButton, parent);
     // A title is the student's text, never markup to render.
     box->setTextFormat(Qt::PlainText);
-    box->setText(title);
+    box->setText(breakableAnywhere(title));
     box->setInformativeText(deleteMessage());
     QPushButton *remove = box->addButton(QStringLiteral("&Delete"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);

@@ -18,9 +18,10 @@ QString deleteTitle(const std::optional<CalendarEvent> &item);
 QString deleteMessage();
 
 // The question asked before an item is deleted at Google, built but not
-// shown. Its title is the text of the box, wrapped, so a long one is read
-// whole. Cancel is the default and Escape's answer, so a stray Return never
-// deletes; `confirmed` runs on a click on Delete or its mnemonic.
+// shown. Its title is the text of the box, wrapped (inside a word too long
+// for a line as well), so a long one is read whole. Cancel is the default and
+// Escape's answer, so a stray Return never deletes; `confirmed` runs on a
+// click on Delete or its mnemonic.
 QMessageBox *makeDeleteConfirmation(const CalendarEvent &item, std::function<void()> confirmed, QWidget *parent);
 
 } // namespace vandrel

@@ -10,6 +10,24 @@
 
 namespace vandrel {
 
+namespace {
+
+bool isTyping(const QKeyEvent *event)
+{
+    return !event->text().isEmpty() && event->text().front().isPrint();
+}
+
+// Typing over the whole text starts at `part`: the field would otherwise try
+// the keys against the whole text and drop them.
+void startTypingAt(QDateTimeEdit::Section part, QDateTimeEdit *field, const QKeyEvent *event)
+{
+    const QLineEdit *edit = field->findChild<QLineEdit *>();
+    if (isTyping(event) && edit && edit->hasSelectedText() && edit->selectedText() == edit->text())
+        field->setSelectedSection(part);
+}
+
+} // namespace
+
 QColor secondaryColour(const QPalette &palette)
 {
     return palette.color(QPalette::PlaceholderText);
@@ -47,11 +65,43 @@ TimeField::TimeField(QWidget *parent) : QTimeEdit(parent)
 
 void TimeField::keyPressEvent(QKeyEvent *event)
 {
-    const QLineEdit *edit = lineEdit();
-    const bool typing = !event->text().isEmpty() && event->text().front().isPrint();
-    if (typing && edit->hasSelectedText() && edit->selectedText() == edit->text())
-        setSelectedSection(QDateTimeEdit::HourSection);
+    startTypingAt(QDateTimeEdit::HourSection, this, event);
     QTimeEdit::keyPressEvent(event);
+}
+
+DateField::DateField(QWidget *parent) : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    setKeyboardTracking(false);
+    connect(this, &QDateEdit::dateChanged, this, [this](QDate day) {
+        if (!m_typing)
+            choose(day);
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { choose(date()); });
+}
+
+void DateField::choose(QDate day)
+{
+    if (day == m_chosen)
+        return;
+    m_chosen = day;
+    Q_EMIT dayChosen(day);
+}
+
+void DateField::keyPressEvent(QKeyEvent *event)
+{
+    startTypingAt(sectionAt(0), this, event);
+    const bool separator = isTyping(event) && !event->text().front().isLetterOrNumber();
+    if (separator && m_partFilled) {
+        m_partFilled = false;
+        event->accept();
+        return;
+    }
+    const Section before = currentSection();
+    m_typing = isTyping(event);
+    QDateEdit::keyPressEvent(event);
+    m_typing = false;
+    m_partFilled = isTyping(event) && !separator && currentSection() != before;
 }
 
 } // namespace vandrel

@@ -61,6 +61,8 @@ EventEditorDialog::EventEditorDialog(std::unique_ptr<EditorState> state, OnSaved
     });
     connect(&CourseStore::shared(), &CourseStore::coursesChanged, this, &EventEditorDialog::syncCourses);
     sync();
+    // What the student types first is the item's name.
+    fieldWidget(m_state->isEditing() ? EditorState::Field::title : EditorState::Field::detail)->setFocus();
 }
 
 EventEditorDialog::~EventEditorDialog() = default;
@@ -155,9 +157,8 @@ void EventEditorDialog::build()
     add(EditorRow::details, m_details);
 
     // Section 2: time and details.
-    m_date = new QDateEdit;
-    m_date->setCalendarPopup(true);
-    connect(m_date, &QDateEdit::dateChanged, this, [this](QDate day) { m_state->setDay(day); });
+    m_date = new DateField;
+    connect(m_date, &DateField::dayChosen, this, [this](QDate day) { m_state->setDay(day); });
     column->addWidget(labelledRow(EditorRow::date, QStringLiteral("Date"), m_date));
 
     m_allDay = new QCheckBox;
@@ -201,9 +202,13 @@ void EventEditorDialog::build()
     weekdayLayout->addStretch(1);
     add(EditorRow::weekdays, weekdays);
 
-    m_until = new QDateEdit;
-    m_until->setCalendarPopup(true);
-    connect(m_until, &QDateEdit::dateChanged, this, [this](QDate day) { m_state->setRepeatUntil(day); });
+    m_until = new DateField;
+    connect(m_until, &DateField::dayChosen, this, [this](QDate day) {
+        // No last day before the first: such a day becomes the first.
+        m_state->setRepeatUntil(std::max(day, m_state->day()));
+        const QSignalBlocker blocker(m_until);
+        m_until->setDate(m_state->repeatUntil());
+    });
     column->addWidget(labelledRow(EditorRow::until, QStringLiteral("Until"), m_until));
 
     m_location = textField(QStringLiteral("Location"), this);
@@ -243,6 +248,8 @@ void EventEditorDialog::build()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form's fields take the focus, never the area around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -329,7 +336,6 @@ void EventEditorDialog::sync()
     {
         const QSignalBlocker blockRepeat(m_repeat), blockUntil(m_until);
         m_repeat->setCurrentIndex(m_repeat->findData(int(s.repeatRule())));
-        m_until->setMinimumDate(s.day());
         m_until->setDate(s.repeatUntil());
     }
     const QSet<int> days = s.repeatDays();

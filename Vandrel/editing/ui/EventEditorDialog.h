@@ -12,7 +12,6 @@
 
 class QAbstractButton;
 class QComboBox;
-class QDateEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +25,7 @@ class QVariantAnimation;
 namespace vandrel {
 
 class ColourSwatches;
+class DateField;
 
 // The sheet in which the student adds an event or coursework to their
 // primary calendar, or changes one of its items. Every control is bound to
@@ -80,13 +80,13 @@ private:
     QComboBox *m_course = nullptr;
     QComboBox *m_kind = nullptr;
     QLineEdit *m_details = nullptr;
-    QDateEdit *m_date = nullptr;
+    DateField *m_date = nullptr;
     QCheckBox *m_allDay = nullptr;
     QTimeEdit *m_starts = nullptr;
     QTimeEdit *m_ends = nullptr;
     QComboBox *m_repeat = nullptr;
     QList<QAbstractButton *> m_weekdays;
-    QDateEdit *m_until = nullptr;
+    DateField *m_until = nullptr;
     QLineEdit *m_location = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     ColourSwatches *m_swatches = nullptr;

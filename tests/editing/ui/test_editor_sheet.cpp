@@ -8,6 +8,7 @@
 #include "Vandrel/editing/ui/ColourSwatches.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -161,9 +162,114 @@ private Q_SLOTS:
         dialog.state().setRepeatRule(RepeatRule::weekly);
         auto *until = qobject_cast<QDateEdit *>(dialog.row(Row::until)->findChild<QDateEdit *>());
         QVERIFY(until);
-        QCOMPARE(until->minimumDate(), baseDay);
         until->setDate(baseDay.addDays(-3));
-        QVERIFY(dialog.state().repeatUntil() >= baseDay);
+        QCOMPARE(dialog.state().repeatUntil(), baseDay);
+        QCOMPARE(until->date(), baseDay);
+    }
+
+    // The sheet opens with the focus in the item's name, so what the student
+    // types first lands there (over an edited title, as when tabbing in).
+    void theTitleHasTheFocusAtOpen_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("new") << false;
+        QTest::newRow("edit") << true;
+    }
+
+    void theTitleHasTheFocusAtOpen()
+    {
+        QFETCH(bool, editing);
+        EventEditorDialog dialog(editing ? EditorState::forEdit(primaryItem(), berlin, {}) : newItem(), {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.row(Row::title));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" lab"));
+        const EditorState &state = dialog.state();
+        QCOMPARE(editing ? state.title() : state.detail(), QStringLiteral(" lab"));
+    }
+
+    // Dates typed into Date and Until (en_US, M/d/yy) count once the field
+    // is left: over the whole text, into one part, through a part that is
+    // out of range on the way. The dates on the way leave the editor alone.
+    void typedDates_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<int>("part"); // a QDateTimeEdit::Section, or none for the whole text
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("typed");
+        const int whole = QDateTimeEdit::NoSection;
+        QTest::newRow("date, whole") << Row::date << baseDay << whole << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("date, whole, full parts") << Row::date << baseDay << whole << "12/25/26" << QDate(2026, 12, 25);
+        QTest::newRow("date, the day") << Row::date << baseDay << int(QDateTimeEdit::DaySection) << "15"
+                                       << QDate(2026, 3, 15);
+        QTest::newRow("date, the year") << Row::date << baseDay << int(QDateTimeEdit::YearSection) << "27"
+                                        << QDate(2027, 3, 2);
+        QTest::newRow("date, a month short of the day") << Row::date << QDate(2027, 1, 31)
+                                                        << int(QDateTimeEdit::MonthSection) << "2" << QDate(2027, 2, 28);
+        QTest::newRow("until, whole") << Row::until << baseDay << whole << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("until, a month first before the day")
+            << Row::until << baseDay << int(QDateTimeEdit::MonthSection) << "12" << QDate(2026, 12, 2);
+        QTest::newRow("until, the year") << Row::until << baseDay << int(QDateTimeEdit::YearSection) << "27"
+                                         << QDate(2027, 6, 2);
+        QTest::newRow("until, the day") << Row::until << baseDay << int(QDateTimeEdit::DaySection) << "9"
+                                        << QDate(2026, 6, 9);
+        QTest::newRow("until before the day") << Row::until << baseDay << whole << "2/1/26" << baseDay;
+    }
+
+    void typedDates()
+    {
+        QFETCH(Row, row);
+        QFETCH(QDate, start);
+        QFETCH(int, part);
+        QFETCH(QString, keys);
+        QFETCH(QDate, typed);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        EventEditorDialog dialog(newItem(), {});
+        EditorState &state = dialog.state();
+        state.setDay(start);
+        state.setRepeatRule(RepeatRule::weekly);
+        state.setRepeatUntil(baseDay.addMonths(3));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *field = dialog.row(row)->findChild<QDateEdit *>();
+        QCOMPARE(field->displayFormat(), QStringLiteral("M/d/yy"));
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        if (part == QDateTimeEdit::NoSection)
+            field->selectAll();
+        else
+            field->setSelectedSection(QDateTimeEdit::Section(part));
+        const QDate untilBefore = state.repeatUntil();
+        QTest::keyClicks(field, keys);
+        if (row == Row::date)
+            QCOMPARE(state.repeatUntil(), untilBefore);
+        dialog.row(Row::location)->setFocus();
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(row == Row::date ? state.day() : state.repeatUntil(), typed);
+        QCOMPARE(field->date(), typed);
+    }
+
+    // Keyboard only: the title as the sheet opens, Tab, a date, Return saves.
+    void keyboardOnlyNewItem()
+    {
+        QVERIFY(m_google->load({}));
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        auto completion = std::make_shared<Completion>();
+        EventEditorDialog dialog(newItem(), recordIn(completion));
+        completion->dialog = &dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dentist"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.row(Row::date)->findChild<QDateEdit *>());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1/5/27"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(completion->saved.size(), 1, 10000);
+        const QJsonObject saved = m_google->event(completion->saved.first());
+        QCOMPARE(saved.value("summary").toString(), QStringLiteral("Dentist"));
+        const QDateTime start = QDateTime::fromString(saved.value("start").toObject().value("dateTime").toString(), Qt::ISODate);
+        QCOMPARE(start.toTimeZone(berlin).date(), QDate(2027, 1, 5));
     }
 
     // A day moved past Until takes Until with it, in the field and in the

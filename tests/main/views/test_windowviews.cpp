@@ -423,7 +423,8 @@ private slots:
 
         const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
-        QCOMPARE(label->text(), vandrel::deleteTitle(item));
+        // Less the zero-width spaces that let a long word break.
+        QCOMPARE(QString(label->text()).remove(QChar(0x200B)), vandrel::deleteTitle(item));
         QVERIFY(label->isVisible());
         QVERIFY(showsWhole(label, box));
         QVERIFY(box->width() <= box->screen()->availableGeometry().width());
