@@ -16,12 +16,9 @@ namespace vandrel::views {
 
 QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &events)
 {
-    const QTimeZone zone = systemZone();
-    const QDateTime dayStart = day.startOfDay(zone);
-    const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
     QList<CalendarEvent> onDay;
     for (const CalendarEvent &event : events) {
-        if (event.start < dayEnd && event.end > dayStart)
+        if (liesOnDays(event, day, day))
             onDay.append(event);
     }
     const TopicTaskIndex topics(onDay);
@@ -40,6 +37,17 @@ QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const Vi
     const QColor colour = colourFromHex(event.effectiveColourHex()).value_or(event.isTask() ? colours.orange
                                                                                             : colours.accent);
     return event.isPast(now) ? withOpacity(colour, 0.22) : colour;
+}
+
+bool liesOnDays(const CalendarEvent &item, QDate first, QDate last)
+{
+    const QTimeZone zone = systemZone();
+    return item.start < last.addDays(1).startOfDay(zone) && item.end > first.startOfDay(zone);
+}
+
+QDate pageDayOf(const CalendarEvent &item, const QDateTime &now)
+{
+    return std::max(LocalDays().dateOf(item.start), firstLoadedDay(now));
 }
 
 QDate firstLoadedDay(const QDateTime &now)
