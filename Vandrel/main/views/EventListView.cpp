@@ -238,7 +238,9 @@ void EventListView::mouseMoveEvent(QMouseEvent *event)
 {
     const int row = indexAt(event->position().toPoint()).row();
     setHoverRow(m_model->eventAt(row) ? row : -1);
-    QListView::mouseMoveEvent(event);
+    // A drag with a button held would move the current row off the selection.
+    if (event->buttons() == Qt::NoButton)
+        QListView::mouseMoveEvent(event);
 }
 
 void EventListView::leaveEvent(QEvent *event)
@@ -249,13 +251,20 @@ void EventListView::leaveEvent(QEvent *event)
 
 void EventListView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        // The click selects, and the current row follows the selection.
+    // A click selects on release and the current row follows the selection;
+    // no press moves the current row by itself (a secondary one opens a menu).
+    if (event->button() == Qt::LeftButton)
         setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QListView::mousePressEvent(event);
+    event->accept();
+}
+
+void EventListView::focusInEvent(QFocusEvent *event)
+{
+    // Arriving without a current row, the list makes its first row current;
+    // that is no move of the student's.
+    m_placingCurrent = true;
+    QListView::focusInEvent(event);
+    m_placingCurrent = false;
 }
 
 void EventListView::mouseReleaseEvent(QMouseEvent *event)

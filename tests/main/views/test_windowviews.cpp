@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -369,6 +370,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("a click") << "click";
         QTest::newRow("a click, then Escape on its sheet") << "escape";
+        QTest::newRow("a click, then a secondary press on another row") << "secondary";
         QTest::newRow("a link") << "link";
         QTest::newRow("a refresh after the selection") << "refresh";
         QTest::newRow("a save of a new item weeks ahead") << "save";
@@ -385,7 +387,7 @@ private slots:
         views::EventListView *list = views.dayList();
         const QString lecture = QStringLiteral("lecture");
         QString selected = lecture;
-        if (how == u"click" || how == u"escape") {
+        if (how == u"click" || how == u"escape" || how == u"secondary") {
             list->scrollToRowID(lecture, false);
             const int row = list->listModel().list().rowOf(lecture);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -400,6 +402,17 @@ private slots:
                 sheet->reject();
             QTRY_VERIFY(!sheet);
             QTRY_COMPARE(QApplication::activeWindow(), &views);
+            if (how == u"secondary") {
+                // Sent to the list alone, so that no menu opens.
+                const QPoint essay =
+                    list->visualRect(list->listModel().index(list->listModel().list().rowOf(QStringLiteral("essay"))))
+                        .center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent press(type, essay, list->viewport()->mapToGlobal(essay), Qt::RightButton,
+                                      type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, {});
+                    QApplication::sendEvent(list->viewport(), &press);
+                }
+            }
         } else if (how == u"link") {
             QCoro::waitFor(model->openDeepLink(QUrl(QStringLiteral("quorlet://event?id=lecture"))));
         } else if (how == u"refresh") {
