@@ -245,7 +245,8 @@ void WindowViews::followSelection()
         return;
     // As the list scrolls to the selected item, a calendar view turns to its page.
     const QList<CalendarEvent> &items = m_model.events();
-    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const CalendarEvent &item) { return item.id == *id; });
+    const auto found =
+        std::find_if(items.cbegin(), items.cend(), [&](const CalendarEvent &item) { return item.id == *id; });
     if (found == items.cend())
         return;
     if (m_month)

@@ -14,11 +14,23 @@
 
 namespace vandrel::views {
 
+namespace {
+
+bool liesBetween(const CalendarEvent &item, const QDateTime &from, const QDateTime &to)
+{
+    return item.start < to && item.end > from;
+}
+
+} // namespace
+
 QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &events)
 {
+    const QTimeZone zone = systemZone();
+    const QDateTime dayStart = day.startOfDay(zone);
+    const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
     QList<CalendarEvent> onDay;
     for (const CalendarEvent &event : events) {
-        if (liesOnDays(event, day, day))
+        if (liesBetween(event, dayStart, dayEnd))
             onDay.append(event);
     }
     const TopicTaskIndex topics(onDay);
@@ -42,7 +54,7 @@ QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const Vi
 bool liesOnDays(const CalendarEvent &item, QDate first, QDate last)
 {
     const QTimeZone zone = systemZone();
-    return item.start < last.addDays(1).startOfDay(zone) && item.end > first.startOfDay(zone);
+    return liesBetween(item, first.startOfDay(zone), last.addDays(1).startOfDay(zone));
 }
 
 QDate pageDayOf(const CalendarEvent &item, const QDateTime &now)
