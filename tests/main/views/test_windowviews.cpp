@@ -108,6 +108,30 @@ class TestWindowViews : public QObject
         return views;
     }
 
+    // New, "Exam" on `day` at 11:00, Save; true once the editor has gone
+    // after the refresh that follows the save.
+    static bool saveNewExam(MainWindowModel &model, WindowViews &views, QDate day)
+    {
+        model.setNewItem(NewItemRequest{QUuid::createUuid(), day.startOfDay().addSecs(11 * 3600).toUTC()});
+        QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(views.openSheet());
+        if (!editor || !QTest::qWaitForWindowExposed(editor))
+            return false;
+        QTest::keyClicks(qobject_cast<QLineEdit *>(editor->row(EditorRow::title)), QStringLiteral("Exam"));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !editor; }, 15000);
+    }
+
+    // The list views over a model refreshed from the stand-in, once active.
+    std::unique_ptr<WindowViews> activeListViews(MainWindowModel &model)
+    {
+        if (run(model.refresh()).error)
+            return nullptr;
+        auto views = showListViews(model);
+        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == views.get(); }))
+            return nullptr;
+        return views;
+    }
+
     int requestsTo(const QByteArray &method, const QString &pathEnd) const
     {
         int n = 0;
@@ -333,10 +357,9 @@ private slots:
     {
         QFETCH(QString, sheet);
         auto model = makeModel();
-        QVERIFY(!run(model->refresh()).error);
-        const auto shown = showListViews(*model);
+        const auto shown = activeListViews(*model);
+        QVERIFY(shown);
         WindowViews &views = *shown;
-        QTRY_COMPARE(QApplication::activeWindow(), &views);
         views::EventListView *list = views.dayList();
         const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
         QVERIFY(row >= 0);
@@ -380,10 +403,9 @@ private slots:
     {
         QFETCH(QString, how);
         auto model = makeModel();
-        QVERIFY(!run(model->refresh()).error);
-        const auto shown = showListViews(*model);
+        const auto shown = activeListViews(*model);
+        QVERIFY(shown);
         WindowViews &views = *shown;
-        QTRY_COMPARE(QApplication::activeWindow(), &views);
         views::EventListView *list = views.dayList();
         const QString lecture = QStringLiteral("lecture");
         QString selected = lecture;
@@ -419,14 +441,7 @@ private slots:
             model->setSelectedID(lecture);
             QVERIFY(!run(model->refresh()).error);
         } else {
-            const QDateTime day = QDate::currentDate().addDays(40).startOfDay().addSecs(11 * 3600);
-            model->setNewItem(NewItemRequest{QUuid::createUuid(), day.toUTC()});
-            QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(views.openSheet());
-            QVERIFY(editor);
-            QTRY_VERIFY(editor->isVisible());
-            QTest::keyClicks(qobject_cast<QLineEdit *>(editor->row(EditorRow::title)), QStringLiteral("Exam"));
-            QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+            QVERIFY(saveNewExam(*model, views, QDate::currentDate().addDays(40)));
             QVERIFY(model->selectedID());
             selected = *model->selectedID();
             QCOMPARE(list->listModel().eventAt(list->listModel().list().rowOf(selected))->title,
@@ -473,13 +488,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&views));
         // Forty days on always lies in another week and another month.
         const QDate day = QDate::currentDate().addDays(40);
-        model->setNewItem(NewItemRequest{QUuid::createUuid(), day.startOfDay().addSecs(11 * 3600).toUTC()});
-        QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(views.openSheet());
-        QVERIFY(editor);
-        QTRY_VERIFY(editor->isVisible());
-        QTest::keyClicks(qobject_cast<QLineEdit *>(editor->row(EditorRow::title)), QStringLiteral("Exam"));
-        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!editor, 15000);
+        QVERIFY(saveNewExam(*model, views, day));
         QVERIFY(model->selectedID());
         if (mode == int(TimetableViewMode::Week)) {
             QCOMPARE(views.weekView()->weekStart(), views::startOfWeek(day));
