@@ -132,6 +132,11 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent) : QWidget(pare
     updateSignIn();
 }
 
+QSize ContentView::minimumSizeHint() const
+{
+    return QWidget::minimumSizeHint().expandedTo(QSize(520, 420));
+}
+
 QWidget *ContentView::buildHeader()
 {
     m_header = new QWidget(this);
@@ -303,7 +308,11 @@ void ContentView::updateSignIn()
     } else {
         m_signIn->setText(QStringLiteral("Sign in with Google"));
         m_signIn->setIcon(mainstyle::themeIcon(QStringLiteral("avatar-default")));
+        const bool wasEnabled = m_signIn->isEnabled();
         m_signIn->setEnabled(!m_model.isBusy());
+        // Disabled, the button lost the focus with nothing to take it; it takes it back.
+        if (!wasEnabled && m_signIn->isEnabled() && m_content->currentWidget() == m_signedOutPage)
+            m_signIn->setFocus(Qt::OtherFocusReason);
     }
 }
 

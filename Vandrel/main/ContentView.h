@@ -32,6 +32,9 @@ public:
 
     explicit ContentView(MainWindowModel &model, QWidget *parent = nullptr);
 
+    // At least 520 x 420, and more where the view shown needs it.
+    QSize minimumSizeHint() const override;
+
     MainWindowModel &model() const { return m_model; }
     Page page() const;
     QString emptyText() const;

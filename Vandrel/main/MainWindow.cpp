@@ -27,7 +27,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_model(new MainW
     setAttribute(Qt::WA_DeleteOnClose);
     m_content = new ContentView(*m_model, this);
     setCentralWidget(m_content);
-    m_content->setMinimumSize(520, 420);
     resize(initialSize());
     buildMenus();
 

@@ -165,6 +165,8 @@ WindowViews::WindowViews(MainWindowModel &model, QWidget *parent)
     connect(m_list, &views::EventListView::itemClicked, this, &WindowViews::showDetails);
     connect(m_list, &views::EventListView::taskClicked, this,
             [this](const CalendarEvent &task) { m_model.setDetailEvent(task); });
+    // The highlight follows the keyboard's row.
+    connect(m_list, &views::EventListView::currentItemMoved, &m_model, &MainWindowModel::setSelectedID);
 
     m_mode = TimetableViewMode(-1);
     followActions();
@@ -237,7 +239,20 @@ void WindowViews::followEvents()
 
 void WindowViews::followSelection()
 {
-    m_list->setSelectedID(m_model.selectedID());
+    const std::optional<QString> id = m_model.selectedID();
+    m_list->setSelectedID(id);
+    if (!id || (!m_month && !m_week))
+        return;
+    // As the list scrolls to the selected item, a calendar view turns to its page.
+    const QList<CalendarEvent> &items = m_model.events();
+    const auto found =
+        std::find_if(items.cbegin(), items.cend(), [&](const CalendarEvent &item) { return item.id == *id; });
+    if (found == items.cend())
+        return;
+    if (m_month)
+        m_month->showItem(*found);
+    if (m_week)
+        m_week->showItem(*found);
 }
 
 void WindowViews::followActions()

@@ -14,6 +14,15 @@
 
 namespace vandrel::views {
 
+namespace {
+
+bool liesBetween(const CalendarEvent &item, const QDateTime &from, const QDateTime &to)
+{
+    return item.start < to && item.end > from;
+}
+
+} // namespace
+
 QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &events)
 {
     const QTimeZone zone = systemZone();
@@ -21,7 +30,7 @@ QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &eve
     const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
     QList<CalendarEvent> onDay;
     for (const CalendarEvent &event : events) {
-        if (event.start < dayEnd && event.end > dayStart)
+        if (liesBetween(event, dayStart, dayEnd))
             onDay.append(event);
     }
     const TopicTaskIndex topics(onDay);
@@ -40,6 +49,17 @@ QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const Vi
     const QColor colour = colourFromHex(event.effectiveColourHex()).value_or(event.isTask() ? colours.orange
                                                                                             : colours.accent);
     return event.isPast(now) ? withOpacity(colour, 0.22) : colour;
+}
+
+bool liesOnDays(const CalendarEvent &item, QDate first, QDate last)
+{
+    const QTimeZone zone = systemZone();
+    return liesBetween(item, first.startOfDay(zone), last.addDays(1).startOfDay(zone));
+}
+
+QDate pageDayOf(const CalendarEvent &item, const QDateTime &now)
+{
+    return std::max(LocalDays().dateOf(item.start), firstLoadedDay(now));
 }
 
 QDate firstLoadedDay(const QDateTime &now)

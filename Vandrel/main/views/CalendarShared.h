@@ -19,6 +19,13 @@ namespace vandrel::views {
 // less the timed tasks shown inside one of its classes, in the standard order.
 QList<CalendarEvent> calendarDayItems(QDate day, const QList<CalendarEvent> &events);
 
+// Whether an item lies on any day from `first` to `last`, as a view reads a day.
+bool liesOnDays(const CalendarEvent &item, QDate first, QDate last);
+
+// The day a calendar view turns to for an item: the day it starts on, or the
+// first loaded day for one that began before it.
+QDate pageDayOf(const CalendarEvent &item, const QDateTime &now);
+
 // The fill of an item drawn as a block, chip or bar: its colour, else the
 // task colour or the accent; faint once it is past.
 QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours);

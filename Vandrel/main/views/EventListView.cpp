@@ -88,7 +88,50 @@ void EventListView::setDayList(DayList list)
     m_hoverOutAnimation->stop();
     m_hoverRow = m_fadingRow = -1;
     m_context.now = m_clock();
+    const int current = currentIndex().row();
+    const std::optional<DayListRow> before =
+        current >= 0 ? std::optional<DayListRow>(m_model->rowAt(current)) : std::nullopt;
+    m_placingCurrent = true;
     m_model->setList(std::move(list));
+    m_placingCurrent = false;
+    // The reset forgets the current row: the keyboard goes on from the same item.
+    int row = before ? rowLike(*before) : -1;
+    if (row < 0 && m_context.selectedID)
+        row = m_model->list().rowOf(*m_context.selectedID);
+    placeCurrent(row);
+}
+
+int EventListView::rowLike(const DayListRow &before) const
+{
+    if (before.kind == DayListRow::Kind::Item)
+        return m_model->list().rowOf(before.rowID);
+    const QList<DayListRow> &rows = m_model->list().rows;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == before.kind && rows[i].day == before.day)
+            return i;
+    }
+    return -1;
+}
+
+void EventListView::placeCurrent(int row)
+{
+    // The list scrolls only as the selection asks, never to a row it just placed.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
+    m_placingCurrent = true;
+    selectionModel()->setCurrentIndex(row >= 0 ? m_model->index(row) : QModelIndex(),
+                                      QItemSelectionModel::NoUpdate);
+    m_placingCurrent = false;
+    setAutoScroll(autoScrolls);
+}
+
+void EventListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    if (m_placingCurrent)
+        return;
+    const CalendarEvent *event = m_model->eventAt(current.row());
+    emit currentItemMoved(event ? std::optional<QString>(event->id) : std::nullopt);
 }
 
 void EventListView::doItemsLayout()
@@ -125,7 +168,16 @@ void EventListView::setSelectedID(const std::optional<QString> &id)
         return;
     m_context.selectedID = id;
     viewport()->update();
-    if (!id || !m_scrollsToSelection)
+    if (!id)
+        return;
+    // Where the keyboard reached the item (maybe on a later day of it), it stays.
+    const CalendarEvent *current = m_model->eventAt(currentIndex().row());
+    if (current && current->id == *id)
+        return;
+    const int row = m_model->list().rowOf(*id);
+    if (row >= 0)
+        placeCurrent(row);
+    if (!m_scrollsToSelection)
         return;
     const QString target = *id;
     QTimer::singleShot(scrollDelayMs, this, [this, target] { scrollToRowID(target); });
@@ -186,7 +238,9 @@ void EventListView::mouseMoveEvent(QMouseEvent *event)
 {
     const int row = indexAt(event->position().toPoint()).row();
     setHoverRow(m_model->eventAt(row) ? row : -1);
-    QListView::mouseMoveEvent(event);
+    // A drag with a button held would move the current row off the selection.
+    if (event->buttons() == Qt::NoButton)
+        QListView::mouseMoveEvent(event);
 }
 
 void EventListView::leaveEvent(QEvent *event)
@@ -197,15 +251,20 @@ void EventListView::leaveEvent(QEvent *event)
 
 void EventListView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
+    // A click selects on release and the current row follows the selection;
+    // no press moves the current row by itself (a secondary one opens a menu).
+    if (event->button() == Qt::LeftButton)
         setFocus(Qt::MouseFocusReason);
-        const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid())
-            setCurrentIndex(index);
-        event->accept();
-        return;
-    }
-    QListView::mousePressEvent(event);
+    event->accept();
+}
+
+void EventListView::focusInEvent(QFocusEvent *event)
+{
+    // Arriving without a current row, the list makes its first row current;
+    // that is no move of the student's.
+    m_placingCurrent = true;
+    QListView::focusInEvent(event);
+    m_placingCurrent = false;
 }
 
 void EventListView::mouseReleaseEvent(QMouseEvent *event)

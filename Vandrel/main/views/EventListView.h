@@ -32,8 +32,9 @@ public:
     void setDayList(DayList list);
     const EventListModel &listModel() const { return *m_model; }
 
-    // The selected item's id; its rows are drawn selected. Changing it to an
-    // item scrolls that item's first row to the centre a moment later.
+    // The selected item's id; its rows are drawn selected and its row is the
+    // current one. Changing it to an item the keyboard has not reached scrolls
+    // that item's first row to the centre a moment later.
     void setSelectedID(const std::optional<QString> &id);
     std::optional<QString> selectedID() const { return m_context.selectedID; }
     void setScrollsToSelection(bool on) { m_scrollsToSelection = on; }
@@ -65,21 +66,30 @@ signals:
     void itemClicked(const vandrel::CalendarEvent &event);
     // A click on the line of a task shown inside a class.
     void taskClicked(const vandrel::CalendarEvent &task);
+    // The keyboard moved the current row: onto an item row (its item's id) or
+    // onto a heading or an empty day (none).
+    void currentItemMoved(const std::optional<QString> &id);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void setHoverRow(int row);
     void armReshape();
     void handleClick(const QPoint &pos);
+    // Makes `row` current (none when negative) without scrolling to it.
+    void placeCurrent(int row);
+    // The row that shows what `row` of the list before showed, or -1.
+    int rowLike(const DayListRow &before) const;
 
     Clock m_clock = systemClock();
     EventListModel *m_model;
@@ -90,6 +100,7 @@ private:
     QDateTime m_reshapeAt;
     std::optional<CalendarItemActions> m_actions;
     bool m_scrollsToSelection = true;
+    bool m_placingCurrent = false;
 
     int m_hoverRow = -1;
     int m_fadingRow = -1;

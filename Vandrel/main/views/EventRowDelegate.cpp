@@ -7,6 +7,34 @@
 
 namespace vandrel::views {
 
+namespace {
+
+QMarginsF insetsOf(DayListRow::Kind kind)
+{
+    switch (kind) {
+    case DayListRow::Kind::Heading:
+        return RowInsets::heading();
+    case DayListRow::Kind::Empty:
+        return RowInsets::empty();
+    case DayListRow::Kind::Item:
+        break;
+    }
+    return RowInsets::item();
+}
+
+// The keyboard's row: a ring just outside what the row draws.
+void paintFocusRing(QPainter &painter, const QRectF &rowRect, DayListRow::Kind kind, const QColor &colour)
+{
+    const QRectF inside = QRectF(rowRect).adjusted(0.75, 0.75, -0.75, -0.75);
+    const QRectF ring = (QRectF(rowRect) - insetsOf(kind)).adjusted(-3, -1, 3, 1).intersected(inside);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, 7, 7);
+}
+
+} // namespace
+
 EventRowDelegate::EventRowDelegate(const EventListModel *model, const RowContext *context, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
@@ -75,6 +103,8 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         break;
     }
     }
+    if (option.state.testFlag(QStyle::State_HasFocus))
+        paintFocusRing(*painter, option.rect, r.kind, colours.accent);
     painter->restore();
 }
 

@@ -5,6 +5,7 @@
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/views/CalendarShared.h"
 #include "Vandrel/main/views/EventListView.h"
+#include "Vandrel/main/views/RowPainter.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -166,6 +167,9 @@ MonthCalendarView::MonthCalendarView(Clock clock, QWidget *parent)
     m_heading->setFont(sectionHeaderFont());
     m_list->setClock(m_clock);
     m_list->setScrollsToSelection(false);
+    // However small the window, the list under the grid shows a whole row.
+    const RowShape placedRow{true, true, false, 0, true};
+    m_list->setMinimumHeight(int(std::ceil(rowHeight(placedRow, RowFonts::standard()))) + 4);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -247,6 +251,15 @@ void MonthCalendarView::selectDay(QDate day)
     m_selectedDay = day;
     grid()->setSelectedDay(day);
     updateDayList();
+}
+
+void MonthCalendarView::showItem(const CalendarEvent &item)
+{
+    if (liesOnDays(item, m_selectedDay, m_selectedDay))
+        return;
+    const QDate day = pageDayOf(item, m_clock());
+    showMonth(QDate(day.year(), day.month(), 1));
+    selectDay(day);
 }
 
 void MonthCalendarView::updateDayList()

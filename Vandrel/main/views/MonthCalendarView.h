@@ -67,6 +67,9 @@ public:
     void showMonth(QDate firstDay);
     void goToToday();
     void selectDay(QDate day);
+    // Turns to the month of the item and selects its day, unless the selected
+    // day already lists it.
+    void showItem(const CalendarEvent &item);
 
     CalendarHeader *header() const { return m_header; }
     MonthGrid *grid() const;

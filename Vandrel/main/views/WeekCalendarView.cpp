@@ -441,4 +441,11 @@ void WeekCalendarView::showWeek(QDate weekStart)
     m_header->showPage(m_weekStart, m_clock());
 }
 
+void WeekCalendarView::showItem(const CalendarEvent &item)
+{
+    if (liesOnDays(item, m_weekStart, m_weekStart.addDays(6)))
+        return;
+    showWeek(startOfWeek(pageDayOf(item, m_clock())));
+}
+
 } // namespace vandrel::views

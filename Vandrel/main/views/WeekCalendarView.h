@@ -82,6 +82,8 @@ public:
     QDate weekStart() const { return m_weekStart; }
     bool movingForward() const { return m_movingForward; }
     void showWeek(QDate weekStart);
+    // Turns to the week the item starts in, unless it lies on the week shown.
+    void showItem(const CalendarEvent &item);
 
     CalendarHeader *header() const { return m_header; }
     WeekPage *page() const;

@@ -7,10 +7,14 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
+#include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
+#include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
 #include "Vandrel/main/WindowViews.h"
+#include "Vandrel/main/views/CalendarShared.h"
+#include "common/BrowserStandIn.h"
 #include "common/Keychain.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
@@ -23,7 +27,9 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +56,12 @@ QJsonObject scenario()
         "rt-views", QJsonArray{QJsonObject{{"primary", true},
                                            {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
                                                                  event("essay", "Essay draft", 2, "14:00")}}}});
+}
+
+// Plays the browser: follows the consent page's redirect to the listener.
+QCoro::Task<> followInBackground(QUrl url)
+{
+    co_await teststand::followSignInRedirect(url);
 }
 
 // Every line of the label fits in it, and the label in the box.
@@ -93,6 +105,30 @@ class TestWindowViews : public QObject
         views->resize(600, 500);
         views->show();
         views->activateWindow(); // no window manager does it under a bare X server
+        return views;
+    }
+
+    // New, "Exam" on `day` at 11:00, Save; true once the editor has gone
+    // after the refresh that follows the save.
+    static bool saveNewExam(MainWindowModel &model, WindowViews &views, QDate day)
+    {
+        model.setNewItem(NewItemRequest{QUuid::createUuid(), day.startOfDay().addSecs(11 * 3600).toUTC()});
+        QPointer<EventEditorDialog> editor = qobject_cast<EventEditorDialog *>(views.openSheet());
+        if (!editor || !QTest::qWaitForWindowExposed(editor))
+            return false;
+        QTest::keyClicks(qobject_cast<QLineEdit *>(editor->row(EditorRow::title)), QStringLiteral("Exam"));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !editor; }, 15000);
+    }
+
+    // The list views over a model refreshed from the stand-in, once active.
+    std::unique_ptr<WindowViews> activeListViews(MainWindowModel &model)
+    {
+        if (run(model.refresh()).error)
+            return nullptr;
+        auto views = showListViews(model);
+        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == views.get(); }))
+            return nullptr;
         return views;
     }
 
@@ -321,10 +357,9 @@ private slots:
     {
         QFETCH(QString, sheet);
         auto model = makeModel();
-        QVERIFY(!run(model->refresh()).error);
-        const auto shown = showListViews(*model);
+        const auto shown = activeListViews(*model);
+        QVERIFY(shown);
         WindowViews &views = *shown;
-        QTRY_COMPARE(QApplication::activeWindow(), &views);
         views::EventListView *list = views.dayList();
         const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
         QVERIFY(row >= 0);
@@ -349,6 +384,225 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(list->currentIndex().row() > row);
+    }
+
+    // The keyboard's row is the selected row, however the item was selected,
+    // and stays on its item through a refresh; Down moves both together.
+    void theCurrentRowIsTheSelectedRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click") << "click";
+        QTest::newRow("a click, then Escape on its sheet") << "escape";
+        QTest::newRow("a click, then a secondary press on another row") << "secondary";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a refresh after the selection") << "refresh";
+        QTest::newRow("a save of a new item weeks ahead") << "save";
+    }
+
+    void theCurrentRowIsTheSelectedRow()
+    {
+        QFETCH(QString, how);
+        auto model = makeModel();
+        const auto shown = activeListViews(*model);
+        QVERIFY(shown);
+        WindowViews &views = *shown;
+        views::EventListView *list = views.dayList();
+        const QString lecture = QStringLiteral("lecture");
+        QString selected = lecture;
+        if (how == u"click" || how == u"escape" || how == u"secondary") {
+            list->scrollToRowID(lecture, false);
+            const int row = list->listModel().list().rowOf(lecture);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->listModel().index(row)).center());
+            QPointer<QDialog> sheet = views.openSheet();
+            QVERIFY(sheet);
+            sheet->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), sheet.data());
+            if (how == u"escape")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                sheet->reject();
+            QTRY_VERIFY(!sheet);
+            QTRY_COMPARE(QApplication::activeWindow(), &views);
+            if (how == u"secondary") {
+                // Sent to the list alone, so that no menu opens.
+                const QPoint essay =
+                    list->visualRect(list->listModel().index(list->listModel().list().rowOf(QStringLiteral("essay"))))
+                        .center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent press(type, essay, list->viewport()->mapToGlobal(essay), Qt::RightButton,
+                                      type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, {});
+                    QApplication::sendEvent(list->viewport(), &press);
+                }
+            }
+        } else if (how == u"link") {
+            QCoro::waitFor(model->openDeepLink(QUrl(QStringLiteral("quorlet://event?id=lecture"))));
+        } else if (how == u"refresh") {
+            model->setSelectedID(lecture);
+            QVERIFY(!run(model->refresh()).error);
+        } else {
+            QVERIFY(saveNewExam(*model, views, QDate::currentDate().addDays(40)));
+            QVERIFY(model->selectedID());
+            selected = *model->selectedID();
+            QCOMPARE(list->listModel().eventAt(list->listModel().list().rowOf(selected))->title,
+                     QStringLiteral("Exam"));
+        }
+        QCOMPARE(model->selectedID(), std::optional<QString>(selected));
+        const int row = list->listModel().list().rowOf(selected);
+        QVERIFY(row >= 0);
+        QCOMPARE(list->currentIndex().row(), row);
+
+        list->setFocus();
+        for (int step = 1; step <= 3; ++step) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentIndex().row(), row + step);
+            const CalendarEvent *item = list->listModel().eventAt(row + step);
+            const std::optional<QString> expected = item ? std::optional<QString>(item->id) : std::nullopt;
+            QCOMPARE(model->selectedID(), expected);
+            QCOMPARE(list->selectedID(), expected);
+        }
+        if (how == u"escape") {
+            QTest::keyClick(list, Qt::Key_Up);
+            QVERIFY(views.grab().save(screenshotPath(QStringLiteral("main-window-list-keyboard-row.png"))));
+        }
+    }
+
+    // After a save the week and month views turn to the page that holds the
+    // saved item, as the list scrolls to it.
+    void aSavedItemIsShownOnItsPage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("week") << int(TimetableViewMode::Week);
+        QTest::newRow("month") << int(TimetableViewMode::Month);
+    }
+
+    void aSavedItemIsShownOnItsPage()
+    {
+        QFETCH(int, mode);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        saveViewMode(TimetableViewMode(mode));
+        WindowViews views(*model);
+        views.resize(600, 700);
+        views.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        // Forty days on always lies in another week and another month.
+        const QDate day = QDate::currentDate().addDays(40);
+        QVERIFY(saveNewExam(*model, views, day));
+        QVERIFY(model->selectedID());
+        if (mode == int(TimetableViewMode::Week)) {
+            QCOMPARE(views.weekView()->weekStart(), views::startOfWeek(day));
+            QTRY_COMPARE(views.weekView()->page()->weekStart(), views::startOfWeek(day));
+        } else {
+            QCOMPARE(views.monthView()->month(), QDate(day.year(), day.month(), 1));
+            QCOMPARE(views.monthView()->selectedDay(), day);
+            const views::DayList &listed = views.monthView()->dayList()->listModel().list();
+            QVERIFY(listed.rowOf(*model->selectedID()) >= 0);
+        }
+        // A click on an item of the page shown keeps the page.
+        const QDate shownBefore = mode == int(TimetableViewMode::Week) ? views.weekView()->weekStart()
+                                                                        : views.monthView()->month();
+        model->setSelectedID(*model->selectedID());
+        QCOMPARE(mode == int(TimetableViewMode::Week) ? views.weekView()->weekStart() : views.monthView()->month(),
+                 shownBefore);
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    // The signed-out page after a refused sign-in: "Sign in with Google" has
+    // the focus again, so Return signs in.
+    void theSignInButtonHasTheFocusAfterARefusal_data()
+    {
+        QTest::addColumn<bool>("denied"); // else a refused token, then Refresh
+        QTest::newRow("consent denied") << true;
+        QTest::newRow("refused token, then Refresh") << false;
+    }
+
+    void theSignInButtonHasTheFocusAfterARefusal()
+    {
+        QFETCH(bool, denied);
+        if (denied) {
+            GoogleToken::setSecretStore(nullptr);
+            m_store = std::make_unique<platform::MemorySecretStore>();
+            GoogleToken::setSecretStore(m_store.get());
+            fakegoogle::Options options = m_fake->options();
+            options.authMode = QStringLiteral("deny");
+            m_fake->setOptions(options);
+        } else {
+            m_fake->revokeToken(QStringLiteral("rt-views"));
+        }
+        auto model = makeModel();
+        model->auth().setBrowserOpener([](const QUrl &url) {
+            QCoro::Task<> visit = followInBackground(url);
+            return true;
+        });
+        ContentView view(*model);
+        view.resize(560, 480);
+        view.show();
+        view.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &view);
+        if (denied) {
+            QTRY_COMPARE(QApplication::focusWidget(), view.signInButton());
+            QTest::keyClick(view.signInButton(), Qt::Key_Return);
+            QTRY_VERIFY(model->isSigningIn());
+            QTRY_VERIFY_WITH_TIMEOUT(!model->isSigningIn() && !model->isBusy(), 10000);
+            QVERIFY(model->status().startsWith(QLatin1String("Sign-in failed. ")));
+        } else {
+            QVERIFY(model->isSignedIn());
+            QTest::mouseClick(view.refreshButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!model->isSignedIn() && !model->isBusy(), 10000);
+        }
+        QCOMPARE(view.page(), ContentView::Page::SignedOut);
+        QVERIFY(view.signInButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), view.signInButton());
+        QVERIFY(view.grab().save(
+            screenshotPath(denied ? QStringLiteral("main-signed-out-after-denial.png")
+                                  : QStringLiteral("main-signed-out-after-refused-token.png"))));
+        // Return starts the sign-in again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(model->isSigningIn());
+        model->cancelSignIn();
+        QTRY_VERIFY(!model->isSigningIn());
+    }
+
+    // At the window's smallest size the month view's grid, heading and list
+    // lie one under the other, each whole: the window grows to hold them.
+    void theMonthViewFitsTheSmallestWindow()
+    {
+        saveViewMode(TimetableViewMode::Month);
+        MainWindow window;
+        window.resize(520, 439);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
+        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
+        auto *month = window.findChild<views::MonthCalendarView *>();
+        QVERIFY(month);
+        const QList<CalendarEvent> &items = window.model().events();
+        const auto lecture = std::find_if(items.cbegin(), items.cend(),
+                                          [](const CalendarEvent &item) { return item.id == u"lecture"; });
+        QVERIFY(lecture != items.cend());
+        month->showItem(*lecture);
+        QTest::qWait(300); // the grid slides in
+        const auto place = [&](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        const QRect header = place(month->header());
+        const QRect grid = place(month->slider());
+        const QRect heading = place(month->dayHeadingLabel());
+        const QRect list = place(month->dayList());
+        QCOMPARE(grid.height(), int(views::monthGridHeight));
+        QVERIFY(header.bottom() < grid.top());
+        QVERIFY2(grid.bottom() < heading.top(), qPrintable(QStringLiteral("grid ends %1, heading starts %2")
+                                                               .arg(grid.bottom())
+                                                               .arg(heading.top())));
+        QVERIFY(heading.height() >= month->dayHeadingLabel()->sizeHint().height());
+        QVERIFY(heading.bottom() < list.top());
+        // The list shows its first row whole.
+        views::EventListView *rows = month->dayList();
+        QVERIFY(rows->listModel().eventAt(0));
+        QVERIFY(rows->viewport()->rect().contains(rows->visualRect(rows->model()->index(0, 0))));
+        QVERIFY(window.rect().contains(list));
+        QVERIFY(window.width() >= 520);
+        QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-smallest.png"))));
+        saveViewMode(TimetableViewMode::List);
     }
 
     // The delete confirmation, asked by the window and by the detail sheet:
