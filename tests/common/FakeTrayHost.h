@@ -19,6 +19,8 @@ public:
     QMenu *menu = nullptr;
     bool visible = false;
     int iconChanges = 0;
+    QRect iconRect;  // where the tray says the icon is; null: it does not say
+    QRect freeArea;  // the screen less its panels; null: the real screen's
 
     bool isAvailable() const override { return available; }
     void setIcon(const QIcon &shown) override
@@ -30,6 +32,11 @@ public:
     void setContextMenu(QMenu *shown) override { menu = shown; }
     void setVisible(bool shown) override { visible = shown; }
     bool isVisible() const override { return visible; }
+    QRect iconGeometry() const override { return iconRect; }
+    QRect screenArea(const QPoint &point) const override
+    {
+        return freeArea.isNull() ? TrayHost::screenArea(point) : freeArea;
+    }
 
     void click() { Q_EMIT activated(QSystemTrayIcon::Trigger); }
     // A tray that comes or goes and says so, as the bus tells of a StatusNotifier host.

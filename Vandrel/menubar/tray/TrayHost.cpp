@@ -3,8 +3,10 @@
 #include "platform/StatusNotifierWatch.h"
 #include "platform/XEmbedTray.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 
 namespace vandrel::menubar {
 
@@ -60,6 +62,8 @@ public:
 
     bool isVisible() const override { return m_icon && m_icon->isVisible(); }
 
+    QRect iconGeometry() const override { return m_icon ? m_icon->geometry() : QRect(); }
+
 private:
     // Which tray the icon was made for. Qt decides once per process, at its
     // first icon or question, whether icons go over D-Bus: an icon made for
@@ -85,6 +89,14 @@ private:
 };
 
 } // namespace
+
+QRect TrayHost::screenArea(const QPoint &point) const
+{
+    const QScreen *screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
 
 std::unique_ptr<TrayHost> systemTrayHost()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -27,6 +28,10 @@ public:
     virtual void setContextMenu(QMenu *menu) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
+    // Where the icon is on the screen; null when the tray does not tell.
+    virtual QRect iconGeometry() const { return {}; }
+    // The part of the screen at `point` that the desktop's panels leave free.
+    virtual QRect screenArea(const QPoint &point) const;
 
 Q_SIGNALS:
     void activated(QSystemTrayIcon::ActivationReason reason);

@@ -9,9 +9,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
-
-#include <algorithm>
 
 namespace vandrel::menubar {
 
@@ -66,9 +63,12 @@ void TrayItem::rebuild()
 
 void TrayItem::draw()
 {
-    const MenuBarLabel label = menuBarLabel(m_model.events(), m_seams.now(), m_seams.signedIn());
+    const QDateTime now = m_seams.now();
+    const bool signedIn = m_seams.signedIn();
+    const MenuBarLabel label = menuBarLabel(m_model.events(), now, signedIn);
     m_host->setIcon(trayIcon(label.icon, MenuBarColours::from(QGuiApplication::palette()), themedCalendarIcon()));
-    m_host->setToolTip(label.text());
+    m_host->setToolTip(trayToolTip(QGuiApplication::applicationDisplayName(), label,
+                                   menuContent(m_model.events(), now, signedIn, m_model.busy())));
     rebuildMenu();
     m_drawn = true;
 }
@@ -100,21 +100,10 @@ void TrayItem::toggleMenuWindow()
         connect(m_window, &TrayMenuWindow::openRequested, this, &TrayItem::openRequested);
         connect(m_window, &TrayMenuWindow::quitRequested, this, &TrayItem::quitRequested);
     }
-    m_window->adjustSize();
-    // At the pointer, kept inside the screen; a compositor that places windows itself ignores this.
+    // A compositor that places windows itself ignores the place.
+    const QRect icon = m_host->iconGeometry();
     const QPoint pointer = QCursor::pos();
-    if (const QScreen *screen = QGuiApplication::screenAt(pointer)) {
-        const QRect area = screen->availableGeometry();
-        QRect frame(pointer, m_window->size());
-        frame.moveRight(std::min(frame.right(), area.right()));
-        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
-        frame.moveLeft(std::max(frame.left(), area.left()));
-        frame.moveTop(std::max(frame.top(), area.top()));
-        m_window->move(frame.topLeft());
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    m_window->popUp(icon, pointer, m_host->screenArea(icon.isValid() ? icon.center() : pointer));
 }
 
 } // namespace vandrel::menubar

@@ -15,8 +15,9 @@ namespace vandrel::menubar {
 class MenuBarModel;
 
 // The tray icon over the one menu-bar model: its picture carries the
-// label's icon, its tooltip the label's text; a left click toggles the menu
-// window, a right click shows the same as a menu. It is shown while wanted
+// label's icon, its tooltip the application's name with the label's text;
+// a left click toggles the menu window next to the icon, a right click shows
+// the same as a menu. It is shown while wanted
 // and while the desktop has a tray, which is asked again at every rebuild
 // (so at least once a minute) and whenever the host reports a change. Its
 // owner acts on the three requests.

@@ -4,22 +4,38 @@
 
 namespace vandrel::menubar {
 
-QStringList contextMenuLines(const MenuContent &content)
+namespace {
+
+// The lines of the menu window's body, one per row.
+QStringList bodyLines(const MenuContent &content)
 {
-    QStringList lines{content.header};
     switch (content.body) {
     case MenuContent::Body::NotSignedIn:
-        lines.append(QStringLiteral("Not signed in"));
-        break;
+        return {QStringLiteral("Not signed in")};
     case MenuContent::Body::NothingElse:
-        lines.append(QStringLiteral("Nothing else today"));
-        break;
+        return {QStringLiteral("Nothing else today")};
     case MenuContent::Body::Rows:
-        for (const CalendarEvent &item : content.rows)
-            lines.append(eventTitleText(item).plain() + QStringLiteral(" \u2014 ") + menuRowTimeText(item));
         break;
     }
+    QStringList lines;
+    for (const CalendarEvent &item : content.rows)
+        lines.append(eventTitleText(item).plain() + QStringLiteral(" \u2014 ") + menuRowTimeText(item));
     return lines;
+}
+
+} // namespace
+
+QStringList contextMenuLines(const MenuContent &content)
+{
+    return QStringList{content.header} + bodyLines(content);
+}
+
+QString trayToolTip(const QString &appName, const MenuBarLabel &label, const MenuContent &content)
+{
+    QString state = label.text();
+    if (state.isEmpty())
+        state = bodyLines(content).value(0);
+    return state.isEmpty() ? appName : appName + QLatin1Char('\n') + state;
 }
 
 } // namespace vandrel::menubar

@@ -5,10 +5,12 @@
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/tray/TrayMenuPlacement.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -167,26 +169,65 @@ void TrayMenuWindow::rebuild()
     m_countdowns.clear();
     switch (content.body) {
     case MenuContent::Body::NotSignedIn: {
-        m_bodyLayout->addWidget(textLabel(QStringLiteral("Not signed in"), TextStyle::Callout, m_body));
+        addToBody(textLabel(QStringLiteral("Not signed in"), TextStyle::Callout, m_body));
         QLabel *hint = textLabel(QStringLiteral("Open the app and sign in with Google."), TextStyle::Caption, m_body);
         setForeground(hint, secondaryColour(palette()));
-        m_bodyLayout->addWidget(hint);
+        addToBody(hint);
         break;
     }
     case MenuContent::Body::NothingElse: {
         QLabel *nothing = textLabel(QStringLiteral("Nothing else today"), TextStyle::Callout, m_body);
         setForeground(nothing, secondaryColour(palette()));
-        m_bodyLayout->addWidget(nothing);
+        addToBody(nothing);
         break;
     }
     case MenuContent::Body::Rows:
         for (const CalendarEvent &item : std::as_const(m_rows))
-            m_bodyLayout->addWidget(rowWidget(item, now));
+            addToBody(rowWidget(item, now));
         break;
     }
     updateCountdowns();
-    // The width stays fixed; the height follows the rows.
-    adjustSize();
+    fit();
+}
+
+void TrayMenuWindow::addToBody(QWidget *widget)
+{
+    m_bodyLayout->addWidget(widget);
+    // At once: a new child of a shown window would appear only later, after
+    // the window had taken its size and place without it.
+    widget->show();
+}
+
+void TrayMenuWindow::fit()
+{
+    // Worked out here rather than by the first show, so that the window is
+    // placed at the size it will have; wrapped titles need the real width.
+    ensurePolished();
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(windowWidth)
+                                                     : layout()->totalSizeHint().height();
+    resize(windowWidth, std::max(height, layout()->totalMinimumSize().height()));
+    if (m_placement)
+        move(menuWindowPosition(m_placement->icon, m_placement->pointer, size(), m_placement->area));
+}
+
+void TrayMenuWindow::popUp(const QRect &icon, const QPoint &pointer, const QRect &area)
+{
+    m_placement = Placement{icon, pointer, area};
+    rebuild();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TrayMenuWindow::focusFirstButton()
+{
+    for (QToolButton *button : {m_refresh, m_settings, m_open, m_quit}) {
+        if (button->isEnabled()) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &now)
@@ -242,6 +283,7 @@ void TrayMenuWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     rebuild();
+    focusFirstButton();
     m_ticker.start();
 }
 
@@ -256,6 +298,17 @@ void TrayMenuWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
         hide();
+}
+
+void TrayMenuWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Tool buttons take only Space; Return and Enter press them as in a dialog.
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace vandrel::menubar

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -20,7 +21,8 @@ class MenuBarModel;
 // The window the tray item opens: today's date, the rest of today's items
 // with their countdowns, and Refresh, Settings, Open and Quit. Frameless,
 // 300 px wide, closed when it loses activation. Rebuilt from the model at
-// each change; a 1 Hz timer moves the live timers while it is shown.
+// each change; a 1 Hz timer moves the live timers while it is shown. It
+// opens with the focus on its first button; Return presses the focused one.
 class TrayMenuWindow : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent = nullptr);
 
     void rebuild();
+    // Shows the window next to the tray icon at `icon` (null: at `pointer`),
+    // inside `area`, where it stays as its height follows the rows.
+    void popUp(const QRect &icon, const QPoint &pointer, const QRect &area);
 
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *settingsButton() const { return m_settings; }
@@ -55,12 +60,23 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *rowWidget(const CalendarEvent &item, const QDateTime &now);
+    void addToBody(QWidget *widget);
     // A caption under the first icon the theme has of `iconNames`.
     QToolButton *button(const QString &title, std::initializer_list<const char *> iconNames);
     void updateCountdowns();
+    // Sized for its content at its fixed width, and moved to its place.
+    void fit();
+    void focusFirstButton();
+
+    struct Placement {
+        QRect icon;
+        QPoint pointer;
+        QRect area;
+    };
 
     MenuBarModel &m_model;
     Seams m_seams;
@@ -74,6 +90,7 @@ private:
     QList<CalendarEvent> m_rows;
     QList<QLabel *> m_countdowns;
     QTimer m_ticker;
+    std::optional<Placement> m_placement;
 };
 
 } // namespace vandrel::menubar

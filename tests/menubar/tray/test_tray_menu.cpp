@@ -4,7 +4,9 @@
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/tray/TrayIconImage.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
+#include "Vandrel/menubar/tray/TrayMenuPlacement.h"
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 #include "common/FakeTrayHost.h"
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -105,12 +109,35 @@ struct TrayStage : Stage {
                                           std::move(fake));
     }
 
-    // The colour in the middle of the icon's clock badge, where it has one.
-    QColor badgeColour() const
-    {
-        return host->icon.pixmap(64).toImage().pixelColor(38, 54);
-    }
+    // The icon as the tray draws it at 64 px.
+    QImage iconImage() const { return host->icon.pixmap(64).toImage(); }
 };
+
+// A point on the clock badge's face clear of its hands, on a 32-unit square,
+// at the size of `image` (a theme's icon may be smaller than asked for).
+QPoint onTheBadge(const QImage &image)
+{
+    return (QPointF(19.25, 27.25) * image.width() / 32).toPoint();
+}
+
+// A screen of the offscreen platform's size with a 32 px panel at its foot,
+// the tray icon near its right end.
+const QRect bottomPanel(0, 568, 800, 32);
+const QRect freeAboveThePanel(0, 0, 800, 568);
+const QRect iconOnThePanel(740, 572, 24, 24);
+
+// The screen as the student sees it: the desktop, the panel with the icon,
+// and the menu window where it was placed.
+QImage screenPicture(TrayMenuWindow &window, const QRect &panel, const QRect &icon)
+{
+    QImage screen(panel.united(window.frameGeometry()).united(QRect(0, 0, 800, 600)).size(), QImage::Format_RGB32);
+    screen.fill(QColor(0x5a, 0x6e, 0x82));
+    QPainter painter(&screen);
+    painter.fillRect(panel, QColor(0x20, 0x20, 0x24));
+    painter.fillRect(icon, QColor(0xff, 0x95, 0x00));
+    painter.drawPixmap(window.geometry().topLeft(), window.grab());
+    return screen;
+}
 
 QStringList countdownTexts(const TrayMenuWindow &window)
 {
@@ -121,6 +148,8 @@ QStringList countdownTexts(const TrayMenuWindow &window)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(vandrel::menubar::IconTone)
 
 class TestTrayMenu : public QObject
 {
@@ -136,6 +165,7 @@ private Q_SLOTS:
         // The icons of a desktop for the screenshot, where this computer has them.
         QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Vandrel"));
     }
 
     void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -252,9 +282,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("emptyDay");
         QTest::addColumn<QString>("start"); // what the tooltip begins with
-        QTest::newRow("signed out, nothing") << false << true << QStringLiteral("Sign in");
-        QTest::newRow("signed in, nothing") << true << true << QString();
-        QTest::newRow("the next item") << true << false << QStringLiteral("TASK: Essay");
+        QTest::newRow("signed out, nothing") << false << true << QStringLiteral("Vandrel\nSign in");
+        QTest::newRow("signed in, nothing") << true << true << QStringLiteral("Vandrel\nNothing else today");
+        QTest::newRow("the next item") << true << false << QStringLiteral("Vandrel\nTASK: Essay");
     }
 
     void theTooltip()
@@ -269,7 +299,6 @@ private Q_SLOTS:
         TrayItem tray(*stage.model, {[&] { return stage.now; }, [&] { return stage.signedIn; }}, std::move(host));
         tray.setWanted(true);
         QVERIFY2(shown.toolTip.startsWith(start), qPrintable(shown.toolTip));
-        QCOMPARE(shown.toolTip.isEmpty(), start.isEmpty());
     }
 
     void theContextMenuMirrorsTheWindow()
@@ -301,20 +330,207 @@ private Q_SLOTS:
         QVERIFY(!tray.menuWindow()->isVisible());
     }
 
+    void theIconFollowsTheNextItemAtEachTick_data()
+    {
+        QTest::addColumn<int>("minutes"); // after half past eight
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<IconTone>("tone");
+        const QString badge = QStringLiteral("calendar.badge.clock");
+        QTest::newRow("essay half an hour away") << 0 << badge << IconTone::Soon;
+        QTest::newRow("essay begun") << 40 << badge << IconTone::Now;
+        QTest::newRow("two hours before") << -90 << QStringLiteral("calendar") << IconTone::Idle;
+    }
+
+    // At each tick the picture is the one for the next item: a badge in its
+    // colour, or the plain calendar with nothing where a badge would be.
     void theIconFollowsTheNextItemAtEachTick()
     {
+        QFETCH(int, minutes);
+        QFETCH(QString, symbol);
+        QFETCH(IconTone, tone);
         TrayStage stage;
         stage.tray->setWanted(true);
+        stage.now = mondayMorning.addSecs(minutes * 60);
+        stage.model->reload();
         const MenuBarColours colours = MenuBarColours::from(QGuiApplication::palette());
-        QCOMPARE(stage.badgeColour(), colours.iconSoon); // Essay at 9:00, half an hour away
-        stage.now = mondayMorning.addSecs(40 * 60);
-        stage.model->reload();
-        QCOMPARE(stage.badgeColour(), colours.iconNow);
-        QVERIFY2(stage.host->toolTip.contains(QStringLiteral("ends")), qPrintable(stage.host->toolTip));
-        stage.now = mondayMorning.addSecs(-90 * 60); // two hours before
-        stage.model->reload();
-        QVERIFY(stage.badgeColour() != colours.iconSoon);
-        QVERIFY(stage.badgeColour() != colours.iconNow);
+        const QImage shown = stage.iconImage();
+        const QPoint badge = onTheBadge(shown);
+        QVERIFY2(shown.rect().contains(badge), qPrintable(QStringLiteral("%1 px").arg(shown.width())));
+        const QImage expected = trayIconImage({symbol, tone}, colours, shown.width(), themedCalendarIcon());
+        QCOMPARE(shown.pixelColor(badge), expected.pixelColor(badge));
+        if (tone == IconTone::Idle) {
+            QVERIFY(shown.pixelColor(badge) != colours.iconSoon);
+            QVERIFY(shown.pixelColor(badge) != colours.iconNow);
+        } else {
+            QCOMPARE(shown.pixelColor(badge), colours.iconColour(tone));
+        }
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("position");
+        const QSize menu(300, 400);
+        QTest::newRow("top panel: below the icon") << QRect(600, 2, 24, 24) << QPoint() << menu
+                                                   << QRect(0, 28, 1280, 872) << QPoint(461, 28);
+        QTest::newRow("top panel, right end: kept on screen") << QRect(1250, 2, 24, 24) << QPoint() << menu
+                                                              << QRect(0, 28, 1280, 872) << QPoint(980, 28);
+        QTest::newRow("bottom panel: above it") << QRect(1200, 876, 24, 24) << QPoint() << menu
+                                                << QRect(0, 0, 1280, 872) << QPoint(980, 472);
+        QTest::newRow("left panel: beside it") << QRect(4, 400, 24, 24) << QPoint() << menu
+                                               << QRect(32, 0, 1248, 900) << QPoint(32, 211);
+        QTest::newRow("right panel: beside it") << QRect(1252, 880, 24, 24) << QPoint() << menu
+                                                << QRect(0, 0, 1248, 900) << QPoint(948, 500);
+        QTest::newRow("unknown icon: at the pointer, above a bottom panel")
+            << QRect() << QPoint(640, 890) << menu << QRect(0, 0, 1280, 872) << QPoint(490, 472);
+        QTest::newRow("unknown icon: at the pointer, below a top panel")
+            << QRect() << QPoint(20, 10) << menu << QRect(0, 28, 1280, 872) << QPoint(0, 28);
+        QTest::newRow("second screen, bottom panel") << QRect(2500, 1412, 24, 24) << QPoint() << menu
+                                                     << QRect(1280, 0, 1920, 1408) << QPoint(2361, 1008);
+        QTest::newRow("taller than the screen: its top stays seen")
+            << QRect(1200, 876, 24, 24) << QPoint() << QSize(300, 1000) << QRect(0, 0, 1280, 872) << QPoint(980, 0);
+    }
+
+    void placement()
+    {
+        QFETCH(QRect, icon);
+        QFETCH(QPoint, pointer);
+        QFETCH(QSize, size);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, position);
+        QCOMPARE(menuWindowPosition(icon, pointer, size, area), position);
+    }
+
+    // Opened from an icon on a bottom panel, the window stands whole above
+    // the panel at its first opening and at every later one, at the size it
+    // is shown with.
+    void theWindowStaysClearOfABottomPanel_data()
+    {
+        QTest::addColumn<bool>("longTitles");
+        QTest::newRow("the fixture") << false;
+        QTest::newRow("titles that wrap") << true;
+    }
+
+    void theWindowStaysClearOfABottomPanel()
+    {
+        QFETCH(bool, longTitles);
+        TrayStage stage;
+        if (longTitles) {
+            for (int i = 0; i < 8; ++i) {
+                stage.items.append(CalendarEvent(QStringLiteral("long%1").arg(i),
+                                                 QStringLiteral("Seminar on the history of European political "
+                                                                "thought, part %1")
+                                                     .arg(i + 1),
+                                                 std::nullopt, mondayMorning.addSecs(3600 * (i + 1)),
+                                                 mondayMorning.addSecs(3600 * (i + 2)), false));
+            }
+            stage.model->reload();
+        }
+        stage.host->iconRect = iconOnThePanel;
+        stage.host->freeArea = freeAboveThePanel;
+        stage.tray->setWanted(true);
+        for (int opening = 0; opening < 2; ++opening) {
+            stage.host->click();
+            TrayMenuWindow *window = stage.tray->menuWindow();
+            const QRect placed = window->geometry();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(window->geometry(), placed);
+            QVERIFY2(freeAboveThePanel.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                         .arg(placed.x())
+                                                                         .arg(placed.y())
+                                                                         .arg(placed.width())
+                                                                         .arg(placed.height())));
+            QCOMPARE(placed.bottom(), freeAboveThePanel.bottom()); // next to the icon
+            QVERIFY(placed.left() <= iconOnThePanel.center().x());
+            for (const QToolButton *button : {window->refreshButton(), window->settingsButton(),
+                                              window->openButton(), window->quitButton()}) {
+                const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+                QVERIFY2(freeAboveThePanel.contains(onScreen), qPrintable(button->text()));
+            }
+            if (opening == 0) {
+                QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+                const QString name = longTitles ? QStringLiteral("tray-menu-bottom-panel-long.png")
+                                                : QStringLiteral("tray-menu-bottom-panel.png");
+                QVERIFY(screenPicture(*window, bottomPanel, iconOnThePanel)
+                            .save(QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name)));
+            }
+            stage.host->click();
+            QVERIFY(!window->isVisible());
+        }
+    }
+
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        for (const char *button : {"Refresh", "Settings", "Open", "Quit"}) {
+            QTest::addRow("%s, Return", button) << QString::fromLatin1(button) << int(Qt::Key_Return)
+                                                << int(Qt::NoModifier);
+            QTest::addRow("%s, keypad Enter", button) << QString::fromLatin1(button) << int(Qt::Key_Enter)
+                                                      << int(Qt::KeypadModifier);
+            QTest::addRow("%s, Space", button) << QString::fromLatin1(button) << int(Qt::Key_Space)
+                                               << int(Qt::NoModifier);
+        }
+    }
+
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TrayStage stage;
+        stage.tray->setWanted(true);
+        QSignalSpy settings(stage.tray.get(), &TrayItem::settingsRequested);
+        QSignalSpy open(stage.tray.get(), &TrayItem::openRequested);
+        QSignalSpy quit(stage.tray.get(), &TrayItem::quitRequested);
+        stage.host->click();
+        TrayMenuWindow *window = stage.tray->menuWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QList<QToolButton *> buttons{window->refreshButton(), window->settingsButton(), window->openButton(),
+                                     window->quitButton()};
+        QToolButton *target = *std::find_if(buttons.begin(), buttons.end(),
+                                            [&](const QToolButton *b) { return b->text() == button; });
+        // Reached with Tab from where the window starts.
+        for (int tabs = 0; tabs < buttons.size() && window->focusWidget() != target; ++tabs)
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(stage.syncs, button == QLatin1String("Refresh") ? 1 : 0);
+        QCOMPARE(settings.count(), button == QLatin1String("Settings") ? 1 : 0);
+        QCOMPARE(open.count(), button == QLatin1String("Open") ? 1 : 0);
+        QCOMPARE(quit.count(), button == QLatin1String("Quit") ? 1 : 0);
+        Q_EMIT stage.gate.opened();
+    }
+
+    void eachOpeningStartsAtTheFirstButton_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("signed in: Refresh") << true << QStringLiteral("Refresh");
+        QTest::newRow("signed out: Settings, Refresh being off") << false << QStringLiteral("Settings");
+    }
+
+    void eachOpeningStartsAtTheFirstButton()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, first);
+        TrayStage stage;
+        stage.setDay(signedIn, false);
+        stage.tray->setWanted(true);
+        for (int opening = 0; opening < 3; ++opening) {
+            stage.host->click();
+            TrayMenuWindow *window = stage.tray->menuWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QVERIFY(window->focusWidget());
+            QCOMPARE(qobject_cast<QToolButton *>(window->focusWidget())->text(), first);
+            // Leave the focus elsewhere before closing.
+            window->quitButton()->setFocus(Qt::TabFocusReason);
+            stage.host->click();
+        }
     }
 
     void theItemShowsWhileWantedAndATrayExists_data()
