@@ -34,8 +34,9 @@ module=$(find "$ROOT" -name vandrel-app.so)
 [ -n "$module" ] || fail "the window module is not installed"
 
 # No installed file may look into the build or the source tree for libraries.
-for file in "$BIN/vandrel" "$BIN/tessaly" $module; do
-  paths=$(readelf -d "$file" | grep -E 'RPATH|RUNPATH')
+for file in "$BIN/vandrel" "$BIN/tessaly" "$module"; do
+  readelf -d "$file" >"$WORK/dynamic" || fail "readelf $file"
+  paths=$(grep -E "RPATH|RUNPATH" "$WORK/dynamic")
   case "$paths" in
     *"$BUILD"*|*"$SOURCE"*) fail "$(basename "$file") searches the build tree: $paths" ;;
   esac
