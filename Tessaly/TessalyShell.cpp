@@ -2,15 +2,16 @@
 
 #include "Tessaly/core/WidgetAutostart.h"
 #include "Tessaly/views/DeepLinkOpener.h"
+#include "platform/AutostartEntry.h"
+#include "platform/ProgramPath.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
+#include <QDebug>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace tessaly {
@@ -32,7 +33,12 @@ TessalyShell::TessalyShell(RenderingMode mode, QElapsedTimer sinceStart, QObject
     , m_mode(mode)
     , m_host(Provider())
     , m_server(familyNames())
+    , m_program(platform::pathAsText(platform::runningProgramFile()))
 {
+    if (!m_program) {
+        qWarning().noquote() << "tessaly: no login entry is written: the program's path is not valid text:"
+                             << platform::runningProgramFile().toPercentEncoding("/");
+    }
     connect(&m_host, &WidgetHost::entryChanged, this, [this](WidgetFamily family) {
         const auto found = m_windows.find(family);
         if (found != m_windows.end())
@@ -157,12 +163,11 @@ void TessalyShell::updateAutostart()
         QFile::remove(path);
         return;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!m_program)
         return;
-    file.write(widgetAutostartText(QCoreApplication::applicationFilePath()).toUtf8());
-    file.commit();
+    // Written at each start too, so that a moved program's entry follows it.
+    if (const std::optional<QString> error = platform::writeAutostartFile(path, widgetAutostartText(*m_program)))
+        qWarning().noquote() << "tessaly:" << *error;
 }
 
 } // namespace tessaly

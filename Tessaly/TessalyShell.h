@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tessaly {
 
@@ -43,6 +44,8 @@ private:
     platform::TimelineReloadServer m_server;
     std::map<WidgetFamily, std::unique_ptr<WidgetWindow>> m_windows;
     WidgetSettings m_settings;
+    // The program the login entry starts; none when its path is not text.
+    std::optional<QString> m_program;
 };
 
 } // namespace tessaly

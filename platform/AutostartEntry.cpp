@@ -1,5 +1,6 @@
 #include "platform/AutostartEntry.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -38,6 +41,68 @@ bool isTrue(const QString &value)
 bool isFalse(const QString &value)
 {
     return value.trimmed() == QLatin1String("false");
+}
+
+// A value of type string with its escapes undone.
+QString unescapedValue(const QString &value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case 's': text += QLatin1Char(' '); break;
+        case 'n': text += QLatin1Char('\n'); break;
+        case 't': text += QLatin1Char('\t'); break;
+        case 'r': text += QLatin1Char('\r'); break;
+        case '\\': text += QLatin1Char('\\'); break;
+        default: text += QLatin1Char('\\'); text += value[i];
+        }
+    }
+    return text;
+}
+
+// The program of an Exec value (string escapes undone): its first argument,
+// unquoted by the Desktop Entry rules.
+QString execProgram(const QString &exec)
+{
+    QString program;
+    qsizetype i = 0;
+    if (exec.startsWith(QLatin1Char('"'))) {
+        for (i = 1; i < exec.size() && exec[i] != QLatin1Char('"'); ++i) {
+            if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size())
+                ++i;
+            program += exec[i];
+        }
+        if (i == exec.size())
+            return {};
+    } else {
+        program = exec.section(QLatin1Char(' '), 0, 0);
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+// What the desktop would run for `name`: an absolute path as it stands, a
+// bare name through PATH; empty when that is no executable file.
+QString findProgram(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    if (!name.contains(QLatin1Char('/')))
+        return QStandardPaths::findExecutable(name);
+    const QFileInfo info(name);
+    return info.isAbsolute() && info.isFile() && info.isExecutable() ? name : QString();
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }
 
 QStringList systemConfigFolders()
@@ -90,15 +155,37 @@ QString desktopExecValue(const QString &program, const QStringList &arguments)
     return desktopStringValue(quoted.join(QLatin1Char(' ')));
 }
 
-AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText)
+std::optional<QString> writeAutostartFile(const QString &path, const QString &contents)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!makePrivatePath(folder))
+        return QStringLiteral("Could not create the folder %1.").arg(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    // Whoever may change the entry chooses what runs at login.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    file.write(contents.toUtf8());
+    if (!file.commit())
+        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText, const QString &program)
 {
     if (!fileText)
         return AutostartEntry::Status::NotRegistered;
+    bool hasMainGroup = false;
     bool inMainGroup = false;
+    bool turnedOff = false;
+    std::optional<QString> tryExec;
+    QString exec;
     for (const QString &rawLine : fileText->split(QLatin1Char('\n'))) {
         const QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
+            hasMainGroup = hasMainGroup || inMainGroup;
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -108,9 +195,18 @@ AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText)
         const QString value = line.mid(equals + 1);
         if ((key == QLatin1String("Hidden") && isTrue(value))
             || (key == QLatin1String("X-GNOME-Autostart-enabled") && isFalse(value)))
-            return AutostartEntry::Status::RequiresApproval;
+            turnedOff = true;
+        else if (key == QLatin1String("TryExec"))
+            tryExec = unescapedValue(value.trimmed());
+        else if (key == QLatin1String("Exec"))
+            exec = unescapedValue(value.trimmed());
     }
-    return AutostartEntry::Status::Enabled;
+    // The desktop skips an entry whose TryExec program is missing, and the
+    // entry holds a path that a move or reinstall leaves behind.
+    if (!hasMainGroup || (tryExec && !tryExec->isEmpty() && findProgram(*tryExec).isEmpty())
+        || !isSameFile(findProgram(execProgram(exec)), program))
+        return AutostartEntry::Status::NotRegistered;
+    return turnedOff ? AutostartEntry::Status::RequiresApproval : AutostartEntry::Status::Enabled;
 }
 
 AutostartEntry::AutostartEntry(QString appId, QString name, QString icon, QString program)
@@ -135,9 +231,9 @@ AutostartEntry::Status AutostartEntry::status() const
         return Status::NotFound;
     // As the desktop reads it: the user's entry overrides a system-wide one.
     if (std::optional<QString> own = readFile(filePath()))
-        return autostartStatus(own);
+        return autostartStatus(own, m_program);
     const std::optional<QString> system = systemEntryPath();
-    return autostartStatus(system ? readFile(*system) : std::nullopt);
+    return autostartStatus(system ? readFile(*system) : std::nullopt, m_program);
 }
 
 QString AutostartEntry::fileContents(bool hidden) const
@@ -155,7 +251,7 @@ QString AutostartEntry::fileContents(bool hidden) const
 std::optional<QString> AutostartEntry::registerEntry() const
 {
     if (status() == Status::NotFound)
-        return QStringLiteral("The program's own path could not be found.");
+        return QStringLiteral("The program's own path could not be found, or cannot be written into a login entry.");
     return write(fileContents());
 }
 
@@ -171,18 +267,7 @@ std::optional<QString> AutostartEntry::unregisterEntry() const
 
 std::optional<QString> AutostartEntry::write(const QString &contents) const
 {
-    const QString path = filePath();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("Could not create the folder %1.").arg(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
-    }
-    file.write(contents.toUtf8());
-    if (!file.commit())
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
-    return std::nullopt;
+    return writeAutostartFile(filePath(), contents);
 }
 
 std::optional<QString> AutostartEntry::systemEntryPath() const

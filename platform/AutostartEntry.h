@@ -52,8 +52,14 @@ QString desktopStringValue(const QString &value);
 // The value of an Exec key that starts `program` with `arguments`: each one
 // quoted by the Desktop Entry rules, the whole escaped as a string value.
 QString desktopExecValue(const QString &program, const QStringList &arguments = {});
-// The status an entry file gives: absent means NotRegistered; present, it is
-// Enabled unless it says Hidden=true or X-GNOME-Autostart-enabled=false.
-AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText);
+// The status an entry file gives for `program`, read as the desktop reads
+// it: absent, or one that would not start `program` (no [Desktop Entry]
+// group, a TryExec program that is not there, an Exec program that is not
+// `program`), means NotRegistered; otherwise it is Enabled unless it says
+// Hidden=true or X-GNOME-Autostart-enabled=false.
+AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText, const QString &program);
+// Writes an entry file, 0644 whatever the umask; the folders made for it are
+// the owner's alone. The failure's description, or none.
+std::optional<QString> writeAutostartFile(const QString &path, const QString &contents);
 
 } // namespace platform

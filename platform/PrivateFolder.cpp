@@ -30,9 +30,8 @@ bool makePrivate(const QString &path)
     return (info.st_mode & 07777) == ownerOnly || ::chmod(native.constData(), ownerOnly) == 0;
 }
 
-// Creates `path` and its missing parents for the owner alone, whatever the
-// umask (mkpath would give the parents its rights); parents that exist keep
-// theirs.
+} // namespace
+
 bool makePrivatePath(const QString &path)
 {
     const QFileInfo info(path);
@@ -45,8 +44,6 @@ bool makePrivatePath(const QString &path)
     const bool created = ::mkdir(QFile::encodeName(path).constData(), ownerOnly) == 0;
     return created ? makePrivate(path) : QFileInfo(path).isDir();
 }
-
-} // namespace
 
 std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, const QString &name)
 {

@@ -17,6 +17,11 @@ namespace platform {
 // created or made private.
 std::optional<QString> privateFolder(QStandardPaths::StandardLocation base, const QString &name);
 
+// Creates the folder `path` and its missing parents for the owner alone
+// (0700), whatever the umask; folders that exist keep their rights. False
+// when a folder is still missing.
+bool makePrivatePath(const QString &path);
+
 // Makes the file at `path` the owner's alone: created empty with mode 0600
 // when missing, narrowed to 0600 when it has other rights (a file found
 // with wider ones, written under a loose umask). False when that failed

@@ -14,6 +14,7 @@
 #include "Vandrel/main/WindowViews.h"
 #include "platform/BrowserOpener.h"
 #include "platform/IconTheme.h"
+#include "platform/ProgramPath.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -51,7 +52,8 @@ int endLaterStart(platform::HandOver result, const vandrel::LaunchRequest &reque
 
 int vandrelApplicationMain(int argc, char **argv)
 {
-    const vandrel::LaunchRequest request = vandrel::parseLaunchArguments(vandrel::programArguments(argc, argv));
+    const QStringList arguments = vandrel::programArguments(argc, argv);
+    const vandrel::LaunchRequest request = vandrel::parseLaunchArguments(arguments);
     if (!request.error.isEmpty()) {
         printLine(request.error);
         return 2;
@@ -64,6 +66,12 @@ int vandrelApplicationMain(int argc, char **argv)
         const platform::HandOver result = platform::handOverToRunningInstance(*socket, message);
         if (result != platform::HandOver::NoCopy)
             return endLaterStart(result, request);
+    }
+
+    // Qt would abort without a display; a running copy above needs none.
+    if (!platform::hasGraphicalSession(arguments)) {
+        printLine(vandrel::noGraphicalSessionLine());
+        return 1;
     }
 
     // Decoding the cache takes about as long as connecting to the display:

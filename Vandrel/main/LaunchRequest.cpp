@@ -47,6 +47,33 @@ bool isHeadlessCommand(const QStringList &arguments)
         && (arguments.first() == QLatin1String("intent") || arguments.first() == QLatin1String("ask"));
 }
 
+bool asksForHelp(const QStringList &arguments)
+{
+    return arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
+}
+
+QString launchHelpText()
+{
+    return QStringLiteral(
+        "Usage: vandrel [--background] [quorlet://event?id=ID]\n"
+        "       vandrel intent NAME [OPTIONS]\n"
+        "       vandrel ask \"QUESTION\" [OPTIONS]\n"
+        "\n"
+        "Vandrel shows your timetable from Google Calendar and Google Tasks.\n"
+        "\n"
+        "  vandrel                       opens the window, or brings the running one forward\n"
+        "  --background                  starts with the tray item only (the start at login)\n"
+        "  quorlet://event?id=ID         opens the window on that item\n"
+        "  intent, ask                   answer from the cached timetable without a window;\n"
+        "                                see vandrel intent --help\n"
+        "  -h, --help                    prints this text\n");
+}
+
+QString noGraphicalSessionLine()
+{
+    return QStringLiteral("vandrel: the window needs a graphical session (no DISPLAY or WAYLAND_DISPLAY is set)");
+}
+
 bool isItemLink(const QUrl &link)
 {
     const QString text = link.toString(QUrl::FullyEncoded);

@@ -34,6 +34,16 @@ QStringList programArguments(int argc, char **argv);
 // which never reaches a window.
 bool isHeadlessCommand(const QStringList &arguments);
 
+// Whether the arguments ask for the help text (`--help` or `-h`), which is
+// printed in place of any window.
+bool asksForHelp(const QStringList &arguments);
+
+// What the program accepts, for `--help`.
+QString launchHelpText();
+
+// The one line a window start prints, and ends on, without a display.
+QString noGraphicalSessionLine();
+
 // The longest link a start takes, in bytes as encoded: with "open " before
 // it, the longest line the running copy takes.
 extern const qsizetype maxLinkSize;

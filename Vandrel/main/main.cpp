@@ -4,9 +4,7 @@
 #include "Vandrel/intents/IntentCommand.h"
 #include "Vandrel/main/ApplicationMain.h"
 #include "Vandrel/main/LaunchRequest.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/ProgramPath.h"
 
 #include <cstdio>
 
@@ -14,16 +12,11 @@
 
 namespace {
 
-// Beside the program, at the same relative place in the build tree as once installed.
-QString applicationModulePath()
-{
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(program).absolutePath() + QStringLiteral("/" VANDREL_APP_MODULE);
-}
-
+// Beside the program, at the same relative place in the build tree as once
+// installed. The folder's name stays in bytes: it need not be text.
 int runApplication(int argc, char **argv)
 {
-    const QByteArray path = QFile::encodeName(applicationModulePath());
+    const QByteArray path = platform::besideProgram(platform::runningProgramFile(), VANDREL_APP_MODULE);
     void *module = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = module ? reinterpret_cast<decltype(&vandrelApplicationMain)>(dlsym(module, vandrelApplicationEntry))
                               : nullptr;
@@ -41,5 +34,9 @@ int main(int argc, char **argv)
     const QStringList arguments = vandrel::programArguments(argc, argv);
     if (vandrel::isHeadlessCommand(arguments))
         return vandrel::intents::runCommand(arguments);
+    if (vandrel::asksForHelp(arguments)) {
+        std::fputs(vandrel::launchHelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     return runApplication(argc, argv);
 }

@@ -3,7 +3,9 @@
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
 
-#include <QCoreApplication>
+#include "platform/ProgramPath.h"
+
+#include <QDebug>
 
 namespace vandrel::settings {
 
@@ -30,7 +32,11 @@ void LaunchAtLogin::set(bool on)
 platform::AutostartEntry applicationAutostartEntry()
 {
     const QString appId = QString::fromLatin1(build::appId);
-    return platform::AutostartEntry(appId, appDisplayName(), appId, QCoreApplication::applicationFilePath());
+    const QByteArray file = platform::runningProgramFile();
+    const std::optional<QString> program = platform::pathAsText(file);
+    if (!program)
+        qWarning().noquote() << "No login entry can name this program: its path is not valid text:" << file.toPercentEncoding("/");
+    return platform::AutostartEntry(appId, appDisplayName(), appId, program.value_or(QString()));
 }
 
 } // namespace vandrel::settings

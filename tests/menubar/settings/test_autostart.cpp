@@ -4,6 +4,7 @@
 #include "Tessaly/core/WidgetAutostart.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "platform/AutostartEntry.h"
+#include "platform/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using platform::AutostartEntry;
 using Status = AutostartEntry::Status;
@@ -27,6 +30,22 @@ QString readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A program file that can be run, with its folders.
+void makeProgram(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("#!/bin/sh\n");
+    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 void writeAll(const QString &path, const QString &text)
@@ -156,8 +175,9 @@ ReadEntry readEntry(const QString &text)
     return entry;
 }
 
-// What the file held before a flip of the switch.
-enum class Before { NoFile, Enabled, Hidden, GnomeOff };
+// What the file held before a flip of the switch. The last three cannot start
+// this program: the desktop skips them.
+enum class Before { NoFile, Enabled, Hidden, GnomeOff, NoGroup, MissingTryExec, Moved };
 
 // One configuration folder's entry, for the table of where the status comes from.
 enum class Entry { None, Starts, Hidden };
@@ -173,7 +193,10 @@ class TestAutostart : public QObject
 
     std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<QTemporaryDir> m_system;
+    // Real programs: an entry starts only a program that is there.
+    QTemporaryDir m_programs;
     QString m_program;
+    QString m_movedFrom; // where the program was before a move; nothing is there
 
     AutostartEntry entry(const QString &program) const { return AutostartEntry(appId, QStringLiteral("Vandrel"), appId, program); }
     QString entryPath() const { return m_config->filePath(QStringLiteral("autostart/") + appId + QStringLiteral(".desktop")); }
@@ -185,7 +208,7 @@ class TestAutostart : public QObject
 
     void place(const QString &path, Entry state) const
     {
-        const QString text = entry(QStringLiteral("/usr/bin/vandrel")).fileContents(state == Entry::Hidden);
+        const QString text = entry(m_program).fileContents(state == Entry::Hidden);
         if (state != Entry::None)
             writeAll(path, text);
     }
@@ -200,10 +223,22 @@ class TestAutostart : public QObject
         case Before::Enabled: writeAll(entryPath(), body); break;
         case Before::Hidden: writeAll(entryPath(), body + QStringLiteral("Hidden=true\n")); break;
         case Before::GnomeOff: writeAll(entryPath(), body + QStringLiteral("X-GNOME-Autostart-enabled=false\n")); break;
+        case Before::NoGroup: writeAll(entryPath(), body.mid(body.indexOf(u'\n') + 1)); break;
+        case Before::MissingTryExec:
+            writeAll(entryPath(), body + QStringLiteral("TryExec=") + m_movedFrom + QLatin1Char('\n'));
+            break;
+        case Before::Moved: writeAll(entryPath(), entry(m_movedFrom).fileContents() + marker); break;
         }
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_program = m_programs.filePath(QStringLiteral("bin/vandrel"));
+        makeProgram(m_program);
+        m_movedFrom = m_programs.filePath(QStringLiteral("old/bin/vandrel"));
+    }
+
     void init()
     {
         m_config = std::make_unique<QTemporaryDir>();
@@ -211,7 +246,6 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
         qputenv("XDG_CONFIG_DIRS", (m_system->filePath(QStringLiteral("dir0")) + QLatin1Char(':')
                                     + m_system->filePath(QStringLiteral("dir1"))).toUtf8());
-        m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/vandrel");
     }
 
     void execArgument_data()
@@ -302,11 +336,13 @@ private Q_SLOTS:
         QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
     }
 
+    // An entry as the desktop reads it: only one that would start this
+    // program counts. "%1" stands for the program's path.
     void status_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Status>("status");
-        const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nExec=/usr/bin/vandrel --background\n");
+        const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nExec=%1 --background\n");
         QTest::newRow("no file") << QString() << Status::NotRegistered;
         QTest::newRow("plain") << head << Status::Enabled;
         QTest::newRow("hidden") << head + "Hidden=true\n" << Status::RequiresApproval;
@@ -315,13 +351,30 @@ private Q_SLOTS:
         QTest::newRow("gnome on") << head + "X-GNOME-Autostart-enabled=true\n" << Status::Enabled;
         QTest::newRow("spaces around") << head + "Hidden = true \n" << Status::RequiresApproval;
         QTest::newRow("hidden in an action group") << head + "[Desktop Action x]\nHidden=true\n" << Status::Enabled;
+        QTest::newRow("no group") << "Type=Application\nExec=%1 --background\n" << Status::NotRegistered;
+        QTest::newRow("only another group") << "[Desktop Action x]\nExec=%1 --background\n" << Status::NotRegistered;
+        QTest::newRow("Exec in another group") << "[Desktop Entry]\nType=Application\n[Desktop Action x]\nExec=%1\n"
+                                               << Status::NotRegistered;
+        QTest::newRow("no Exec") << "[Desktop Entry]\nType=Application\n" << Status::NotRegistered;
+        QTest::newRow("TryExec present") << head + "TryExec=%1\n" << Status::Enabled;
+        QTest::newRow("TryExec found through PATH") << head + "TryExec=sh\n" << Status::Enabled;
+        QTest::newRow("TryExec missing") << head + "TryExec=/nonexistent/vandrel\n" << Status::NotRegistered;
+        QTest::newRow("TryExec not in PATH") << head + "TryExec=no-such-program-here\n" << Status::NotRegistered;
+        QTest::newRow("Exec program missing") << "[Desktop Entry]\nExec=/nonexistent/vandrel --background\n"
+                                              << Status::NotRegistered;
+        QTest::newRow("Exec another program") << "[Desktop Entry]\nExec=/bin/sh --background\n" << Status::NotRegistered;
+        QTest::newRow("Exec relative") << "[Desktop Entry]\nExec=bin/vandrel --background\n" << Status::NotRegistered;
+        QTest::newRow("Exec quoted") << "[Desktop Entry]\nExec=\"%1\" --background\n" << Status::Enabled;
+        QTest::newRow("hidden and missing") << "[Desktop Entry]\nExec=/nonexistent/vandrel\nHidden=true\n"
+                                            << Status::NotRegistered;
     }
 
     void status()
     {
         QFETCH(QString, text);
         QFETCH(Status, status);
-        QCOMPARE(platform::autostartStatus(text.isNull() ? std::nullopt : std::optional<QString>(text)), status);
+        const std::optional<QString> file = text.isNull() ? std::nullopt : std::optional<QString>(text.arg(m_program));
+        QCOMPARE(platform::autostartStatus(file, m_program), status);
     }
 
     // The switch reads the entry the desktop goes by: the user's wins, else
@@ -391,6 +444,11 @@ private Q_SLOTS:
         QTest::newRow("off with only a system entry hides") << Before::NoFile << false << true << false << true << false;
         QTest::newRow("on over a system entry, user hidden")
             << Before::Hidden << true << true << false << true << true;
+        QTest::newRow("on without a group rewrites") << Before::NoGroup << true << false << false << true << true;
+        QTest::newRow("on with TryExec missing rewrites") << Before::MissingTryExec << true << false << false << true << true;
+        QTest::newRow("on after a move rewrites") << Before::Moved << true << false << false << true << true;
+        QTest::newRow("off without a group calls nothing") << Before::NoGroup << false << false << true << true << false;
+        QTest::newRow("off after a move calls nothing") << Before::Moved << false << false << true << true << false;
     }
 
     void set()
@@ -407,6 +465,7 @@ private Q_SLOTS:
         const QString prepared = readAll(entryPath());
 
         LaunchAtLogin login(entry(m_program));
+        QCOMPARE(login.enabled(), before == Before::Enabled || (before == Before::NoFile && systemEntry));
         login.set(on);
 
         QCOMPARE(login.error(), std::nullopt);
@@ -418,6 +477,8 @@ private Q_SLOTS:
             QVERIFY(!readAll(entryPath()).contains(QLatin1String("X-Test-Marker")));
         if (systemEntry)
             QCOMPARE(readAll(entryPath()).contains(QLatin1String("\nHidden=true\n")), !enabled);
+        if (enabled && fileExists)
+            QCOMPARE(readEntry(readAll(entryPath())).exec.value(0), m_program);
     }
 
     void setWithoutProgram()
@@ -452,13 +513,14 @@ private Q_SLOTS:
     void writtenEntryIsValid_data()
     {
         QTest::addColumn<QString>("program");
-        QTest::newRow("build") << m_program;
-        QTest::newRow("quoted") << QStringLiteral("/opt/My \"Apps\" 100%/a\\b/vandrel");
+        QTest::newRow("plain") << m_program;
+        QTest::newRow("quoted") << m_programs.filePath(QStringLiteral("My \"Apps\" 100%/a\\b/vandrel"));
     }
 
     void writtenEntryIsValid()
     {
         QFETCH(QString, program);
+        makeProgram(program);
         LaunchAtLogin login(entry(program));
         login.set(true);
         QVERIFY(login.enabled());
@@ -480,6 +542,96 @@ private Q_SLOTS:
         login.set(false);
         QVERIFY(!QFile::exists(entryPath()));
         QVERIFY(!login.enabled());
+    }
+
+    // Whoever may change an entry chooses what runs at login: under a loose
+    // umask the folder we make is the owner's alone and the entry 0644, for
+    // both programs' entries; a folder that was there keeps its rights.
+    void permissionsUnderLooseUmask_data()
+    {
+        QTest::addColumn<bool>("widget");
+        QTest::addColumn<int>("folderBefore"); // 0: none, not even the configuration folder
+        QTest::addColumn<int>("entryBefore");  // 0: none
+        QTest::addColumn<int>("folderAfter");
+        QTest::newRow("application, fresh") << false << 0 << 0 << 0700;
+        QTest::newRow("widget, fresh") << true << 0 << 0 << 0700;
+        QTest::newRow("application, folder kept") << false << 0755 << 0 << 0755;
+        QTest::newRow("widget, folder kept") << true << 0755 << 0 << 0755;
+        QTest::newRow("application, open entry narrowed") << false << 0755 << 0666 << 0755;
+        QTest::newRow("widget, open entry narrowed") << true << 0755 << 0666 << 0755;
+    }
+
+    void permissionsUnderLooseUmask()
+    {
+        QFETCH(bool, widget);
+        QFETCH(int, folderBefore);
+        QFETCH(int, entryBefore);
+        QFETCH(int, folderAfter);
+        const QString config = m_config->filePath(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        const QString folder = config + QStringLiteral("/autostart");
+        const QString path = widget ? tessaly::widgetAutostartPath() : entry(m_program).filePath();
+        QCOMPARE(QFileInfo(path).absolutePath(), folder);
+        if (folderBefore) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderBefore)), 0);
+        }
+        if (entryBefore) {
+            writeAll(path, QStringLiteral("[Desktop Entry]\nExec=/bin/sh\n"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(entryBefore)), 0);
+        }
+
+        const mode_t umaskBefore = ::umask(0);
+        const std::optional<QString> error = widget
+            ? platform::writeAutostartFile(path, tessaly::widgetAutostartText(m_program))
+            : entry(m_program).registerEntry();
+        ::umask(umaskBefore);
+
+        QCOMPARE(error, std::nullopt);
+        QCOMPARE(modeOf(folder), folderAfter);
+        QCOMPARE(modeOf(path), 0644);
+        if (!folderBefore)
+            QCOMPARE(modeOf(config), 0700);
+    }
+
+    // A program file's path as the file system names it: only bytes that
+    // read back the same may be written into an entry.
+    void pathAsText_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("isText");
+        QTest::newRow("ascii") << QByteArray("/usr/bin/vandrel") << true;
+        QTest::newRow("utf-8") << QByteArray("/opt/caf\xc3\xa9/bin/vandrel") << true;
+        QTest::newRow("latin-1 byte") << QByteArray("/opt/caf\xe9/bin/vandrel") << false;
+        QTest::newRow("invalid byte") << QByteArray("/opt/\xff/bin/vandrel") << false;
+        QTest::newRow("cut sequence") << QByteArray("/opt/\xc3/bin/vandrel") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void pathAsText()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, isText);
+        const std::optional<QString> text = platform::pathAsText(path);
+        QCOMPARE(text.has_value(), isText);
+        if (text)
+            QCOMPARE(QFile::encodeName(*text), path);
+    }
+
+    void besideProgram_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("module");
+        QTest::newRow("plain") << QByteArray("/usr/bin/vandrel") << QByteArray("/usr/bin/../lib/vandrel/vandrel-app.so");
+        QTest::newRow("not text") << QByteArray("/opt/\xff/bin/vandrel")
+                                  << QByteArray("/opt/\xff/bin/../lib/vandrel/vandrel-app.so");
+    }
+
+    void besideProgram()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, module);
+        QCOMPARE(platform::besideProgram(program, "../lib/vandrel/vandrel-app.so"), module);
     }
 };
 

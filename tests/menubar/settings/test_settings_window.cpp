@@ -89,11 +89,24 @@ class TestSettingsWindow : public QObject
     settingstest::TempHome m_home;
     platform::MemorySecretStore m_store;
 
+    // A program that is there: a login entry starts only such a one.
+    QString programPath() const
+    {
+        const QString path = m_home.path(QStringLiteral("bin/vandrel"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile program(path);
+        if (!program.exists() && program.open(QIODevice::WriteOnly)) {
+            program.write("#!/bin/sh\n");
+            program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        }
+        return path;
+    }
+
     SettingsWindow *openSettings(const SettingsWindow::Options &options = {})
     {
         SettingsWindow::Options withDefaults = options;
         if (!withDefaults.loginItem)
-            withDefaults.loginItem = entryIn(m_home.path(QStringLiteral("bin/vandrel")));
+            withDefaults.loginItem = entryIn(programPath());
         auto *window = new SettingsWindow(withDefaults);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
@@ -349,13 +362,13 @@ private Q_SLOTS:
         QVERIFY(sharedDefaults()->setValue(SharedKey::localCalendarRoot, tree.root()));
         AppleCalendarService::saveAccess(AppleCalendarService::Access::Granted);
         AppleCalendarService::saveSelectedIDs({QStringLiteral("work/outlook")});
-        // Started at login by a system-wide entry alone: the switch shows on.
+        // Started at login by a system-wide entry for this program alone: the switch shows on.
         const QString system = m_home.path(QStringLiteral("system"));
         QVERIFY(QDir().mkpath(system + QStringLiteral("/autostart")));
         QFile systemEntry(system + QStringLiteral("/autostart/") + QString::fromLatin1(build::appId)
                           + QStringLiteral(".desktop"));
         QVERIFY(systemEntry.open(QIODevice::WriteOnly));
-        systemEntry.write(entryIn(QStringLiteral("/usr/bin/vandrel")).fileContents().toUtf8());
+        systemEntry.write(entryIn(programPath()).fileContents().toUtf8());
         systemEntry.close();
         qputenv("XDG_CONFIG_DIRS", system.toUtf8());
         const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
