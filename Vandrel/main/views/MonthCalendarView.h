@@ -75,6 +75,7 @@ public:
     MonthGrid *grid() const;
     PageSlider *slider() const { return m_slider; }
     EventListView *dayList() const { return m_list; }
+    QLabel *dayHeadingLabel() const { return m_heading; }
 
 signals:
     // An item was opened: a row of the day list or a task inside one.

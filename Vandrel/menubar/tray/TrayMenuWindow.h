@@ -45,6 +45,8 @@ public:
 
     QToolButton *refreshButton() const { return m_refresh; }
     QToolButton *settingsButton() const { return m_settings; }
+    QToolButton *openButton() const { return m_open; }
+    QToolButton *quitButton() const { return m_quit; }
     QLabel *headerLabel() const { return m_header; }
     // The countdown labels of the rows, top to bottom.
     QList<QLabel *> countdownLabels() const { return m_countdowns; }
