@@ -98,7 +98,7 @@ int printList()
 int printTimeline(const Options &options)
 {
     const Provider provider;
-    const QDateTime now = options.now.value_or(QDateTime::currentDateTime()).toTimeZone(provider.zone());
+    const QDateTime now = options.now.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(provider.zone());
     const Timeline timeline = buildTimeline(options.families.first(), now, provider.zone());
     QTextStream out(stdout);
     for (const CalendarEntry &entry : timeline.entries)
@@ -110,7 +110,7 @@ int printTimeline(const Options &options)
 
 int render(const Options &options)
 {
-    const QDateTime now = options.now.value_or(QDateTime::currentDateTime());
+    const QDateTime now = options.now.value_or(QDateTime::currentDateTimeUtc());
     const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
     // The live timers count from the same moment as the entry.
     const QPixmap image = renderFamily(options.families.first(),

@@ -101,6 +101,26 @@ std::optional<JsonSettings> JsonSettings::open(const QString &folder, const QStr
     return settings;
 }
 
+bool JsonSettings::isDamaged(const QString &folder, const QString &fileName)
+{
+    return QFileInfo(folder).isDir() && !readObject(QDir(folder).filePath(fileName));
+}
+
+std::optional<QString> JsonSettings::moveDamagedAside(const QString &folder, const QString &fileName,
+                                                      const QString &asideName)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    // Under the writers' lock, so that a file another process has just
+    // written afresh is never the one moved.
+    const std::unique_ptr<QLockFile> lock = lockPrivately(path + QStringLiteral(".lock"), lockTimeout.load());
+    if (!lock || !isDamaged(folder, fileName))
+        return std::nullopt;
+    const QString aside = QDir(folder).filePath(asideName);
+    if (!QFile::rename(path, aside))
+        return std::nullopt;
+    return aside;
+}
+
 QJsonValue JsonSettings::value(const QString &key) const
 {
     return values().value(key);

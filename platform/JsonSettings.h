@@ -23,6 +23,15 @@ public:
     // object of at most maxFileBytes.
     static std::optional<JsonSettings> open(const QString &folder, const QString &fileName);
 
+    // Whether `<folder>/<fileName>` is there but cannot be opened as the store
+    // (open() gives none): unreadable, too large or not a JSON object.
+    static bool isDamaged(const QString &folder, const QString &fileName);
+    // Moves a damaged store's file, whole and unread, to `<folder>/<asideName>`,
+    // never over a file there, so that the store opens empty. Says where it
+    // went; absent when the file is not damaged or could not be moved.
+    static std::optional<QString> moveDamagedAside(const QString &folder, const QString &fileName,
+                                                   const QString &asideName);
+
     // Settings are small; a larger file reads as a damaged one.
     static constexpr qint64 maxFileBytes = 1024 * 1024;
 

@@ -41,7 +41,7 @@ QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
 
 Provider::Provider(std::chrono::milliseconds raceLimit, Clock clock, std::optional<QTimeZone> zone)
     : m_raceLimit(raceLimit)
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_zone(zone.value_or(systemZone()))
     , m_race(std::make_shared<SyncRace>())
 {

@@ -59,7 +59,7 @@ QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zon
 
 QList<CalendarEvent> loadWidgetEvents()
 {
-    return loadWidgetEvents(QDateTime::currentDateTime(), systemZone());
+    return loadWidgetEvents(QDateTime::currentDateTimeUtc(), systemZone());
 }
 
 QList<CalendarEvent> eventsWithin(const QList<CalendarEvent> &events, int days, const QDateTime &now,

@@ -23,7 +23,7 @@ QRectF textRect(const QFontMetricsF &metrics, const QString &text, const QRectF 
 } // namespace
 
 FamilyView::FamilyView(WidgetFamily family, QWidget *parent)
-    : QWidget(parent), m_family(family), m_clock([] { return QDateTime::currentDateTime(); })
+    : QWidget(parent), m_family(family), m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);

@@ -25,19 +25,37 @@ std::optional<QString> appDataFolder()
     return platform::privateFolder(QStandardPaths::GenericDataLocation, QString::fromLatin1(build::appId));
 }
 
-std::optional<platform::JsonSettings> openKeyValueFile()
+// The name under which something damaged called `name` is kept aside.
+QString damagedName(const QString &name)
 {
-    const auto folder = appDataFolder();
-    if (!folder)
-        return std::nullopt;
-    return platform::JsonSettings::open(*folder, keyValueFileName);
+    return name + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// Says where a damaged list was kept, or that it stays.
+bool saidKeptAside(const std::optional<QString> &kept)
+{
+    if (!kept) {
+        qWarning("CourseStore: the unreadable courses.v1 could not be kept aside; it stays");
+        return false;
+    }
+    qWarning().noquote() << "CourseStore: the unreadable courses.v1 is kept as" << *kept;
+    return true;
 }
 
 } // namespace
 
+std::optional<platform::JsonSettings> SettingsKeyValueStore::open() const
+{
+    const std::optional<QString> folder = m_folder();
+    if (!folder)
+        return std::nullopt;
+    return platform::JsonSettings::open(*folder, m_fileName);
+}
+
 std::optional<QByteArray> SettingsKeyValueStore::data(const QString &key) const
 {
-    const auto settings = m_open();
+    const auto settings = open();
     if (!settings)
         return std::nullopt;
     const QJsonValue value = settings->value(key);
@@ -48,13 +66,13 @@ std::optional<QByteArray> SettingsKeyValueStore::data(const QString &key) const
 
 bool SettingsKeyValueStore::setData(const QString &key, const QByteArray &data)
 {
-    auto settings = m_open();
+    auto settings = open();
     return settings && settings->setValue(key, QString::fromUtf8(data));
 }
 
 std::optional<QString> SettingsKeyValueStore::keepAside(const QString &name, const QByteArray &data)
 {
-    const auto settings = m_open();
+    const auto settings = open();
     if (!settings)
         return std::nullopt;
     QFile file(QFileInfo(settings->filePath()).dir().filePath(name));
@@ -64,6 +82,20 @@ std::optional<QString> SettingsKeyValueStore::keepAside(const QString &name, con
         return file.fileName();
     file.remove();
     return std::nullopt;
+}
+
+bool SettingsKeyValueStore::isReadable() const
+{
+    const std::optional<QString> folder = m_folder();
+    return !folder || !platform::JsonSettings::isDamaged(*folder, m_fileName);
+}
+
+std::optional<QString> SettingsKeyValueStore::setAside()
+{
+    const std::optional<QString> folder = m_folder();
+    if (!folder)
+        return std::nullopt;
+    return platform::JsonSettings::moveDamagedAside(*folder, m_fileName, damagedName(m_fileName));
 }
 
 CourseStore::CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::function<QList<CalendarEvent>()> readCache,
@@ -79,8 +111,8 @@ CourseStore::CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::functi
 
 CourseStore &CourseStore::shared()
 {
-    static SettingsKeyValueStore cloud(openKeyValueFile);
-    static SettingsKeyValueStore local(standardDefaults);
+    static SettingsKeyValueStore cloud(appDataFolder, keyValueFileName);
+    static SettingsKeyValueStore local(standardFolder, settingsFileName);
     static CourseStore store(cloud, local, EventStore::load, keyValueFilePath().value_or(QString()));
     return store;
 }
@@ -98,7 +130,8 @@ void CourseStore::load()
     const std::optional<QByteArray> cloud = m_cloud.data(storageKey);
     const std::optional<QByteArray> local = m_local.data(storageKey);
     m_cloudSeen = cloud;
-    if (!cloud && !local)
+    const bool damagedStore = !m_cloud.isReadable() || !m_local.isReadable();
+    if (!cloud && !local && !damagedStore)
         return;
     // Either store's copy serves when the other's cannot be read.
     for (const auto &candidate : {cloud, local}) {
@@ -108,6 +141,7 @@ void CourseStore::load()
             setCourses(std::move(*courses));
             m_stored = true;
             setUnreadable(false);
+            setSaveFailed(false);
             if (local != candidate)
                 replaceIn(m_local, *candidate);
             return;
@@ -120,7 +154,8 @@ void CourseStore::load()
 void CourseStore::seedFromCache()
 {
     // A stored list, even an unreadable one, is never replaced by a proposal.
-    if (m_stored || m_cloud.data(storageKey) || m_local.data(storageKey))
+    if (m_stored || m_cloud.data(storageKey) || m_local.data(storageKey) || !m_cloud.isReadable()
+        || !m_local.isReadable())
         return;
     QList<Course> derived = deriveCourses(m_readCache());
     if (derived.isEmpty())
@@ -140,23 +175,38 @@ void CourseStore::write(QList<Course> sorted)
     const QByteArray data = encodeCourses(m_courses);
     m_cloudSeen = replaceIn(m_cloud, data) ? std::optional(data) : m_cloud.data(storageKey);
     replaceIn(m_local, data);
-    m_stored = true;
+    // Saved only when the next load reads this very list: a cloud copy left
+    // in place would win over a local one just written.
+    const bool saved = readableList() == data;
+    if (saved) {
+        m_stored = true;
+        setUnreadable(false);
+    } else {
+        qWarning("CourseStore: courses.v1 could not be saved");
+    }
+    setSaveFailed(!saved);
 }
 
 bool CourseStore::replaceIn(KeyValueStore &store, const QByteArray &data)
 {
-    const std::optional<QByteArray> old = store.data(storageKey);
-    if (old && !decodeCourses(*old)) {
-        const QString name = storageKey + QStringLiteral(".damaged-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        const std::optional<QString> kept = store.keepAside(name, *old);
-        if (!kept) {
-            qWarning("CourseStore: the unreadable courses.v1 could not be kept aside; it stays");
+    if (!store.isReadable()) {
+        if (!saidKeptAside(store.setAside()))
             return false;
-        }
-        qWarning().noquote() << "CourseStore: the unreadable courses.v1 is kept as" << *kept;
+    } else if (const std::optional<QByteArray> old = store.data(storageKey); old && !decodeCourses(*old)) {
+        if (!saidKeptAside(store.keepAside(damagedName(storageKey), *old)))
+            return false;
     }
     return store.setData(storageKey, data);
+}
+
+std::optional<QByteArray> CourseStore::readableList() const
+{
+    for (const KeyValueStore *store : {&m_cloud, &m_local}) {
+        const std::optional<QByteArray> data = store->data(storageKey);
+        if (data && decodeCourses(*data))
+            return data;
+    }
+    return std::nullopt;
 }
 
 void CourseStore::upsert(const Course &course)
@@ -191,6 +241,14 @@ void CourseStore::setUnreadable(bool unreadable)
         return;
     m_unreadable = unreadable;
     Q_EMIT unreadableChanged();
+}
+
+void CourseStore::setSaveFailed(bool failed)
+{
+    if (failed == m_saveFailed)
+        return;
+    m_saveFailed = failed;
+    Q_EMIT saveFailedChanged();
 }
 
 void CourseStore::watch(const QString &file)

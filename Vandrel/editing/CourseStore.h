@@ -23,28 +23,42 @@ public:
     // kind than data is present but reads as empty data.
     virtual std::optional<QByteArray> data(const QString &key) const = 0;
     virtual bool setData(const QString &key, const QByteArray &data) = 0;
+    // Whether the store can be read as a whole. One that cannot holds no
+    // value that can be read and takes none until it is set aside.
+    virtual bool isReadable() const = 0;
+    // Moves an unreadable store's whole content aside, beside it, so that the
+    // next value set starts it afresh. Says where it is kept; absent when it
+    // could not be kept.
+    virtual std::optional<QString> setAside() = 0;
     // Keeps `data` as `name` beside the store, apart from its values, never
     // replacing anything kept before. Says where it is kept; absent when it
     // could not be kept.
     virtual std::optional<QString> keepAside(const QString &name, const QByteArray &data) = 0;
 };
 
-// A key-value store kept in a settings file (the text of a value stored as a
-// JSON string), opened afresh for each access.
+// A key-value store kept in the settings file `fileName` of a folder (the
+// text of a value stored as a JSON string), opened afresh for each access.
 class SettingsKeyValueStore : public KeyValueStore
 {
 public:
-    explicit SettingsKeyValueStore(std::function<std::optional<platform::JsonSettings>()> open)
-        : m_open(std::move(open))
+    // `folder` gives the folder, absent when there is none.
+    SettingsKeyValueStore(std::function<std::optional<QString>()> folder, QString fileName)
+        : m_folder(std::move(folder)), m_fileName(std::move(fileName))
     {
     }
     std::optional<QByteArray> data(const QString &key) const override;
     bool setData(const QString &key, const QByteArray &data) override;
     // A file of that name, the owner's alone, in the settings file's folder.
     std::optional<QString> keepAside(const QString &name, const QByteArray &data) override;
+    bool isReadable() const override;
+    // The settings file moves, unread, to "<its name>.damaged-<time>".
+    std::optional<QString> setAside() override;
 
 private:
-    std::function<std::optional<platform::JsonSettings>()> m_open;
+    std::optional<platform::JsonSettings> open() const;
+
+    std::function<std::optional<QString>()> m_folder;
+    QString m_fileName;
 };
 
 // The student's course list, held in memory and written, as the same bytes,
@@ -52,7 +66,8 @@ private:
 // when both hold a list, and the application's standard settings. While
 // neither store holds a list, the cached classes propose one. A stored list
 // that cannot be read is kept aside as "courses.v1.damaged-<time>" beside
-// its store before a save replaces it.
+// its store before a save replaces it; a store that cannot be read at all
+// counts as one holding such a list, and is set aside whole.
 class CourseStore : public QObject
 {
     Q_OBJECT
@@ -75,8 +90,10 @@ public:
     const QList<Course> &courses() const { return m_courses; }
     bool stored() const { return m_stored; }
     // Whether the last load found a stored list in neither store readable;
-    // it stays so, after a save too, until a load reads one.
+    // it stays so until a load reads one or a save replaces it.
     bool unreadable() const { return m_unreadable; }
+    // Whether the last save failed: the list shown is not the stored one.
+    bool saveFailed() const { return m_saveFailed; }
 
     void load();
     void seedFromCache();
@@ -89,10 +106,14 @@ public:
 Q_SIGNALS:
     void coursesChanged();
     void unreadableChanged();
+    void saveFailedChanged();
 
 private:
     void setCourses(QList<Course> courses);
     void setUnreadable(bool unreadable);
+    void setSaveFailed(bool failed);
+    // The bytes of the list a load would use: the first store's that decode.
+    std::optional<QByteArray> readableList() const;
     // Sorts by code, publishes and writes the same bytes to both stores.
     void write(QList<Course> courses);
     // Writes `data` to one store, first keeping aside a list there that
@@ -107,6 +128,7 @@ private:
     QList<Course> m_courses;
     bool m_stored = false;
     bool m_unreadable = false;
+    bool m_saveFailed = false;
     // What the cloud store held after our last read or write, to tell our
     // own changes of its file from other processes'.
     std::optional<QByteArray> m_cloudSeen;

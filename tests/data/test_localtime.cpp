@@ -1,3 +1,6 @@
+#include "common/ZoneScope.h"
+
+#include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/EventCache.h"
 
@@ -90,6 +93,42 @@ private Q_SLOTS:
         QFETCH(bool, stale);
         const QDateTime now(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
         QCOMPARE(EventStore::isCacheStale(now.addSecs(-age), now), stale);
+    }
+
+    // The one zone every program reads days in: TZ as the zone database
+    // names it, else UTC when it reads as no zone or as an offset no zone has.
+    void systemZoneFromTz_data()
+    {
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<QByteArray>("zoneId");
+        QTest::addColumn<int>("offset"); // on 2026-01-15 at noon UTC
+        QTest::newRow("a name") << QByteArray("Europe/Berlin") << QByteArray("Europe/Berlin") << 3600;
+        QTest::newRow("a name after a colon") << QByteArray(":Europe/Berlin") << QByteArray("Europe/Berlin") << 3600;
+        QTest::newRow("a path") << QByteArray(":/usr/share/zoneinfo/America/New_York")
+                                << QByteArray("America/New_York") << -18000;
+        QTest::newRow("UTC") << QByteArray("UTC") << QByteArray("UTC") << 0;
+        QTest::newRow("a rule with a sane offset") << QByteArray("EST5EDT") << QByteArray("EST5EDT") << -18000;
+        QTest::newRow("signs and minutes out of place") << QByteArray("XYZ+-19:-46") << QByteArray("UTC") << 0;
+        QTest::newRow("an offset of 99 hours") << QByteArray("ABC+99") << QByteArray("UTC") << 0;
+        QTest::newRow("an offset of 15 hours") << QByteArray("ABC-15") << QByteArray("UTC") << 0;
+        QTest::newRow("garbage") << QByteArray("%%not a zone%%") << QByteArray("UTC") << 0;
+        QTest::newRow("a missing file") << QByteArray(":/nowhere/zone") << QByteArray("UTC") << 0;
+    }
+
+    void systemZoneFromTz()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(QByteArray, zoneId);
+        QFETCH(int, offset);
+        const ZoneScope scope(tz);
+        const QTimeZone zone = systemZone();
+        QVERIFY(zone.isValid());
+        QCOMPARE(zone.id(), zoneId);
+        const QDateTime noon(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
+        QCOMPARE(zone.offsetFromUtc(noon), offset);
+        // The day and the start of the day follow the same zone.
+        QCOMPARE(startOfLocalDay(noon).toUTC(), QDateTime(QDate(2026, 1, 15), QTime(0, 0), Qt::UTC).addSecs(-offset));
+        QCOMPARE(LocalDays().dateOf(noon), QDate(2026, 1, 15));
     }
 
     void missingCacheIsStale()

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -306,8 +308,9 @@ private Q_SLOTS:
         }
         QCOMPARE(m_cloud.values.value(key), encodeCourses(store->courses()));
         QCOMPARE(m_local.values.value(key), m_cloud.values.value(key));
-        // What Settings says stays for this run: the saved list was not shown.
-        QCOMPARE(store->unreadable(), unreadable);
+        // The saved list is replaced: nothing unreadable is left to say.
+        QVERIFY(!store->unreadable());
+        QVERIFY(!store->saveFailed());
         QVERIFY(!open()->unreadable());
     }
 
@@ -331,7 +334,7 @@ private Q_SLOTS:
     void keptAsideBesideTheSettingsFile()
     {
         QTemporaryDir dir;
-        SettingsKeyValueStore cloud([&dir] { return platform::JsonSettings::open(dir.path(), "keyvalue.json"); });
+        SettingsKeyValueStore cloud([&dir] { return std::optional(dir.path()); }, "keyvalue.json");
         QVERIFY(cloud.setData(key, "[{"));
         m_local.values.insert(key, "[{");
         QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
@@ -354,29 +357,154 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), QByteArray("[{"));
     }
 
-    // A course list file larger than settings ever are is not read and not
-    // written over; one warning names it.
-    void anOversizedFileIsLeftAlone()
+    // Files that cannot be read as a whole count as stores whose list cannot
+    // be read: they are said, never seeded over, moved aside whole (unread:
+    // an oversized one allocates nothing) before the first save, which then
+    // writes, and the next start lists what was added.
+    void wholeFilesThatCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("cloud");
+        QTest::addColumn<qint64>("cloudSize"); // grown to this, or 0
+        QTest::addColumn<QByteArray>("local");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        const QByteArray broken = R"({"courses.v1":"[]")";
+        const QByteArray good =
+            QJsonDocument(QJsonObject{{key, QString::fromUtf8(listOf({{idA, "MUSC141", ""}}))}}).toJson(QJsonDocument::Compact);
+        QTest::newRow("both broken JSON") << broken << qint64(0) << broken << QStringList() << QStringList{"HIST200"};
+        QTest::newRow("cloud broken, local good") << broken << qint64(0) << good << QStringList{"MUSC141"}
+                                                  << QStringList{"HIST200", "MUSC141"};
+        QTest::newRow("cloud good, local broken") << good << qint64(0) << broken << QStringList{"MUSC141"}
+                                                  << QStringList{"HIST200", "MUSC141"};
+        QTest::newRow("cloud not an object, local broken") << QByteArray("[]") << qint64(0) << broken << QStringList()
+                                                           << QStringList{"HIST200"};
+        QTest::newRow("cloud oversized, local broken") << good << qint64(200) * 1000 * 1000 * 1000 << broken
+                                                       << QStringList() << QStringList{"HIST200"};
+    }
+
+    void wholeFilesThatCannotBeRead()
+    {
+        QFETCH(QByteArray, cloud);
+        QFETCH(qint64, cloudSize);
+        QFETCH(QByteArray, local);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QTemporaryDir cloudDir, localDir;
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        const QString cloudPath = cloudDir.filePath("keyvalue.json");
+        const QString localPath = localDir.filePath("settings.json");
+        write(cloudPath, cloud);
+        write(localPath, local);
+        if (cloudSize) {
+            teststand::growTo(cloudPath, cloudSize);
+            QTest::ignoreMessage(QtWarningMsg, teststand::tooLargeWarning(cloudPath, platform::JsonSettings::maxFileBytes));
+        }
+        // What each file held, as long as it was, when it could not be read.
+        QList<std::tuple<QString, QString, qint64>> damaged;
+        for (const auto &[dir, name] : {std::pair{cloudDir.path(), "keyvalue.json"}, std::pair{localDir.path(), "settings.json"}}) {
+            if (platform::JsonSettings::isDamaged(dir, name))
+                damaged.append({dir, name, QFileInfo(dir + '/' + name).size()});
+        }
+        QVERIFY(!damaged.isEmpty());
+
+        SettingsKeyValueStore cloudStore([&cloudDir] { return std::optional(cloudDir.path()); }, "keyvalue.json");
+        SettingsKeyValueStore localStore([&localDir] { return std::optional(localDir.path()); }, "settings.json");
+        m_cache = {classAt("ART100 Lecture")};
+        const auto start = [&] {
+            return std::make_unique<CourseStore>(cloudStore, localStore, [this] { return m_cache; });
+        };
+
+        if (before.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
+        const auto store = start();
+        QCOMPARE(labels(store->courses()), before);
+        QCOMPARE(store->unreadable(), before.isEmpty());
+        store->seedFromCache();
+        QCOMPARE(labels(store->courses()), before);
+
+        store->upsert(Course{idB, "HIST200", ""});
+        QVERIFY(store->stored());
+        QVERIFY(!store->saveFailed());
+        QVERIFY(!store->unreadable());
+        QCOMPARE(labels(start()->courses()), after);
+
+        // Each damaged file is kept whole beside its store, under its own name.
+        for (const auto &[dir, name, size] : damaged) {
+            const QStringList kept = QDir(dir).entryList({name + ".damaged-*"}, QDir::Files);
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(QFileInfo(dir + '/' + kept.first()).size(), size);
+        }
+    }
+
+    // A save that nothing took is not shown as saved, nor marked stored; a
+    // cloud copy left in place would win over a local one just written.
+    void aSaveThatIsNotWritten_data()
+    {
+        QTest::addColumn<bool>("cloudWritable");
+        QTest::addColumn<bool>("localWritable");
+        QTest::addColumn<QByteArray>("cloudHeld");
+        QTest::addColumn<bool>("saved");
+        const QByteArray older = listOf({{idA, "MUSC141", ""}});
+        QTest::newRow("neither written") << false << false << QByteArray() << false;
+        QTest::newRow("only the local store, an older cloud list") << false << true << older << false;
+        QTest::newRow("only the local store, no cloud list") << false << true << QByteArray() << true;
+        QTest::newRow("only the cloud store") << true << false << older << true;
+    }
+
+    void aSaveThatIsNotWritten()
+    {
+        QFETCH(bool, cloudWritable);
+        QFETCH(bool, localWritable);
+        QFETCH(QByteArray, cloudHeld);
+        QFETCH(bool, saved);
+        if (!cloudHeld.isEmpty())
+            m_cloud.values.insert(key, cloudHeld);
+        m_cloud.canWrite = cloudWritable;
+        m_local.canWrite = localWritable;
+        const auto store = open();
+        QSignalSpy failed(store.get(), &CourseStore::saveFailedChanged);
+        if (!saved)
+            QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 could not be saved");
+        store->upsert(Course{idB, "HIST200", ""});
+        QCOMPARE(store->saveFailed(), !saved);
+        QCOMPARE(failed.count(), saved ? 0 : 1);
+        QCOMPARE(store->stored(), saved || !cloudHeld.isEmpty());
+
+        // A later save that is written clears it.
+        m_cloud.canWrite = m_local.canWrite = true;
+        store->upsert(Course{idA, "ART100", ""});
+        QVERIFY(!store->saveFailed());
+        QCOMPARE(labels(open()->courses()), (QStringList{"ART100", "HIST200"}));
+    }
+
+    // The application's files where the folder should be a file: nothing can
+    // be written, as root too.
+    void aFolderThatIsAFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("keyvalue.json");
-        SettingsKeyValueStore cloud([&dir] { return platform::JsonSettings::open(dir.path(), "keyvalue.json"); });
-        QVERIFY(cloud.setData(key, listOf({{idA, "MUSC141", ""}})));
-        const qint64 size = qint64(200) * 1000 * 1000 * 1000;
-        teststand::growTo(path, size);
-        QTest::ignoreMessage(QtWarningMsg, teststand::tooLargeWarning(path, platform::JsonSettings::maxFileBytes));
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-        const auto store = std::make_unique<CourseStore>(cloud, m_local, [] { return QList<CalendarEvent>(); });
-        QVERIFY(store->courses().isEmpty());
-        store->upsert(Course{idB, "HIST200", ""});
-        QCOMPARE(QFileInfo(path).size(), size);
+        const QString notAFolder = dir.filePath("app");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SettingsKeyValueStore cloud([&] { return std::optional(notAFolder); }, "keyvalue.json");
+        SettingsKeyValueStore local([&] { return std::optional(notAFolder); }, "settings.json");
+        CourseStore store(cloud, local, [] { return QList<CalendarEvent>(); });
+        QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 could not be saved");
+        store.upsert(Course{idB, "HIST200", ""});
+        QVERIFY(store.saveFailed());
+        QVERIFY(!store.stored());
+        QCOMPARE(labels(store.courses()), QStringList{"HIST200"});
     }
 
     void anExternalChangeOfTheFile()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("keyvalue.json");
-        SettingsKeyValueStore cloud([&dir] { return platform::JsonSettings::open(dir.path(), "keyvalue.json"); });
+        SettingsKeyValueStore cloud([&dir] { return std::optional(dir.path()); }, "keyvalue.json");
         cloud.setData(key, listOf({{idA, "MUSC141", ""}}));
         CourseStore store(cloud, m_local, [] { return QList<CalendarEvent>(); }, file);
         QCOMPARE(labels(store.courses()), QStringList{"MUSC141"});

@@ -57,12 +57,12 @@ class TestCommand : public QObject
         writeCache(fixture.readAll());
     }
 
-    Run run(const QStringList &arguments, const QString &path = QString())
+    Run run(const QStringList &arguments, const QString &path = QString(), const QString &tz = QStringLiteral("UTC"))
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", m_data.path());
-        env.insert("TZ", "UTC");
+        env.insert("TZ", tz);
         env.insert("LANG", "en_US.UTF-8");
         env.insert("LC_ALL", "en_US.UTF-8");
         if (!path.isNull())
@@ -156,6 +156,35 @@ private slots:
         QCOMPARE(result.err, QString());
         QCOMPARE(result.out, lines.join('\n') + '\n');
         QCOMPARE(result.exitCode, 0);
+    }
+
+    // A TZ that reads as no zone, or as an offset no zone has, answers as
+    // UTC does, with one line saying so.
+    void aMalformedZoneAnswersInUtc_data()
+    {
+        QTest::addColumn<QString>("tz");
+        QTest::addColumn<QStringList>("arguments");
+        for (const char *tz : {"XYZ+-19:-46", "ABC+99"}) {
+            const QString name = QString::fromLatin1(tz);
+            QTest::addRow("%s, next class", tz) << name << QStringList{"intent", "next-class", fixtureNow};
+            QTest::addRow("%s, tasks today", tz) << name << QStringList{"intent", "tasks-today", fixtureNow};
+            QTest::addRow("%s, monday", tz) << name << QStringList{"intent", "day-schedule", "monday", fixtureNow};
+            QTest::addRow("%s, today, now", tz) << name << QStringList{"intent", "day-schedule", "today"};
+        }
+    }
+
+    void aMalformedZoneAnswersInUtc()
+    {
+        QFETCH(QString, tz);
+        QFETCH(QStringList, arguments);
+        useFixture();
+        const Run inUtc = run(arguments);
+        QCOMPARE(inUtc.exitCode, 0);
+        const Run result = run(arguments, QString(), tz);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, inUtc.out);
+        QVERIFY2(!result.out.contains("Out of range"), qPrintable(result.out));
+        QCOMPARE(result.err, "The system time zone (TZ=" + tz + ") cannot be read; times are in UTC\n");
     }
 
     void errors_data()

@@ -26,6 +26,19 @@ dates=$(echo "$out" | sed -n 's/ signedIn=.* events=1$//p' | sed 's/^2026-03-0//
 out=$("$TESSALY" --print-timeline small --now 2025-03-30T02:30:00) || fail "--now in a clock-change gap: $out"
 [ "$(echo "$out" | head -1 | cut -d' ' -f1)" = "2025-03-30T03:00:00+02:00" ] || fail "gap: $out"
 
+# A TZ that reads as no zone, or as an offset no zone has: the entries are
+# dated in UTC, and one line says so.
+for tz in 'XYZ+-19:-46' 'ABC+99'; do
+  out=$(TZ=$tz "$TESSALY" --print-timeline medium --now 2026-03-02T08:30:00Z 2>"$WORK/err") || fail "TZ=$tz: exit"
+  [ "$(echo "$out" | head -1 | sed 's/ signedIn=.* events=/ /')" = "2026-03-02T08:30:00+00:00 1" ] || fail "TZ=$tz: $out"
+  [ "$(echo "$out" | tail -1)" = "reload 2026-03-02T09:00:00+00:00" ] || fail "TZ=$tz, reload line: $out"
+  [ "$(cat "$WORK/err")" = "The system time zone (TZ=$tz) cannot be read; times are in UTC" ] \
+    || fail "TZ=$tz, log: $(cat "$WORK/err")"
+  out=$(TZ=$tz "$TESSALY" --print-timeline small 2>/dev/null) || fail "TZ=$tz, now: exit"
+  echo "$out" | grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+]00:00 signedIn=' || fail "TZ=$tz, now: $out"
+  echo "$out" | grep -q '^ ' && fail "TZ=$tz, now: an entry without a date: $out"
+done
+
 "$TESSALY" --reload; [ $? -eq 1 ] || fail "--reload without a widget"
 for bad in "--print-timeline huge" "--print-timeline small --now yesterday" "--family" "--render small" "--bogus"; do
   # shellcheck disable=SC2086

@@ -74,7 +74,7 @@ QCoro::Task<QList<GCal>> listCalendars(QString token)
 QCoro::Task<QList<CalendarEvent>> fetchEvents(QString token, int days, GCal calendar)
 {
     const QDateTime windowStart = startOfPreviousMonth();
-    const QDateTime windowEnd = startOfLocalDay(QDateTime::currentDateTime(), days);
+    const QDateTime windowEnd = startOfLocalDay(QDateTime::currentDateTimeUtc(), days);
     const QString path = QStringLiteral("/calendar/v3/calendars/") + pathSegment(calendar.id) + QStringLiteral("/events");
     const detail::QueryItems query{
         {QStringLiteral("timeMin"), formatInternetDateTime(windowStart)},

@@ -47,7 +47,7 @@ QCoro::Task<QList<CalendarEvent>> fetchTasks(QString token, int days)
     // Both bounds are UTC midnights of local days; the day after the window's
     // end keeps the tasks due on its last day.
     const DayFormatter dayFormat = dayFormatter();
-    const QDate today = QDateTime::currentDateTime().toTimeZone(dayFormat.zone()).date();
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(dayFormat.zone()).date();
     const QString midnightUtc = QStringLiteral("T00:00:00Z");
     const detail::QueryItems query{
         {QStringLiteral("dueMin"), dayFormat.string(startOfPreviousMonth()) + midnightUtc},

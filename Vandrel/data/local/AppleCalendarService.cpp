@@ -126,7 +126,7 @@ ImportSettings ImportSettings::read()
 
 QList<CalendarEvent> events(int daysAhead)
 {
-    return events(daysAhead, ImportSettings::read(), QDateTime::currentDateTime());
+    return events(daysAhead, ImportSettings::read(), QDateTime::currentDateTimeUtc());
 }
 
 QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const QDateTime &now)
@@ -155,7 +155,7 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
 QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
 {
     const ImportSettings settings = ImportSettings::read();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
         return QtFuture::makeReadyFuture(QList<CalendarEvent>());
     return QtConcurrent::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });

@@ -1,7 +1,11 @@
 #include "Vandrel/data/model/EventModel.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <numeric>
 #include <tuple>
 
@@ -24,10 +28,18 @@ std::optional<qint64> dayDifference(const CalendarEvent &e, const LocalDays &day
 
 namespace {
 
+// A zone whose offset now lies beyond the real range of zones (±14 h) is
+// a misread TZ, such as "ABC+99".
+bool isSane(const QTimeZone &zone)
+{
+    constexpr int maxOffset = 14 * 3600;
+    return zone.isValid() && std::abs(zone.offsetFromUtc(QDateTime::currentDateTimeUtc())) <= maxOffset;
+}
+
 QTimeZone resolvedSystemZone()
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    if (zone.isValid())
+    if (isSane(zone))
         return zone;
     QByteArray name = qgetenv("TZ");
     if (name.startsWith(':'))
@@ -35,10 +47,16 @@ QTimeZone resolvedSystemZone()
     if (const qsizetype at = name.indexOf("zoneinfo/"); at >= 0)
         name.remove(0, at + 9);
     const QTimeZone named(name);
-    if (named.isValid())
+    if (isSane(named))
         return named;
-    // Last resort: the offset in force now, which misses clock changes only.
-    return QTimeZone(QDateTime::currentDateTime().offsetFromUtc());
+    // The C library's reading of such a TZ gives nonsense too, so it is not asked.
+    static std::once_flag logged;
+    std::call_once(logged, [] {
+        const QString tz = qEnvironmentVariableIsSet("TZ") ? QStringLiteral(" (TZ=%1)").arg(qEnvironmentVariable("TZ"))
+                                                            : QString();
+        qWarning().noquote() << QStringLiteral("The system time zone%1 cannot be read; times are in UTC").arg(tz);
+    });
+    return QTimeZone::utc();
 }
 
 } // namespace

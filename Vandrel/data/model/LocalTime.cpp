@@ -73,7 +73,7 @@ QDateTime startOfLocalDay(const QDateTime &now, int days)
 
 QDateTime startOfPreviousMonth()
 {
-    return startOfPreviousMonth(QDateTime::currentDateTime());
+    return startOfPreviousMonth(QDateTime::currentDateTimeUtc());
 }
 
 QDateTime startOfPreviousMonth(const QDateTime &now)

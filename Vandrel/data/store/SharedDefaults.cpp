@@ -8,8 +8,6 @@ namespace vandrel {
 
 namespace {
 
-const QString settingsFileName = QStringLiteral("settings.json");
-
 std::optional<platform::JsonSettings> openIn(const std::optional<QString> &folder)
 {
     if (!folder)
@@ -38,7 +36,12 @@ platform::JsonSettings *appGroupDefaults()
 
 std::optional<platform::JsonSettings> standardDefaults()
 {
-    return openIn(platform::privateFolder(QStandardPaths::GenericConfigLocation, QString::fromLatin1(build::appId)));
+    return openIn(standardFolder());
+}
+
+std::optional<QString> standardFolder()
+{
+    return platform::privateFolder(QStandardPaths::GenericConfigLocation, QString::fromLatin1(build::appId));
 }
 
 } // namespace vandrel

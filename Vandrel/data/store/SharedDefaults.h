@@ -45,5 +45,9 @@ platform::JsonSettings *appGroupDefaults();
 
 // The application's own settings, in its configuration folder.
 std::optional<platform::JsonSettings> standardDefaults();
+// That folder (absent when it cannot be created), and the settings file's
+// name there and in the shared folder.
+std::optional<QString> standardFolder();
+inline const QString settingsFileName = QStringLiteral("settings.json");
 
 } // namespace vandrel

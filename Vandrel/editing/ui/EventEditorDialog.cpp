@@ -458,7 +458,7 @@ void EventEditorDialog::done(int result)
 
 EventEditorDialog *createEventEditor(QWidget *parent, const EditorMode &mode, OnSaved onSaved)
 {
-    auto *dialog = new EventEditorDialog(EditorState::open(mode, QDateTime::currentDateTime(), systemZone()),
+    auto *dialog = new EventEditorDialog(EditorState::open(mode, QDateTime::currentDateTimeUtc(), systemZone()),
                                          std::move(onSaved), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

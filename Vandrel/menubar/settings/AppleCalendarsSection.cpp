@@ -250,7 +250,7 @@ QWidget *AppleCalendarsSection::invitationFace()
     QWidget *face = stack(m_face, 10);
     face->setObjectName(QStringLiteral("invitationFace"));
     face->layout()->addWidget(captionLabel(
-        QStringLiteral("Show events from calendars on this computer, such as an Outlook account synced to a "
+        QStringLiteral("Show events from calendars on this computer, such as a work account synced to a "
                        "calendar folder, alongside your timetable. They're read-only here, and your calendar "
                        "data stays on this computer."),
         face, secondaryColour(this)));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -249,14 +250,39 @@ private Q_SLOTS:
         QTRY_COMPARE(section.rows().size(), 1);
     }
 
-    // A saved list that neither store could read is said in one line in
-    // place of "No courses yet.", and the line stays after the first course.
-    void anUnreadableListIsSaid()
+    // What Settings says of the stored list: a saved list that neither store
+    // could read, in place of "No courses yet.", until a save replaces it; a
+    // save that failed, until one succeeds.
+    void whatIsSaidOfTheStoredList_data()
     {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        const QString unreadable = "The saved course list could not be read.";
+        const QString notSaved = "The course list could not be saved.";
+        QTest::newRow("unreadable, then saved") << QByteArray("[{") << true << QStringList{"Courses", unreadable}
+                                                << QStringList{"Courses"};
+        QTest::newRow("unreadable, and the save fails") << QByteArray("[{") << false
+                                                        << QStringList{"Courses", unreadable}
+                                                        << QStringList{"Courses", notSaved, unreadable};
+        QTest::newRow("empty, and the save fails") << QByteArray("[]") << false
+                                                   << QStringList{"Courses", "No courses yet."}
+                                                   << QStringList{"Courses", notSaved};
+    }
+
+    void whatIsSaidOfTheStoredList()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, writable);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
         MemoryStore cloud, local;
-        cloud.values.insert(CourseStore::storageKey, "[{");
-        local.values.insert(CourseStore::storageKey, "{}");
-        QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
+        cloud.values.insert(CourseStore::storageKey, stored);
+        local.values.insert(CourseStore::storageKey, stored);
+        cloud.canWrite = local.canWrite = writable;
+        if (!decodeCourses(stored))
+            QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 unreadable");
         CourseStore store(cloud, local, [] { return QList<CalendarEvent>(); });
         CourseSheets sheets(store);
         CoursesSection section(sheets, store, QString());
@@ -270,15 +296,16 @@ private Q_SLOTS:
             texts.sort();
             return texts;
         };
-        QCOMPARE(shownTexts(), QStringList({"Courses", "The saved course list could not be read."}));
-        saveScreenshot(&section, "courses_section_unreadable");
+        QCOMPARE(shownTexts(), before);
 
+        if (!writable)
+            QTest::ignoreMessage(QtWarningMsg, "CourseStore: courses.v1 could not be saved");
         store.upsert(Course{QUuid::createUuid(), "HIST200", ""});
         QCOMPARE(section.rows().size(), 1);
-        QVERIFY(shownTexts().contains("The saved course list could not be read."));
-        QVERIFY(!shownTexts().contains("No courses yet."));
-        QCOMPARE(cloud.aside.size(), 1);
-        QCOMPARE(local.aside.size(), 1);
+        QCOMPARE(shownTexts(), after); // the row's own labels show once events are processed
+        section.resize(380, section.sizeHint().height());
+        const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
+        saveScreenshot(&section, "courses_section_" + tag);
     }
 };
 

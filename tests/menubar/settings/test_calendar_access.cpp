@@ -404,6 +404,10 @@ private Q_SLOTS:
         QCOMPARE(section.findChildren<QWidget *>(QStringLiteral("fromGoogleWarning")).size(), listsGoogle ? 1 : 0);
         QCOMPARE(section.findChild<QLabel *>(QStringLiteral("calendarFolder"))->text(),
                  QStringLiteral("Folder: ") + m_tree->root());
+        // Calendars are named as their folders name them; our own words name no other vendor.
+        const QRegularExpression vendor(QStringLiteral("\\b(Apple|Outlook|iCloud|Thunderbird)\\b"));
+        for (const QLabel *label : section.findChildren<QLabel *>())
+            QVERIFY2(!label->isVisible() || !vendor.match(label->text()).hasMatch(), qPrintable(label->text()));
 
         section.resize(380, section.sizeHint().height());
         const QString folder = QStringLiteral(VANDREL_SCREENSHOT_DIR);

@@ -41,6 +41,7 @@ QToolButton *iconButton(const QString &icon, const QString &fallback, const QStr
 CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const QString &footnote, QWidget *parent)
     : QWidget(parent), m_sheets(sheets), m_store(store), m_empty(new QLabel(QStringLiteral("No courses yet."), this)),
       m_unreadable(new QLabel(QStringLiteral("The saved course list could not be read."), this)),
+      m_saveFailed(new QLabel(QStringLiteral("The course list could not be saved."), this)),
       m_rows(new QVBoxLayout),
       m_add(new QPushButton(sheetIcon(QStringLiteral("plus")), QStringLiteral("Add Course…"), this))
 {
@@ -55,6 +56,10 @@ CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const Q
     column->addWidget(m_empty);
     m_unreadable->setFont(textStyleFont(TextStyle::Callout));
     column->addWidget(m_unreadable);
+    m_saveFailed->setObjectName(QStringLiteral("saveFailed"));
+    m_saveFailed->setFont(textStyleFont(TextStyle::Callout));
+    m_saveFailed->setWordWrap(true);
+    column->addWidget(m_saveFailed);
     m_rows->setSpacing(8);
     column->addLayout(m_rows);
     column->addWidget(m_add, 0, Qt::AlignLeft);
@@ -69,6 +74,7 @@ CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const Q
     connect(m_add, &QPushButton::clicked, &m_sheets, &CourseSheets::addCourse);
     connect(&m_store, &CourseStore::coursesChanged, this, &CoursesSection::rebuildRows);
     connect(&m_store, &CourseStore::unreadableChanged, this, &CoursesSection::showState);
+    connect(&m_store, &CourseStore::saveFailedChanged, this, &CoursesSection::showState);
     rebuildRows();
 }
 
@@ -100,6 +106,7 @@ void CoursesSection::rebuildRows()
 void CoursesSection::showState()
 {
     m_unreadable->setVisible(m_store.unreadable());
+    m_saveFailed->setVisible(m_store.saveFailed());
     m_empty->setVisible(m_store.courses().isEmpty() && !m_store.unreadable());
 }
 

@@ -13,7 +13,8 @@ class CourseStore;
 
 // The course list's block of the Settings window: a row per course with
 // edit and remove buttons, and "Add Course…". Edits go through `sheets`.
-// A saved list that could not be read is said in one line.
+// A saved list that could not be read, and a save that failed, are each
+// said in one line.
 class CoursesSection : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ private:
     CourseStore &m_store;
     QLabel *m_empty;
     QLabel *m_unreadable;
+    QLabel *m_saveFailed;
     QVBoxLayout *m_rows;
     QPushButton *m_add;
 };
