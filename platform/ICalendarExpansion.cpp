@@ -27,6 +27,13 @@ void FileReader::addRuleOccurrences(icalcomponent *event, const EventReading &re
         }
         if (!canOccur(rule))
             continue;
+        if (isTooDense(rule)) {
+            m_limits.noteStepsCut();
+            continue;
+        }
+        // A new rule costs more than many steps: look at the clock first.
+        if (m_limits.outOfTime())
+            break;
         icalrecur_iterator *it = icalrecur_iterator_new(rule, reading.start);
         if (!it)
             continue;

@@ -20,9 +20,9 @@ public:
     // Whether the file has had its second of processor time; once it has,
     // it stays out of time.
     bool outOfTime();
-    // The same, looked at only every 4096 rule steps: the clock costs more
-    // than a step.
-    bool outOfTimeAtStep() { return m_steps % 4096 == 0 && outOfTime(); }
+    // The same, looked at every 64 rule steps: reading the clock costs
+    // about as much as a step.
+    bool outOfTimeAtStep() { return m_steps % 64 == 0 && outOfTime(); }
     bool isOutOfTime() const { return m_tooSlow; }
 
     // Counts one step of a repeating rule; false, and noted, past the
@@ -35,6 +35,8 @@ public:
         }
         return true;
     }
+    // A repeating rule left out for the work it would cost.
+    void noteStepsCut() { m_cutSteps = true; }
     // Counts one item inside the window; false, and noted, past the file's limit.
     bool takeItem()
     {

@@ -74,4 +74,24 @@ inline bool canOccur(const icalrecurrencetype &rule)
     return false;
 }
 
+// True for a weekly, monthly or yearly rule whose hours, minutes and seconds
+// give it more than one time a minute in a day: libical walks every such
+// time from the start of the period to the first occurrence, seconds of
+// work for a single step.
+inline bool isTooDense(const icalrecurrencetype &rule)
+{
+    if (rule.freq != ICAL_WEEKLY_RECURRENCE && rule.freq != ICAL_MONTHLY_RECURRENCE
+        && rule.freq != ICAL_YEARLY_RECURRENCE)
+        return false;
+    const auto listed = [](const short *values, int size) {
+        int count = 0;
+        while (count < size && values[count] != ICAL_RECURRENCE_ARRAY_MAX)
+            ++count;
+        return qMax(count, 1);
+    };
+    return listed(rule.by_hour, ICAL_BY_HOUR_SIZE) * listed(rule.by_minute, ICAL_BY_MINUTE_SIZE)
+        * listed(rule.by_second, ICAL_BY_SECOND_SIZE)
+        > 24 * 60;
+}
+
 } // namespace platform::ical

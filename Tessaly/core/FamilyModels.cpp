@@ -12,7 +12,7 @@ namespace {
 
 bool attachedTask(const CalendarEvent &item, const CalendarEntry &entry)
 {
-    return item.isTask() && item.isAttachedToClass(entry.events);
+    return item.isTask() && entry.topics().isAttachedToClass(item);
 }
 
 } // namespace
@@ -272,11 +272,12 @@ QList<Row> largeRows(const CalendarEntry &entry, const QTimeZone &zone)
     // are all the rules need to search.
     const QList<QDateTime> days = largeDays(entry.date, zone);
     const QDateTime end = dayStart(days.last(), zone, 1);
-    CalendarEntry near{entry.date, {}, entry.signedIn};
+    QList<CalendarEvent> items;
     for (const CalendarEvent &item : entry.events) {
         if (item.start < end && item.end > days.first())
-            near.events << item;
+            items << item;
     }
+    const CalendarEntry near(entry.date, items, entry.signedIn);
     return trimRows(buildRows(near, days, true, zone), largeBudget, near);
 }
 

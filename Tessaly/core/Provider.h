@@ -5,9 +5,15 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <optional>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+
+namespace vandrel {
+class LocalItemsMemo;
+}
 
 namespace tessaly {
 
@@ -27,6 +33,27 @@ Q_SIGNALS:
 
 private:
     bool m_running = false;
+};
+
+// The items every timeline needs, with the signed-in test.
+struct WidgetItems {
+    QList<CalendarEvent> items;
+    bool signedIn = false;
+};
+
+// One load of the items for all the timeline requests of one turn of the
+// event loop: families asked together (or resumed together when the sync
+// they shared ended) read the cache and the calendars on this computer once.
+class LoadRound : public QObject
+{
+public:
+    using Load = std::function<WidgetItems()>;
+
+    // What the load of this turn found; the first request of a turn loads.
+    WidgetItems take(const Load &load);
+
+private:
+    std::optional<WidgetItems> m_loaded;
 };
 
 // Answers the widget host: a placeholder at once, a snapshot of the cache,
@@ -52,10 +79,12 @@ public:
     // cancelled and has ended before the build); then builds the family's
     // timeline from the cache. Exactly one result per call. Requests may
     // overlap: those that come while a race runs, here or in a copy of this
-    // provider, wait for that race instead of starting their own.
+    // provider, wait for that race instead of starting their own; those that
+    // then load in the same turn share one load (see LoadRound).
     QCoro::Task<Timeline> refreshAndBuildTimeline(WidgetFamily family) const;
     // The race the requests share; copies of a provider share it too.
     const SyncRace *syncRace() const { return m_race.get(); }
+    const LoadRound *loadRound() const { return m_round.get(); }
 
     QDateTime now() const;
     QTimeZone zone() const { return m_zone; }
@@ -65,6 +94,9 @@ private:
     Clock m_clock;
     QTimeZone m_zone;
     std::shared_ptr<SyncRace> m_race;
+    std::shared_ptr<LoadRound> m_round;
+    // The calendars on this computer as last read, for the snapshots and the rounds.
+    std::shared_ptr<vandrel::LocalItemsMemo> m_local;
 };
 
 } // namespace tessaly

@@ -23,7 +23,7 @@ int rowCost(const CalendarEvent &item, const CalendarEntry &entry)
 {
     if (!isTimedClass(item) || item.isCompleted() || item.end <= entry.date)
         return 1;
-    return 2 + int(item.topicTasks(entry.events).size());
+    return 2 + int(entry.topics().topicTasks(item).size());
 }
 
 QString compactLine(const CalendarEvent &item, const QDateTime &date)
@@ -155,7 +155,7 @@ RowModel itemRowModel(const CalendarEvent &item, RowLayout layout, const Calenda
     row.countdownBoxWidth = row.layout == RowLayout::DetailLine ? 115.2 : 96;
 
     if (!row.past) {
-        for (const CalendarEvent &task : item.topicTasks(entry.events)) {
+        for (const CalendarEvent &task : entry.topics().topicTasks(item)) {
             TopicLine line;
             line.label = task.taskLabel();
             const auto colour = colourFromHex(task.eventColour);

@@ -7,6 +7,18 @@
 
 namespace tessaly {
 
+CalendarEntry::CalendarEntry(QDateTime date, QList<CalendarEvent> events, bool signedIn)
+    : date(std::move(date)), events(std::move(events)), signedIn(signedIn)
+{
+}
+
+const vandrel::TopicTaskIndex &CalendarEntry::topics() const
+{
+    if (!m_topics)
+        m_topics = std::make_shared<const vandrel::TopicTaskIndex>(events);
+    return *m_topics;
+}
+
 bool isTimedClass(const CalendarEvent &event)
 {
     if (event.isAllDay || event.isGoogleTask())
@@ -64,8 +76,13 @@ Timeline makeTimeline(WidgetFamily family, const QList<CalendarEvent> &loaded, b
 {
     const QList<CalendarEvent> events = eventsWithin(loaded, daysShown(family), now, zone);
     Timeline timeline;
-    for (const QDateTime &moment : timelineMoments(events, now, zone))
-        timeline.entries.append(CalendarEntry{moment, events, signedIn});
+    // Every entry holds the same items: one index of their topic tasks serves all.
+    CalendarEntry shared(now, events, signedIn);
+    shared.topics();
+    for (const QDateTime &moment : timelineMoments(events, now, zone)) {
+        shared.date = moment;
+        timeline.entries.append(shared);
+    }
     timeline.reloadAfter = now.toTimeZone(zone).addSecs(reloadAfterSeconds);
     return timeline;
 }

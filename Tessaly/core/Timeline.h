@@ -2,10 +2,13 @@
 
 #include "Tessaly/core/WidgetFamily.h"
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/model/TitleParsing.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QTimeZone>
+
+#include <memory>
 
 namespace tessaly {
 
@@ -14,9 +17,19 @@ using vandrel::CalendarEvent;
 // One state of the widget: `date` is the present moment for every list, test
 // and countdown the views draw from it.
 struct CalendarEntry {
+    CalendarEntry() = default;
+    CalendarEntry(QDateTime date, QList<CalendarEvent> events, bool signedIn = true);
+
     QDateTime date;
     QList<CalendarEvent> events;
     bool signedIn = true;
+
+    // Which of `events` sit inside which class. Built on first use, so the
+    // events are not to change after it; copies made after share it.
+    const vandrel::TopicTaskIndex &topics() const;
+
+private:
+    mutable std::shared_ptr<const vandrel::TopicTaskIndex> m_topics;
 };
 
 // The entries to show one after another, and when to ask for new ones.

@@ -1,6 +1,6 @@
 #include "Tessaly/core/WidgetData.h"
 
-#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
@@ -36,12 +36,13 @@ QList<CalendarEvent> cachedOrSamples(const QDateTime &now, const QTimeZone &zone
     return EventStore::load();
 }
 
-// The local calendars join only a signed-in widget that may show them; each
-// test is made only when the one before it passed.
-bool mergesLocalCalendars()
+// From today on, in the standard order.
+QList<CalendarEvent> fromToday(QList<CalendarEvent> items, const QDateTime &now, const QTimeZone &zone)
 {
-    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing
-        && !GoogleToken::isFreshInstall() && AppleCalendarService::showInWidgets();
+    const QDateTime today = dayStart(now, zone);
+    items.removeIf([&today](const CalendarEvent &item) { return item.end <= today; });
+    sortStandard(items);
+    return items;
 }
 
 } // namespace
@@ -49,12 +50,28 @@ bool mergesLocalCalendars()
 QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone)
 {
     QList<CalendarEvent> items = cachedOrSamples(now, zone);
-    if (mergesLocalCalendars())
+    // The local calendars join only a signed-in widget that may show them.
+    if (widgetSignedIn() && AppleCalendarService::showInWidgets())
         items = AppleCalendarService::merge(items, false);
-    const QDateTime today = dayStart(now, zone);
-    items.removeIf([&today](const CalendarEvent &item) { return item.end <= today; });
-    sortStandard(items);
-    return items;
+    return fromToday(std::move(items), now, zone);
+}
+
+WidgetLoadSettings WidgetLoadSettings::read()
+{
+    WidgetLoadSettings settings;
+    settings.signedIn = widgetSignedIn();
+    if (settings.signedIn && AppleCalendarService::showInWidgets())
+        settings.local = AppleCalendarService::ImportSettings::read();
+    return settings;
+}
+
+QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone, const WidgetLoadSettings &settings,
+                                      LocalItemsMemo &memo)
+{
+    QList<CalendarEvent> items = cachedOrSamples(now, zone);
+    if (settings.local)
+        items = memo.merge(items, *settings.local, now);
+    return fromToday(std::move(items), now, zone);
 }
 
 QList<CalendarEvent> loadWidgetEvents()

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/model/EventModel.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QTimeZone>
+
+#include <optional>
+
+namespace vandrel {
+class LocalItemsMemo;
+}
 
 // What the widget shows: the shared cache (or three sample items while there
 // is none), with the calendars on this computer merged in when allowed.
@@ -28,6 +35,19 @@ bool widgetSignedIn();
 // the ticked local calendars are merged when they may show in widgets.
 QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone);
 QList<CalendarEvent> loadWidgetEvents();
+
+// What a load looks up before it reads: the signed-in test, and the settings
+// of the calendars on this computer when they are merged.
+struct WidgetLoadSettings {
+    bool signedIn = false;
+    std::optional<vandrel::AppleCalendarService::ImportSettings> local;
+
+    static WidgetLoadSettings read();
+};
+// The same load with what it looks up given, the calendars on this computer
+// read through `memo`; it may run on any thread.
+QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone, const WidgetLoadSettings &settings,
+                                      vandrel::LocalItemsMemo &memo);
 
 // The items that start before the start of today plus `days` days, with
 // their notes and links dropped.

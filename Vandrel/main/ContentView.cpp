@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/main/CalendarChip.h"
+#include "Vandrel/main/ChipBarArea.h"
 #include "Vandrel/main/FlowLayout.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowModel.h"
@@ -93,13 +94,14 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent) : QWidget(pare
     m_status->setObjectName(QStringLiteral("status"));
     layout->addWidget(m_status);
 
-    m_chipBar = new QWidget(this);
+    m_chipBar = new QWidget;
     m_chipBar->setObjectName(QStringLiteral("chipBar"));
-    new FlowLayout(6, 6, m_chipBar);
+    new FlowLayout(6, ChipBarArea::lineSpacing, m_chipBar);
     QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     chipPolicy.setHeightForWidth(true);
     m_chipBar->setSizePolicy(chipPolicy);
-    layout->addWidget(m_chipBar);
+    m_chipArea = new ChipBarArea(m_chipBar, this);
+    layout->addWidget(m_chipArea);
 
     m_content = new QStackedWidget(this);
     m_viewArea = viewAreaFactory() ? viewAreaFactory()(m_model, m_content) : new UpcomingList(m_model, m_content);
@@ -233,8 +235,8 @@ void ContentView::rebuildChips()
                 [this](const Chip &toggled, bool wasShown) { QCoro::Task<> t = m_model.toggleCalendar(toggled, wasShown); });
         flow->addWidget(button);
     }
-    m_chipBar->setVisible(m_model.isSignedIn() && !chips.isEmpty());
-    m_chipBar->updateGeometry();
+    m_chipArea->setVisible(m_model.isSignedIn() && !chips.isEmpty());
+    m_chipArea->updateGeometry();
 }
 
 void ContentView::updateHeader()

@@ -12,6 +12,7 @@ class QAction;
 
 namespace vandrel {
 
+class ChipBarArea;
 class MainWindowModel;
 
 // The content of a main window over its model: the header with its buttons,
@@ -49,6 +50,7 @@ public:
     QPushButton *signInButton() const { return m_signIn; }
     QLabel *statusLabel() const { return m_status; }
     QWidget *chipBar() const { return m_chipBar; }
+    ChipBarArea *chipArea() const { return m_chipArea; }
     QWidget *header() const { return m_header; }
 
 Q_SIGNALS:
@@ -72,6 +74,7 @@ private:
     QToolButton *m_about = nullptr;
     QLabel *m_status = nullptr;
     QWidget *m_chipBar = nullptr;
+    ChipBarArea *m_chipArea = nullptr; // holds the bar; scrolls past a few lines
     QStackedWidget *m_content = nullptr;
     QWidget *m_viewArea = nullptr;
     QWidget *m_emptyPage = nullptr;

@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/MenuBarModel.h"
 
 #include "Vandrel/data/google/BackgroundSync.h"
-#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
@@ -14,16 +14,18 @@ namespace {
 
 constexpr std::chrono::seconds tickPeriod(60);
 
-QList<CalendarEvent> loadMerged()
-{
-    return AppleCalendarService::merge(EventStore::load(), false);
-}
-
 } // namespace
 
 MenuBarModel::Seams MenuBarModel::systemSeams()
 {
-    return {&QDateTime::currentDateTimeUtc, &loadMerged, &EventStore::modificationDate, [] { return CalendarSync::syncCache(); },
+    // The minute's tick reads the calendars on this computer again only
+    // after one of their folders changed.
+    auto local = std::make_shared<LocalItemsMemo>();
+    const auto loadMerged = [local] {
+        return local->merge(EventStore::load(), AppleCalendarService::ImportSettings::read(),
+                            QDateTime::currentDateTime());
+    };
+    return {&QDateTime::currentDateTimeUtc, loadMerged, &EventStore::modificationDate, [] { return CalendarSync::syncCache(); },
             &reloadAllTimelines, true};
 }
 

@@ -1,14 +1,17 @@
 // The widget's timeline from a cache of 2,000 items: read, decode, cut to the
 // family's days and the entry moments, as every timeline request does.
+#include "common/ManyCalendars.h"
 #include "common/SampleItems.h"
 
 #include "Tessaly/core/FamilyModels.h"
+#include "Tessaly/core/Provider.h"
 #include "Tessaly/core/Timeline.h"
 #include "Tessaly/views/FamilyPainter.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TokenStore.h"
@@ -20,7 +23,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include <time.h>
+
 namespace {
+
+// The widgets' application, offscreen, made once for every benchmark.
+void offscreenApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_data";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
 
 // A signed-in shared folder of its own with 2,000 cached items.
 class SignedInCache
@@ -136,13 +155,7 @@ namespace {
 // One paint of the large family for the 2,000-item entry, offscreen.
 void widgetRepaint(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "bench_data";
-    static char *argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
+    offscreenApplication();
     const tessaly::CalendarEntry &entry = bigEntry();
     const tessaly::PaintContext context{tessaly::WidgetColours::from(QGuiApplication::palette()),
                                         tessaly::RenderingMode::FullColour, entry.date, vandrel::systemZone()};
@@ -156,5 +169,97 @@ void widgetRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(widgetRepaint)->Name("widget repaint, large family, 2,000-item entry")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// `count` items crowded into the week from the entry's day: the sample
+// items moved by whole days, so that tasks still meet their classes.
+tessaly::CalendarEntry crowdedEntry(int count)
+{
+    const QDateTime now = testing_support::local(2026, 12, 1, 9, 30);
+    QList<vandrel::CalendarEvent> items = testing_support::sampleItems(count);
+    for (vandrel::CalendarEvent &item : items) {
+        const qint64 days = now.date().daysTo(item.start.date());
+        const qint64 shift = now.date().addDays(((days % 7) + 7) % 7).daysTo(item.start.date());
+        item.start = item.start.addDays(-shift);
+        item.end = item.end.addDays(-shift);
+    }
+    vandrel::sortStandard(items);
+    return tessaly::CalendarEntry{now, items, true};
+}
+
+// What `tessaly --render large` does after loading: the large family drawn
+// for an entry whose days hold every item. A new entry each time, so that
+// its rules of which task sits in which class are worked out again.
+void widgetRenderCrowded(benchmark::State &state)
+{
+    offscreenApplication();
+    const tessaly::CalendarEntry crowded = crowdedEntry(int(state.range(0)));
+    const tessaly::PaintContext context{tessaly::WidgetColours::from(QGuiApplication::palette()),
+                                        tessaly::RenderingMode::FullColour, crowded.date, vandrel::systemZone()};
+    QImage image(tessaly::familySize(tessaly::WidgetFamily::Large), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const tessaly::CalendarEntry entry(crowded.date, crowded.events, crowded.signedIn);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const tessaly::FamilyPaint painted = tessaly::paintLarge(painter, QRectF(8, 8, 348, 366), entry, context);
+        benchmark::DoNotOptimize(painted);
+    }
+    state.counters["items"] = double(crowded.events.size());
+}
+BENCHMARK(widgetRenderCrowded)
+    ->Name("widget render, large family, items crowding its week")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// The three families asking for their timelines together, as a widget
+// host does at its start and at every reload, with 500 ticked calendars
+// on this computer of one daily event each; the cache is fresh, so no sync.
+// "GUI thread ms" is the processor time of the thread that asked.
+void widgetThreeTimelines500Calendars(benchmark::State &state)
+{
+    offscreenApplication();
+    const SignedInCache cache;
+    vandrel::AppleCalendarService::saveAccess(vandrel::AppleCalendarService::Access::Granted);
+    vandrel::AppleCalendarService::saveSelectedIDs(
+        testing_support::writeManyCalendars(vandrel::AppleCalendarService::calendarRoot(), 500));
+    const tessaly::Provider provider;
+    const auto threadMilliseconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+    };
+    double guiThread = 0;
+    qsizetype events = 0;
+    for (auto _ : state) {
+        const double before = threadMilliseconds();
+        std::vector<QCoro::Task<tessaly::Timeline>> asked;
+        for (const tessaly::WidgetFamily family :
+             {tessaly::WidgetFamily::Small, tessaly::WidgetFamily::Medium, tessaly::WidgetFamily::Large})
+            asked.push_back(provider.refreshAndBuildTimeline(family));
+        for (QCoro::Task<tessaly::Timeline> &task : asked) {
+            const tessaly::Timeline timeline = QCoro::waitFor(std::move(task));
+            events = timeline.entries.isEmpty() ? 0 : timeline.entries.first().events.size();
+        }
+        guiThread += threadMilliseconds() - before;
+    }
+    if (events == 0)
+        state.SkipWithError("no items in the timelines");
+    state.counters["GUI thread ms"] = guiThread / double(state.iterations());
+    state.counters["large entry items"] = double(events);
+}
+BENCHMARK(widgetThreeTimelines500Calendars)
+    ->Name("widget timelines of three families together, 500 calendars on this computer")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace

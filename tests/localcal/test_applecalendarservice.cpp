@@ -7,6 +7,7 @@
 
 #include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/local/CalendarColour.h"
+#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 
 #include <QJsonArray>
@@ -48,6 +49,9 @@ platform::JsonSettings settings()
     return *opened;
 }
 
+// What the memo is asked between its first and second read.
+enum class Between { Nothing, NewFile, NewCalendar, OtherTicks, NextDay };
+
 QStringList timedEvent(const QString &uid, const QString &start, const QString &end)
 {
     return {QStringLiteral("UID:") + uid, QStringLiteral("SUMMARY:") + uid,
@@ -56,6 +60,8 @@ QStringList timedEvent(const QString &uid, const QString &start, const QString &
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Between)
 
 class TestAppleCalendarService : public QObject
 {
@@ -91,6 +97,8 @@ private Q_SLOTS:
     void ticksSortByNameNumerically();
     void mergeReadsTheStoredSettings();
     void mergeInBackgroundResumesOnTheCallersThread();
+    void theMemoReadsAgainOnlyAfterAChange_data();
+    void theMemoReadsAgainOnlyAfterAChange();
 
 private:
     QTemporaryDir m_home;
@@ -529,3 +537,63 @@ void TestAppleCalendarService::mergeInBackgroundResumesOnTheCallersThread()
 
 QTEST_GUILESS_MAIN(TestAppleCalendarService)
 #include "test_applecalendarservice.moc"
+
+void TestAppleCalendarService::theMemoReadsAgainOnlyAfterAChange_data()
+{
+    QTest::addColumn<Between>("between");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<int>("items");
+    QTest::newRow("nothing changed: the first read serves") << Between::Nothing << 1 << 1;
+    QTest::newRow("a file added to a calendar") << Between::NewFile << 2 << 2;
+    QTest::newRow("a ticked calendar appears") << Between::NewCalendar << 2 << 2;
+    QTest::newRow("other calendars ticked") << Between::OtherTicks << 2 << 0;
+    QTest::newRow("the next day: another window") << Between::NextDay << 2 << 1;
+}
+
+void TestAppleCalendarService::theMemoReadsAgainOnlyAfterAChange()
+{
+    QFETCH(Between, between);
+    QFETCH(int, reads);
+    QFETCH(int, items);
+    m_fixture->addCalendar(QStringLiteral("cal"));
+    m_fixture->writeEvents(QStringLiteral("cal/a.ics"), {timedEvent(QStringLiteral("a"), QStringLiteral("20250320T090000"),
+                                                                   QStringLiteral("20250320T100000"))});
+    Service::ImportSettings settings;
+    settings.hasFullAccess = true;
+    settings.tickedIDs = {QStringLiteral("cal"), QStringLiteral("more")};
+    settings.root = m_fixture->root();
+    int read = 0;
+    LocalItemsMemo memo([&read](int daysAhead, const Service::ImportSettings &given, const QDateTime &now) {
+        ++read;
+        return Service::events(daysAhead, given, now);
+    });
+    QDateTime now = at(QStringLiteral("2025-03-20 12:00"));
+    QCOMPARE(memo.events(6, settings, now).size(), 1);
+    QCOMPARE(memo.events(6, settings, now).size(), 1);
+    QCOMPARE(read, 1);
+
+    const QStringList second = timedEvent(QStringLiteral("b"), QStringLiteral("20250321T090000"), QStringLiteral("20250321T100000"));
+    switch (between) {
+    case Between::Nothing:
+        break;
+    case Between::NewFile:
+        m_fixture->writeEvents(QStringLiteral("cal/b.ics"), {second});
+        break;
+    case Between::NewCalendar:
+        m_fixture->addCalendar(QStringLiteral("more"));
+        m_fixture->writeEvents(QStringLiteral("more/b.ics"), {second});
+        break;
+    case Between::OtherTicks:
+        settings.tickedIDs = {QStringLiteral("elsewhere")};
+        break;
+    case Between::NextDay:
+        now = now.addDays(1);
+        break;
+    }
+    // The folder watcher gathers a burst of changes before it tells.
+    QTest::qWait(600);
+    QCOMPARE(memo.events(6, settings, now).size(), items);
+    QCOMPARE(read, reads);
+    QCOMPARE(memo.events(6, settings, now).size(), items);
+    QCOMPARE(read, reads);
+}

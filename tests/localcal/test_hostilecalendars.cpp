@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 using platform::LocalCalendarFolder;
 using platform::LocalEvent;
@@ -36,6 +37,23 @@ QByteArray repeated(int count, const std::function<QByteArray(int)> &piece)
     for (int i = 0; i < count; ++i)
         text += piece(i);
     return text;
+}
+
+// "first,...,last"
+QByteArray numbers(int first, int last)
+{
+    QByteArrayList list;
+    for (int i = first; i <= last; ++i)
+        list.append(QByteArray::number(i));
+    return list.join(',');
+}
+
+// The processor time of the whole process, every thread, in milliseconds.
+qint64 processMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 QByteArray hourStamp(int hour)
@@ -160,6 +178,17 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
                   }))
         << 744 << QString();
 
+    // Each first step of such a rule walks the times from the start of its
+    // year, seconds at a time.
+    const QByteArray everySecond = "RRULE:FREQ=YEARLY;BYMONTH=" + numbers(1, 12) + ";BYMONTHDAY=" + numbers(1, 31)
+        + ";BYHOUR=" + numbers(0, 23) + ";BYMINUTE=" + numbers(0, 59) + ";BYSECOND=" + numbers(0, 59);
+    QTest::newRow("a yearly rule listing every second, counted from October")
+        << wrap(vevent("slow", "DTSTART:20241001T000000Z\r\n" + everySecond + ";COUNT=100000000\r\n")) << 0
+        << QStringLiteral("too many occurrences, cut short");
+    QTest::newRow("a yearly rule listing every second, reaching into the window")
+        << wrap(vevent("slow", "DTSTART:20200101T000000Z\r\n" + everySecond + "\r\n")) << 0
+        << QStringLiteral("too many occurrences, cut short");
+
     QTest::newRow("a 40 KB time zone name")
         << wrap(vevent("long", "DTSTART;TZID=" + repeated(10000, [](int) { return QByteArray("/ab/"); })
                                    + ":20250310T090000\r\n")
@@ -195,8 +224,12 @@ void TestHostileCalendars::boundsTheWorkOfOneFile()
     fixture.write(QStringLiteral("other/e.ics"), simpleEvent("other", "13"));
     const LocalCalendarFolder folder(fixture.root());
 
+    const qint64 before = processMilliseconds();
     const QList<LocalEvent> events =
         folder.events(folder.calendars(), utc(QStringLiteral("2025-03-01 00:00")), utc(QStringLiteral("2025-04-01 00:00")));
+    // A file has a second; five leave room for a loaded machine.
+    const qint64 spent = processMilliseconds() - before;
+    QVERIFY2(spent < 5000, qPrintable(QStringLiteral("%1 ms of processor time").arg(spent)));
 
     int crafted = 0;
     QStringList others;

@@ -8,6 +8,7 @@
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/CalendarChip.h"
+#include "Vandrel/main/ChipBarArea.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -481,6 +483,39 @@ private Q_SLOTS:
         QTRY_VERIFY(window->model().isSigningIn());
         QTest::mouseClick(signIn, Qt::LeftButton); // Cancel
         QTRY_VERIFY(!window->model().isSigningIn());
+    }
+
+    void theChipBarIsBoundedAndScrolls_data()
+    {
+        QTest::addColumn<int>("calendars");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("six: whole") << 6 << false;
+        QTest::newRow("five hundred: a few lines that scroll") << 500 << true;
+    }
+
+    void theChipBarIsBoundedAndScrolls()
+    {
+        QFETCH(int, calendars);
+        QFETCH(bool, scrolls);
+        storeToken();
+        QList<CalendarEvent> items;
+        for (int i = 0; i < calendars; ++i)
+            items << googleItem(QString::number(i), 1 + i % 5, QStringLiteral("Course %1").arg(i), QStringLiteral("#7bd148"));
+        EventStore::save(items);
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 460);
+        saveShot(view, QStringLiteral("main-chips-%1.png").arg(calendars));
+
+        const QList<CalendarChip *> chips = view.chipBar()->findChildren<CalendarChip *>();
+        QCOMPARE(chips.size(), calendars);
+        ChipBarArea *area = view.chipArea();
+        const int line = chips.first()->height();
+        QVERIFY(area->height() <= ChipBarArea::maxLines * line + (ChipBarArea::maxLines - 1) * ChipBarArea::lineSpacing);
+        QCOMPARE(area->height() < view.chipBar()->height(), scrolls);
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        // The items keep most of the window.
+        QVERIFY2(area->height() < view.height() / 4, qPrintable(QString::number(area->height())));
     }
 
     void sixChipsWrapWithOneHidden()

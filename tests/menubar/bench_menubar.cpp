@@ -1,5 +1,6 @@
 // One minute's re-read of the menu-bar model: 2,000 cached items and a
-// calendar on this computer of 200 events, read and merged afresh.
+// calendar on this computer of 200 events, then 500 more calendars besides.
+#include "common/ManyCalendars.h"
 #include "common/SampleItems.h"
 
 #include "Vandrel/data/local/AppleCalendarService.h"
@@ -55,21 +56,28 @@ private:
     QTemporaryDir m_dir;
 };
 
-void menuBarReload(benchmark::State &state)
+// Ticks the model over `folder` with `calendars` more ticked calendars of
+// one daily event each.
+void tick(benchmark::State &state, int calendars, qsizetype leastLocal)
 {
     int argc = 1;
     char name[] = "bench_menubar";
     char *argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     const Folder folder;
+    if (calendars > 0) {
+        QSet<QString> ticked = testing_support::writeManyCalendars(AppleCalendarService::calendarRoot(), calendars);
+        ticked.insert(QStringLiteral("uni/seminars"));
+        AppleCalendarService::saveSelectedIDs(ticked);
+    }
     menubar::MenuBarModel::Seams seams = menubar::MenuBarModel::systemSeams();
     seams.ticker = false;
     menubar::MenuBarModel model(seams);
     qsizetype local = 0;
     for (const CalendarEvent &item : model.events())
         local += item.isFromLocalCalendar() ? 1 : 0;
-    if (local < 200)
-        state.SkipWithError("the local calendar was not merged");
+    if (local < leastLocal)
+        state.SkipWithError("the local calendars were not merged");
     for (auto _ : state) {
         model.reload(); // the cache was just written: fresh, so no sync
         benchmark::DoNotOptimize(model.events());
@@ -77,6 +85,18 @@ void menuBarReload(benchmark::State &state)
     state.counters["items"] = double(model.events().size());
     state.counters["local"] = double(local);
 }
+
+void menuBarReload(benchmark::State &state)
+{
+    tick(state, 0, 200);
+}
 BENCHMARK(menuBarReload)->Unit(benchmark::kMillisecond);
+
+// The same with 500 more ticked calendars, none changed since the last tick.
+void menuBarReload500Calendars(benchmark::State &state)
+{
+    tick(state, 500, 500 * 100);
+}
+BENCHMARK(menuBarReload500Calendars)->Unit(benchmark::kMillisecond);
 
 } // namespace

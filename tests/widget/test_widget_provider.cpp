@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include <memory>
 
@@ -234,6 +235,38 @@ private Q_SLOTS:
         QVERIFY(!snapshot.signedIn);
         QCOMPARE(snapshot.events.size(), 1);
         QVERIFY(m_fake->requests().isEmpty());
+    }
+
+    void requestsOfOneTurnShareOneLoad_data()
+    {
+        QTest::addColumn<int>("together");
+        QTest::addColumn<bool>("oneLater");
+        QTest::addColumn<QStringList>("got"); // the load each request got, in asking order
+        QTest::newRow("one") << 1 << false << QStringList{"load 1"};
+        QTest::newRow("three families together") << 3 << false << QStringList{"load 1", "load 1", "load 1"};
+        QTest::newRow("one asking in a later turn loads again")
+            << 2 << true << QStringList{"load 1", "load 1", "load 2"};
+    }
+
+    void requestsOfOneTurnShareOneLoad()
+    {
+        QFETCH(int, together);
+        QFETCH(bool, oneLater);
+        QFETCH(QStringList, got);
+        LoadRound round;
+        int loads = 0;
+        const LoadRound::Load load = [&] {
+            const QString name = QStringLiteral("load %1").arg(++loads);
+            return WidgetItems{{vandrel::CalendarEvent(name, name, std::nullopt, QDateTime(), QDateTime(), false)}, true};
+        };
+        QStringList seen;
+        for (int i = 0; i < together; ++i)
+            seen << round.take(load).items.first().id;
+        if (oneLater) {
+            QCoreApplication::processEvents();
+            seen << round.take(load).items.first().id;
+        }
+        QCOMPARE(seen, got);
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include "Tessaly/core/FamilyModels.h"
 #include "Tessaly/core/RowModel.h"
+#include "Vandrel/data/model/TitleParsing.h"
+#include "common/SampleItems.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 
@@ -276,6 +278,49 @@ private Q_SLOTS:
         QCOMPARE(rowCost(cls, entry(at("09:00"), items)), 4);
         QCOMPARE(rowCost(cls, entry(at("11:00"), items)), 1);
         QCOMPARE(rowCost(quiz, entry(at("09:00"), items)), 1);
+    }
+
+    // The entry answers which tasks sit in which class once for all its
+    // rows; each row must read what the item's own rules say on the list.
+    void rowsOfManyItemsKeepTheirTopicTasks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("600 items") << 600 << 7u;
+        QTest::newRow("900 items") << 900 << 11u;
+        QTest::newRow("1,200 items, another draw") << 1200 << 23u;
+    }
+
+    void rowsOfManyItemsKeepTheirTopicTasks()
+    {
+        QFETCH(int, count);
+        QFETCH(quint32, seed);
+        QList<CalendarEvent> items = testing_support::sampleItems(count, seed);
+        vandrel::sortStandard(items);
+        const CalendarEntry e = entry(testing_support::local(2026, 11, 20, 9, 30), items);
+        int withTopics = 0;
+        int attached = 0;
+        for (const CalendarEvent &item : items) {
+            const QList<CalendarEvent> expected = item.topicTasks(items);
+            const bool shown = isTimedClass(item) && !item.isCompleted() && item.end > e.date;
+            QCOMPARE(rowCost(item, e), shown ? 2 + int(expected.size()) : 1);
+            const RowModel row = itemRowModel(item, RowLayout::Inline, e, RenderingMode::FullColour);
+            QStringList titles;
+            for (const TopicLine &line : row.topics)
+                titles << line.title;
+            QStringList expectedTitles;
+            if (!row.past) {
+                for (const CalendarEvent &task : expected)
+                    expectedTitles << task.titleInClass(item);
+            }
+            QCOMPARE(titles, expectedTitles);
+            QCOMPARE(e.topics().isAttachedToClass(item), item.isAttachedToClass(items));
+            withTopics += expected.isEmpty() ? 0 : 1;
+            attached += item.isAttachedToClass(items) ? 1 : 0;
+        }
+        // The draw has classes with tasks in them, or the test shows nothing.
+        QVERIFY(withTopics > 0);
+        QVERIFY(attached > 0);
     }
 
     void compactLines()

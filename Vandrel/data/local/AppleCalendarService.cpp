@@ -18,8 +18,6 @@ namespace vandrel::AppleCalendarService {
 
 namespace {
 
-constexpr int mergeDaysAhead = 124;
-
 QSet<QString> readSet(QLatin1String key)
 {
     const std::optional<platform::JsonSettings> settings = sharedDefaults();

@@ -48,6 +48,7 @@ struct ImportSettings {
     QString root;
 
     static ImportSettings read();
+    friend bool operator==(const ImportSettings &, const ImportSettings &) = default;
 };
 
 // The items of the ticked calendars from the start of the previous month to
@@ -67,6 +68,9 @@ QString calendarName(const platform::LocalCalendar &calendar);
 // The key by which the main window hides an item's calendar:
 // "google:<calendar name>", "google:primary", a local calendar's id or "apple".
 QString sourceKey(const CalendarEvent &item);
+
+// The days ahead of today that a merge reads.
+inline constexpr int mergeDaysAhead = 124;
 
 // Replaces the local items of `items` by the current ones and, for the main
 // window, drops the calendars hidden there.
