@@ -323,7 +323,7 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     ++m_signOutEpoch;
     setSignedIn(isSignedInNow());
     m_signedOutEverywhere = everywhere;
-    EventStore::save({});
+    EventStore::clearAfterSignOut();
     m_events.clear();
     m_googleCalendars.clear();
     Q_EMIT eventsChanged();

@@ -175,6 +175,20 @@ private slots:
             QCOMPARE(posixMode(QFileInfo(cachePath()).dir().filePath(name)), 0600);
     }
 
+    // The timetable a sign-out removed never comes back from a fetch that
+    // began before it.
+    void aSignOutIsNotUndoneByAnEarlierFetch()
+    {
+        const QDateTime began = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+        QVERIFY(EventStore::save({lecture()}));
+        QVERIFY(EventStore::clearAfterSignOut());
+        const EventStore::FetchSave result =
+            EventStore::saveFetched(began, [](const QList<CalendarEvent> &) { return QList<CalendarEvent>{lecture()}; });
+        QCOMPARE(result.outcome, EventStore::FetchSaveOutcome::Superseded);
+        QVERIFY(EventStore::load().isEmpty());
+        QVERIFY(EventStore::exists());
+    }
+
     void byteForm()
     {
         CalendarEvent e = lecture();

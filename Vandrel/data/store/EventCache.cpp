@@ -337,6 +337,13 @@ void noteChangeCompleted()
     writeOrder(orderPath(*path), order);
 }
 
+bool clearAfterSignOut()
+{
+    const bool cleared = save({});
+    noteChangeCompleted();
+    return cleared;
+}
+
 QList<CalendarEvent> load()
 {
     return loadWithProblem().items;

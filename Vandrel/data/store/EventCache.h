@@ -52,6 +52,10 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose);
 // before it may no longer replace the cache.
 void noteChangeCompleted();
 
+// Empties the cache at a sign-out, so that no fetch that began before it
+// writes the student's items back; false when the file could not be written.
+bool clearAfterSignOut();
+
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();
 

@@ -13,7 +13,7 @@ SignOutCleanup::SignOutCleanup(QObject *parent) : QObject(parent)
 
 void SignOutCleanup::signedOut()
 {
-    EventStore::save({});
+    EventStore::clearAfterSignOut();
     reloadAllTimelines();
     Q_EMIT cleared();
 }
