@@ -179,14 +179,8 @@ namespace {
 tessaly::CalendarEntry crowdedEntry(int count)
 {
     const QDateTime now = testing_support::local(2026, 12, 1, 9, 30);
-    QList<vandrel::CalendarEvent> items = testing_support::sampleItems(count);
-    for (vandrel::CalendarEvent &item : items) {
-        const qint64 days = now.date().daysTo(item.start.date());
-        const qint64 shift = now.date().addDays(((days % 7) + 7) % 7).daysTo(item.start.date());
-        item.start = item.start.addDays(-shift);
-        item.end = item.end.addDays(-shift);
-    }
-    vandrel::sortStandard(items);
+    const QList<vandrel::CalendarEvent> items =
+        testing_support::crowdedIntoWeek(testing_support::sampleItems(count), now.date());
     return tessaly::CalendarEntry{now, items, true};
 }
 
@@ -212,6 +206,7 @@ void widgetRenderCrowded(benchmark::State &state)
 BENCHMARK(widgetRenderCrowded)
     ->Name("widget render, large family, items crowding its week")
     ->Arg(10000)
+    ->Arg(60000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

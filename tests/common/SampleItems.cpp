@@ -78,4 +78,16 @@ QList<CalendarEvent> sampleItems(int count, quint32 seed)
     return items;
 }
 
+QList<CalendarEvent> crowdedIntoWeek(QList<CalendarEvent> items, const QDate &first)
+{
+    for (CalendarEvent &item : items) {
+        const qint64 days = first.daysTo(item.start.date());
+        const qint64 shift = first.addDays(((days % 7) + 7) % 7).daysTo(item.start.date());
+        item.start = item.start.addDays(-shift);
+        item.end = item.end.addDays(-shift);
+    }
+    vandrel::sortStandard(items);
+    return items;
+}
+
 } // namespace testing_support

@@ -9,6 +9,10 @@ namespace testing_support {
 // calendars and of calendars on this computer, Google Tasks.
 QList<vandrel::CalendarEvent> sampleItems(int count, quint32 seed = 7);
 
+// The items moved by whole days into the week from `first`, in the standard
+// order: a crowded week whose tasks still meet their classes.
+QList<vandrel::CalendarEvent> crowdedIntoWeek(QList<vandrel::CalendarEvent> items, const QDate &first);
+
 // The items' ids, in list order.
 QStringList idsOf(const QList<vandrel::CalendarEvent> &items);
 

@@ -247,6 +247,14 @@ private slots:
             << "t" << "c";
         QTest::newRow("other course")
             << QList<CalendarEvent>{classAt("c", "CS101 Lecture", ten), taskAt("t", "HIST210 Essay", ten)} << "t" << "";
+        QTest::newRow("same title: the earlier in the standard order")
+            << QList<CalendarEvent>{classAt("long", "CS101 Lecture", ten, 90), taskAt("t", "CS101 Reading", ten),
+                                    classAt("short", "CS101 Lecture", ten, 60)}
+            << "t" << "short";
+        QTest::newRow("same title after another course's class")
+            << QList<CalendarEvent>{classAt("a", "HIST210 Lecture", ten, 30), classAt("long", "CS101 Lecture", ten, 90),
+                                    classAt("short", "CS101 Lecture", ten, 60), taskAt("t", "CS101 Reading", ten)}
+            << "t" << "short";
     }
 
     void attachment()
@@ -265,10 +273,49 @@ private slots:
         }
     }
 
+    // A class never hosts a task of its own id, even when it comes first.
+    void indexSkipsAClassOfTheTasksID_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("items");
+        QTest::addColumn<QString>("host"); // empty: shown inside no class
+
+        const QDateTime ten = local(2026, 3, 9, 10);
+        QTest::newRow("same title: the next class")
+            << QList<CalendarEvent>{classAt("t", "CS101 Lecture", ten, 30), classAt("c", "CS101 Lecture", ten, 60),
+                                    taskAt("t", "CS101 Reading", ten)}
+            << "c";
+        QTest::newRow("other title: the next class")
+            << QList<CalendarEvent>{classAt("t", "CS101 Lab", ten, 30), classAt("c", "CS101 Lecture", ten, 60),
+                                    taskAt("t", "CS101 Reading", ten)}
+            << "c";
+        QTest::newRow("found after the next")
+            << QList<CalendarEvent>{classAt("c", "CS101 Lecture", ten, 60), classAt("t", "CS101 Lecture", ten, 30),
+                                    taskAt("t", "CS101 Reading", ten)}
+            << "c";
+        QTest::newRow("no other class")
+            << QList<CalendarEvent>{classAt("t", "CS101 Lecture", ten), taskAt("t", "CS101 Reading", ten)} << "";
+    }
+
+    void indexSkipsAClassOfTheTasksID()
+    {
+        QFETCH(QList<CalendarEvent>, items);
+        QFETCH(QString, host);
+        const TopicTaskIndex index(items);
+        QCOMPARE(index.hostOf(QStringLiteral("t")).value_or(QString()), host);
+    }
+
     // The index must answer exactly as the plain definitions do.
+    void indexEqualsDefinitions_data()
+    {
+        QTest::addColumn<QList<CalendarEvent>>("items");
+        QTest::newRow("spread over months") << testing_support::sampleItems(1500, 11);
+        QTest::newRow("crowding one week")
+            << testing_support::crowdedIntoWeek(testing_support::sampleItems(1000, 13), QDate(2026, 12, 1));
+    }
+
     void indexEqualsDefinitions()
     {
-        const QList<CalendarEvent> items = testing_support::sampleItems(1500, 11);
+        QFETCH(QList<CalendarEvent>, items);
         const TopicTaskIndex index(items);
         int attached = 0;
         for (const auto &item : items) {

@@ -5,6 +5,8 @@
 
 #include <unicode/uchar.h>
 
+#include <vector>
+
 namespace vandrel {
 
 namespace {
@@ -309,36 +311,109 @@ QList<CalendarEvent> CalendarEvent::topicTasks(const QList<CalendarEvent> &items
     return tasks;
 }
 
+namespace {
+
+// A class that can host tasks, with what the rules compare.
+struct Host {
+    const CalendarEvent *event;
+    SortKey key;
+};
+
+// The first host in the standard order, and the first whose id differs from
+// it: a class never hosts a task of its own id, so the second answers then.
+struct BestHosts {
+    const Host *first = nullptr;
+    const Host *second = nullptr;
+
+    void offer(const Host *host)
+    {
+        if (!first || host->key < first->key) {
+            if (first && first->event->id != host->event->id)
+                second = first;
+            first = host;
+        } else if (host->event->id != first->event->id && (!second || host->key < second->key)) {
+            second = host;
+        }
+    }
+
+    const Host *forTask(const QString &taskID) const
+    {
+        if (first && first->event->id != taskID)
+            return first;
+        return second;
+    }
+};
+
+// Classes whose titles carry the same codes match the same tasks.
+struct HostGroup {
+    ClassCodes codes;
+    BestHosts best;
+};
+using HostGroups = QHash<QString, HostGroup>; // by the codes
+
+QString codesKey(const QStringList &codes)
+{
+    return codes.join(QChar(0x1f));
+}
+
+// A crowded moment holds many classes but few distinct titles.
+QHash<qint64, HostGroups> groupsByStart(const std::vector<Host> &hosts)
+{
+    QHash<qint64, HostGroups> groups;
+    for (const Host &host : hosts) {
+        ClassCodes codes = ClassCodes::of(*host.event);
+        const QString key = codes.normalizedTitle + QChar(0x1e) + codesKey(codes.all);
+        HostGroups &atStart = groups[host.event->start.toMSecsSinceEpoch()];
+        auto group = atStart.find(key);
+        if (group == atStart.end())
+            group = atStart.insert(key, HostGroup{std::move(codes), {}});
+        group->best.offer(&host);
+    }
+    return groups;
+}
+
+BestHosts bestHosts(const TaskCodes &task, const HostGroups &groups)
+{
+    BestHosts found;
+    for (const HostGroup &group : groups) {
+        if (!courseMatch(task, group.codes))
+            continue;
+        for (const Host *host : {group.best.first, group.best.second}) {
+            if (host)
+                found.offer(host);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 TopicTaskIndex::TopicTaskIndex(const QList<CalendarEvent> &items)
 {
     const LocalDays days;
-    struct Host {
-        const CalendarEvent *event;
-        ClassCodes codes;
-        SortKey key;
-    };
     // Only items that start together can meet.
     QHash<qint64, QList<const CalendarEvent *>> tasksByStart;
-    QHash<qint64, QList<Host>> hostsByStart;
     for (const auto &item : items) {
         if (canAttach(item, days))
             tasksByStart[item.start.toMSecsSinceEpoch()].append(&item);
     }
+    std::vector<Host> hosts;
     for (const auto &item : items) {
-        const qint64 start = item.start.toMSecsSinceEpoch();
-        if (tasksByStart.contains(start) && item.isClass(days))
-            hostsByStart[start].append({&item, ClassCodes::of(item), SortKey::of(item, days)});
+        if (tasksByStart.contains(item.start.toMSecsSinceEpoch()) && item.isClass(days))
+            hosts.push_back({&item, SortKey::of(item, days)});
     }
-    for (auto it = hostsByStart.cbegin(); it != hostsByStart.cend(); ++it) {
+    const QHash<qint64, HostGroups> groups = groupsByStart(hosts);
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        // Tasks with the same codes share their hosts: match each kind once.
+        QHash<QString, BestHosts> bestByCodes;
         for (const CalendarEvent *task : tasksByStart.value(it.key())) {
             const TaskCodes codes = TaskCodes::of(*task);
-            const Host *choice = nullptr;
-            for (const Host &host : *it) {
-                if (host.event->id == task->id || !courseMatch(codes, host.codes))
-                    continue;
-                if (!choice || host.key < choice->key)
-                    choice = &host;
-            }
+            const QString key = codes.leading.value_or(QString()) + QChar(codes.leading ? 0x1e : 0x1d)
+                + codesKey(codes.all);
+            auto best = bestByCodes.constFind(key);
+            if (best == bestByCodes.cend())
+                best = bestByCodes.insert(key, bestHosts(codes, *it));
+            const Host *choice = best->forTask(task->id);
             if (!choice)
                 continue;
             m_hostOf.insert(task->id, choice->event->id);
