@@ -8,7 +8,13 @@ namespace platform::ical {
 
 namespace {
 
+// A sanitizer build runs many times slower; the bound is on the work a file
+// causes, not on the instrumentation.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 maxFileMilliseconds = 10000;
+#else
 constexpr qint64 maxFileMilliseconds = 1000;
+#endif
 
 // The processor time this thread has had: a busy machine does not make a
 // file take longer by this clock.

@@ -503,7 +503,9 @@ private Q_SLOTS:
         QCOMPARE(settings.count(), button == QLatin1String("Settings") ? 1 : 0);
         QCOMPARE(open.count(), button == QLatin1String("Open") ? 1 : 0);
         QCOMPARE(quit.count(), button == QLatin1String("Quit") ? 1 : 0);
+        // A refresh that was started ends before the stage goes.
         Q_EMIT stage.gate.opened();
+        QTRY_VERIFY(!stage.model->busy());
     }
 
     void eachOpeningStartsAtTheFirstButton_data()
