@@ -4,6 +4,7 @@
 #include "common/StoredFiles.h"
 
 #include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/CacheOrder.h"
 #include "Vandrel/data/store/EventCache.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,30 @@ private slots:
         // What is kept beside the cache is the owner's alone.
         for (const QString &name : QDir(QFileInfo(cachePath()).path()).entryList(QDir::Files))
             QCOMPARE(posixMode(QFileInfo(cachePath()).dir().filePath(name)), 0600);
+    }
+
+    void whichFetchMayReplaceTheCache_data()
+    {
+        QTest::addColumn<qint64>("fetchBegan");
+        QTest::addColumn<qint64>("changeCompleted");
+        QTest::addColumn<bool>("mayReplace");
+        // The new fetch began at 1,000 and ends at 2,000 ("now").
+        QTest::newRow("nothing kept") << qint64(0) << qint64(0) << true;
+        QTest::newRow("an earlier fetch") << qint64(900) << qint64(0) << true;
+        QTest::newRow("a later fetch") << qint64(1100) << qint64(0) << false;
+        QTest::newRow("a change after the start") << qint64(0) << qint64(1500) << false;
+        QTest::newRow("a change before the start") << qint64(0) << qint64(500) << true;
+        QTest::newRow("a fetch a little ahead of the clock") << qint64(2000 + 60000) << qint64(0) << false;
+        QTest::newRow("a fetch kept before the clock went back") << qint64(2000 + 301000) << qint64(0) << true;
+        QTest::newRow("a change kept before the clock went back") << qint64(0) << qint64(2000 + 301000) << true;
+    }
+
+    void whichFetchMayReplaceTheCache()
+    {
+        QFETCH(qint64, fetchBegan);
+        QFETCH(qint64, changeCompleted);
+        QFETCH(bool, mayReplace);
+        QCOMPARE(EventStore::mayReplace({fetchBegan, changeCompleted}, 1000, 2000), mayReplace);
     }
 
     // The timetable a sign-out removed never comes back from a fetch that

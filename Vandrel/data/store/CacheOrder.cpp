@@ -17,11 +17,15 @@ const QString changeKey = QStringLiteral("changeCompleted");
 // Two numbers; anything larger is no record of ours.
 constexpr qint64 maxRecordBytes = 4096;
 
+// How far ahead of the clock a kept time may be and still order the writers.
+constexpr qint64 clockSlackMs = 5 * 60 * 1000;
+
 } // namespace
 
-bool mayReplace(const CacheOrder &order, qint64 began)
+bool mayReplace(const CacheOrder &order, qint64 began, qint64 now)
 {
-    return began >= order.fetchBegan && began >= order.changeCompleted;
+    const auto orders = [now](qint64 at) { return at <= now + clockSlackMs ? at : 0; };
+    return began >= orders(order.fetchBegan) && began >= orders(order.changeCompleted);
 }
 
 CacheOrder readOrder(const QString &path)

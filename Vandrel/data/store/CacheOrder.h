@@ -16,8 +16,10 @@ struct CacheOrder {
 // Whether a fetch that began at `began` may replace the cache: not when the
 // cache holds a fetch that began later, nor when a change completed after
 // `began` (the fetch may have read the items before it). A tie goes to the
-// fetch: its requests went out after the other's.
-bool mayReplace(const CacheOrder &order, qint64 began);
+// fetch: its requests went out after the other's. A time more than five
+// minutes after `now` was kept before the clock was set back and orders
+// nothing, so that the cache never stays frozen until the clock catches up.
+bool mayReplace(const CacheOrder &order, qint64 began, qint64 now);
 
 // The record as kept in its file; zeros when there is none or it cannot be read.
 CacheOrder readOrder(const QString &path);

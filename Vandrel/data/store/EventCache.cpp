@@ -308,7 +308,7 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
     }
     CacheOrder order = path ? readOrder(orderPath(*path)) : CacheOrder();
     const qint64 beganAt = began.toMSecsSinceEpoch();
-    if (!mayReplace(order, beganAt))
+    if (!mayReplace(order, beganAt, QDateTime::currentMSecsSinceEpoch()))
         return {FetchSaveOutcome::Superseded, {}, false};
 
     const QList<CalendarEvent> cached = load();
