@@ -19,7 +19,7 @@ struct ICalendarReader::Private {
     std::unique_ptr<ZoneCache> zones;
 };
 
-ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
+ICalendarReader::ICalendarReader(QDateTime from, QDateTime to, QTimeZone local) : d(new Private)
 {
     // libical loads its list of zones at its first use of UTC, which is not
     // safe on several threads at once: have it done here, before any read.
@@ -27,7 +27,7 @@ ICalendarReader::ICalendarReader(QDateTime from, QDateTime to) : d(new Private)
     Q_UNUSED(zonesLoaded);
     d->from = from.toSecsSinceEpoch();
     d->to = to.toSecsSinceEpoch();
-    d->zones = std::make_unique<ZoneCache>(d->from, d->to);
+    d->zones = std::make_unique<ZoneCache>(d->from, d->to, std::move(local));
 }
 
 ICalendarReader::~ICalendarReader() = default;

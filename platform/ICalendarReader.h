@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <memory>
 #include <optional>
@@ -50,7 +51,8 @@ public:
     static constexpr qsizetype maxTzidLength = 256;
     static constexpr qsizetype maxLineLength = 64 * 1024;
 
-    ICalendarReader(QDateTime from, QDateTime to);
+    // Floating times and all-day dates are read in `local`.
+    ICalendarReader(QDateTime from, QDateTime to, QTimeZone local = QTimeZone::systemTimeZone());
     ~ICalendarReader();
     ICalendarReader(const ICalendarReader &) = delete;
     ICalendarReader &operator=(const ICalendarReader &) = delete;

@@ -217,15 +217,17 @@ QByteArray systemZoneName(const QByteArray &tzid)
     return isDatabaseName(iana) ? iana : QByteArray();
 }
 
-ZoneCache::ZoneCache(Seconds from, Seconds to) : m_from(from), m_to(to) {}
+ZoneCache::ZoneCache(Seconds from, Seconds to, QTimeZone local)
+    : m_from(from), m_to(to), m_localZone(std::move(local))
+{
+}
 
 std::shared_ptr<const ZoneTable> ZoneCache::local()
 {
     QMutexLocker lock(&m_mutex);
     if (!m_local) {
-        const QTimeZone zone = QTimeZone::systemTimeZone();
         m_local = std::make_shared<const ZoneTable>(
-            zone.isValid() ? tableOf(zone, m_from - coverage, m_to + coverage) : ZoneTable());
+            m_localZone.isValid() ? tableOf(m_localZone, m_from - coverage, m_to + coverage) : ZoneTable());
     }
     return m_local;
 }

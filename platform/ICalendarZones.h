@@ -65,8 +65,9 @@ QByteArray systemZoneName(const QByteArray &tzid);
 class ZoneCache
 {
 public:
-    // The tables are exact over the window [from, to) and years around it.
-    ZoneCache(Seconds from, Seconds to);
+    // The tables are exact over the window [from, to) and years around it;
+    // `local` is the zone of floating times and all-day dates.
+    ZoneCache(Seconds from, Seconds to, QTimeZone local);
 
     // Local time (floating times, all-day dates).
     std::shared_ptr<const ZoneTable> local();
@@ -86,6 +87,7 @@ private:
 
     Seconds m_from;
     Seconds m_to;
+    QTimeZone m_localZone;
     QMutex m_mutex;
     std::shared_ptr<const ZoneTable> m_local;
     QHash<QByteArray, std::shared_ptr<const ZoneTable>> m_system;

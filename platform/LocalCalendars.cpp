@@ -120,15 +120,15 @@ FolderChanges &folderChanges()
 QMutex stateMutex;
 ReadState readState;
 
-ReadState &stateFor(const QDateTime &from, const QDateTime &to)
+ReadState &stateFor(const QDateTime &from, const QDateTime &to, const QTimeZone &local)
 {
-    const QByteArray localZone = QTimeZone::systemTimeZoneId();
+    const QByteArray localZone = local.id();
     if (!readState.reader || readState.from != from || readState.to != to || readState.localZone != localZone) {
         readState.calendars.clear();
         readState.from = from;
         readState.to = to;
         readState.localZone = localZone;
-        readState.reader = std::make_unique<ICalendarReader>(from, to);
+        readState.reader = std::make_unique<ICalendarReader>(from, to, local);
     }
     return readState;
 }
@@ -165,14 +165,14 @@ QList<LocalCalendar> LocalCalendarFolder::calendars() const
     return calendars;
 }
 
-QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calendars,
-                                              const QDateTime &from, const QDateTime &to) const
+QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calendars, const QDateTime &from,
+                                              const QDateTime &to, const QTimeZone &local) const
 {
     const RootConfinement confinement(m_root);
     if (!confinement.isValid() || calendars.isEmpty())
         return {};
     QMutexLocker lock(&stateMutex);
-    ReadState &state = stateFor(from.toUTC(), to.toUTC());
+    ReadState &state = stateFor(from.toUTC(), to.toUTC(), local);
 
     // List every calendar and find the files that are new or changed.
     struct Listed {
@@ -241,11 +241,21 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
         memo.listed = true;
         memo.hasLinks = std::any_of(entries.begin(), entries.end(), [](const IcsEntry &e) { return e.isLink(); });
         memo.entries = std::move(entries);
-        const LocalCalendar &calendar = calendars[c];
-        events.reserve(events.size() + memo.count);
+    }
+    // Reserved once: growing by each calendar's count copies the list once per calendar.
+    qsizetype total = 0;
+    for (const Listed &one : std::as_const(listed)) {
+        if (!one.folder.isEmpty())
+            total += state.calendars[one.folder].count;
+    }
+    events.reserve(total);
+    for (qsizetype c = 0; c < calendars.size(); ++c) {
+        if (listed[c].folder.isEmpty())
+            continue;
+        const CalendarMemo &memo = state.calendars[listed[c].folder];
         for (const QList<ICalendarInstance> &ofUid : std::as_const(memo.instances)) {
             for (const ICalendarInstance &i : ofUid)
-                events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree, calendar});
+                events.append({i.uid, i.title, i.location, i.notes, i.start, i.end, i.isAllDay, i.isFree, calendars[c]});
         }
     }
     return events;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -53,8 +54,9 @@ public:
     // overlap [from, to), repeating events expanded. Files are parsed in
     // parallel, each once per calendar however many links lead to it. A file
     // that cannot be read or parsed, or only in part, is named once in the log.
-    QList<LocalEvent> events(const QList<LocalCalendar> &calendars, const QDateTime &from,
-                             const QDateTime &to) const;
+    // Floating times and all-day dates are read in `local`.
+    QList<LocalEvent> events(const QList<LocalCalendar> &calendars, const QDateTime &from, const QDateTime &to,
+                             const QTimeZone &local = QTimeZone::systemTimeZone()) const;
 
     // Files larger than this are skipped.
     static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;

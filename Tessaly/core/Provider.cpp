@@ -6,14 +6,25 @@
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tessaly {
 
 using namespace vandrel;
 
 namespace {
+
+// A load of what the widget shows at `now`: what it looks up is read here,
+// the cache and the calendars on this computer where the load runs.
+LoadRound::Load loadAt(const QDateTime &now, const QTimeZone &zone, LocalItemsMemo &memo)
+{
+    const WidgetLoadSettings settings = WidgetLoadSettings::read();
+    const LocalItemsRecall local = memo.recall(settings.local.value_or(LocalItemsRecall::Settings()));
+    return [settings, now, zone, local] { return WidgetItems{loadWidgetEvents(now, zone, settings, local), settings.signedIn}; };
+}
 
 // The race is held by value: it outlives this request even when the
 // provider that started it is gone.
@@ -24,12 +35,14 @@ QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::millisec
     const bool stale = EventStore::isCacheStale(EventStore::modificationDate(), clock());
     if (widgetSignedIn() && stale)
         co_await race->join(limit);
-    const WidgetLoadSettings settings = WidgetLoadSettings::read();
+    // Every temporary of a co_await is named first: GCC 12 destroys some of
+    // them twice.
+    const QFuture<WidgetItems> load = round->take(loadAt(clock(), zone, *local));
+    const WidgetItems loaded = co_await load;
     const QDateTime now = clock();
-    const WidgetItems loaded = round->take([settings, now, zone, local] {
-        return WidgetItems{loadWidgetEvents(now, zone, settings, *local), settings.signedIn};
-    });
-    co_return makeTimeline(family, loaded.items, loaded.signedIn, clock(), zone);
+    const QFuture<Timeline> build = QtConcurrent::run(
+        [family, loaded, now, zone] { return makeTimeline(family, loaded.items, loaded.signedIn, now, zone); });
+    co_return co_await build;
 }
 
 } // namespace
@@ -46,10 +59,10 @@ QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
     Q_EMIT ended(saved);
 }
 
-WidgetItems LoadRound::take(const Load &load)
+QFuture<WidgetItems> LoadRound::take(const Load &load)
 {
     if (!m_loaded) {
-        m_loaded = load();
+        m_loaded = QtConcurrent::run(load);
         QTimer::singleShot(0, this, [this] { m_loaded.reset(); });
     }
     return *m_loaded;
@@ -79,8 +92,30 @@ CalendarEntry Provider::placeholder() const
 CalendarEntry Provider::snapshot() const
 {
     const QDateTime date = now();
+    const WidgetItems loaded = loadAt(date, m_zone, *m_local)();
+    return CalendarEntry{date, loaded.items, loaded.signedIn};
+}
+
+QCoro::Task<CalendarEntry> Provider::snapshotInBackground() const
+{
+    const QDateTime date = now();
+    // Held in the frame: the provider may be gone when the load ends.
+    const QFuture<WidgetItems> load = m_round->take(loadAt(date, m_zone, *m_local));
+    const WidgetItems loaded = co_await load;
+    co_return CalendarEntry{date, loaded.items, loaded.signedIn};
+}
+
+Provider::QuickSnapshot Provider::quickSnapshot() const
+{
+    const QDateTime date = now();
     const WidgetLoadSettings settings = WidgetLoadSettings::read();
-    return CalendarEntry{date, loadWidgetEvents(date, m_zone, settings, *m_local), settings.signedIn};
+    std::optional<QList<CalendarEvent>> local;
+    if (settings.local) {
+        local = m_local->recall(*settings.local).remembered(AppleCalendarService::mergeDaysAhead, *settings.local, date);
+        if (!local)
+            return {CalendarEntry{date, loadWidgetEvents(date, m_zone, std::nullopt), settings.signedIn}, false};
+    }
+    return {CalendarEntry{date, loadWidgetEvents(date, m_zone, local), settings.signedIn}, true};
 }
 
 QCoro::Task<Timeline> Provider::refreshAndBuildTimeline(WidgetFamily family) const

@@ -3,6 +3,7 @@
 #include "Tessaly/core/Timeline.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 
 #include <optional>
@@ -41,19 +42,21 @@ struct WidgetItems {
     bool signedIn = false;
 };
 
-// One load of the items for all the timeline requests of one turn of the
-// event loop: families asked together (or resumed together when the sync
-// they shared ended) read the cache and the calendars on this computer once.
+// One load of the items for all the requests of one turn of the event loop:
+// families asked together (or resumed together when the sync they shared
+// ended) read the cache and the calendars on this computer once, on a worker
+// thread, so that the windows stay live while a crowded folder is read.
 class LoadRound : public QObject
 {
 public:
     using Load = std::function<WidgetItems()>;
 
-    // What the load of this turn found; the first request of a turn loads.
-    WidgetItems take(const Load &load);
+    // What the load of this turn finds; the first request of a turn starts
+    // it. `load` runs on a worker thread.
+    QFuture<WidgetItems> take(const Load &load);
 
 private:
-    std::optional<WidgetItems> m_loaded;
+    std::optional<QFuture<WidgetItems>> m_loaded;
 };
 
 // Answers the widget host: a placeholder at once, a snapshot of the cache,
@@ -73,14 +76,26 @@ public:
     CalendarEntry placeholder() const;
     // Everything loaded, with the signed-in test; no request.
     CalendarEntry snapshot() const;
+    // The same on a worker thread, sharing the load of its turn.
+    QCoro::Task<CalendarEntry> snapshotInBackground() const;
+
+    // The snapshot as far as it can be told without reading the calendars
+    // on this computer here: with them as last read, or without them (and
+    // not complete) while they would have to be read.
+    struct QuickSnapshot {
+        CalendarEntry entry;
+        bool complete = true;
+    };
+    QuickSnapshot quickSnapshot() const;
 
     // Syncs first when signed in and the cache is missing or older than 900
     // seconds, for at most the race limit (a sync still waiting then is
     // cancelled and has ended before the build); then builds the family's
-    // timeline from the cache. Exactly one result per call. Requests may
-    // overlap: those that come while a race runs, here or in a copy of this
-    // provider, wait for that race instead of starting their own; those that
-    // then load in the same turn share one load (see LoadRound).
+    // timeline from the cache, on a worker thread. Exactly one result per
+    // call. Requests may overlap: those that come while a race runs, here or
+    // in a copy of this provider, wait for that race instead of starting
+    // their own; those that then load in the same turn share one load (see
+    // LoadRound).
     QCoro::Task<Timeline> refreshAndBuildTimeline(WidgetFamily family) const;
     // The race the requests share; copies of a provider share it too.
     const SyncRace *syncRace() const { return m_race.get(); }

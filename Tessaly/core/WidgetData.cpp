@@ -1,6 +1,5 @@
 #include "Tessaly/core/WidgetData.h"
 
-#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
@@ -66,11 +65,19 @@ WidgetLoadSettings WidgetLoadSettings::read()
 }
 
 QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone, const WidgetLoadSettings &settings,
-                                      LocalItemsMemo &memo)
+                                      const LocalItemsRecall &local)
+{
+    if (!settings.local)
+        return loadWidgetEvents(now, zone, std::nullopt);
+    return loadWidgetEvents(now, zone, local.events(AppleCalendarService::mergeDaysAhead, *settings.local, now));
+}
+
+QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone,
+                                      const std::optional<QList<CalendarEvent>> &localItems)
 {
     QList<CalendarEvent> items = cachedOrSamples(now, zone);
-    if (settings.local)
-        items = memo.merge(items, *settings.local, now);
+    if (localItems)
+        items = AppleCalendarService::mergeItems(items, *localItems, {});
     return fromToday(std::move(items), now, zone);
 }
 

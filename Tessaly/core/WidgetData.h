@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/model/EventModel.h"
 
 #include <QDateTime>
@@ -8,10 +8,6 @@
 #include <QTimeZone>
 
 #include <optional>
-
-namespace vandrel {
-class LocalItemsMemo;
-}
 
 // What the widget shows: the shared cache (or three sample items while there
 // is none), with the calendars on this computer merged in when allowed.
@@ -45,9 +41,13 @@ struct WidgetLoadSettings {
     static WidgetLoadSettings read();
 };
 // The same load with what it looks up given, the calendars on this computer
-// read through `memo`; it may run on any thread.
+// read through `local`; it may run on any thread.
 QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone, const WidgetLoadSettings &settings,
-                                      vandrel::LocalItemsMemo &memo);
+                                      const vandrel::LocalItemsRecall &local);
+// The same load with the items of the calendars on this computer given:
+// merged when present, left out (with no read) when absent.
+QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone,
+                                      const std::optional<QList<CalendarEvent>> &localItems);
 
 // The items that start before the start of today plus `days` days, with
 // their notes and links dropped.

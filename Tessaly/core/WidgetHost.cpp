@@ -34,10 +34,28 @@ void WidgetHost::addFamily(WidgetFamily family)
     if (m_shown.count(family))
         return;
     // The cache as it is, until the timeline comes: never sample items that
-    // could pass for the student's day.
-    m_shown[family].entry = m_provider.snapshot();
+    // could pass for the student's day. The calendars on this computer are
+    // read on a worker, not here, when they were not read before.
+    Provider::QuickSnapshot snapshot = m_provider.quickSnapshot();
+    m_shown[family].entry = std::move(snapshot.entry);
     Q_EMIT entryChanged(family);
+    if (!snapshot.complete)
+        completeSnapshot(family);
     requestTimeline(family);
+}
+
+QCoro::Task<> WidgetHost::completeSnapshot(WidgetFamily family)
+{
+    QPointer<WidgetHost> self(this);
+    CalendarEntry entry = co_await m_provider.snapshotInBackground();
+    if (!self)
+        co_return;
+    // A timeline that came first is newer; so is a family shown again.
+    const auto found = m_shown.find(family);
+    if (found == m_shown.end() || found->second.timeline)
+        co_return;
+    found->second.entry = std::move(entry);
+    Q_EMIT entryChanged(family);
 }
 
 void WidgetHost::removeFamily(WidgetFamily family)

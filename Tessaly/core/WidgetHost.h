@@ -72,6 +72,7 @@ private:
     };
 
     QCoro::Task<> runRequest(WidgetFamily family);
+    QCoro::Task<> completeSnapshot(WidgetFamily family);
     void takeSyncedCache(bool saved);
     void install(WidgetFamily family, Timeline timeline);
     void showCurrent(WidgetFamily family, Shown &shown, const QDateTime &now);

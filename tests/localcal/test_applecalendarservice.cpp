@@ -3,6 +3,7 @@
 // Runs with TZ=Europe/Berlin and its own XDG_DATA_HOME.
 #include "common/SampleItems.h"
 #include "common/TestEnvironment.h"
+#include "common/ZoneScope.h"
 #include "localcal/CalendarFixture.h"
 
 #include "Vandrel/data/local/AppleCalendarService.h"
@@ -11,9 +12,13 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 using namespace vandrel;
 using testing_support::idsOf;
@@ -99,6 +104,9 @@ private Q_SLOTS:
     void mergeInBackgroundResumesOnTheCallersThread();
     void theMemoReadsAgainOnlyAfterAChange_data();
     void theMemoReadsAgainOnlyAfterAChange();
+    void aReadOnAnotherThreadHoldsNothingUp();
+    void floatingTimesFollowTheTimetablesZone_data();
+    void floatingTimesFollowTheTimetablesZone();
 
 private:
     QTemporaryDir m_home;
@@ -535,9 +543,6 @@ void TestAppleCalendarService::mergeInBackgroundResumesOnTheCallersThread()
     QCOMPARE(merged.size(), 51);
 }
 
-QTEST_GUILESS_MAIN(TestAppleCalendarService)
-#include "test_applecalendarservice.moc"
-
 void TestAppleCalendarService::theMemoReadsAgainOnlyAfterAChange_data()
 {
     QTest::addColumn<Between>("between");
@@ -592,8 +597,76 @@ void TestAppleCalendarService::theMemoReadsAgainOnlyAfterAChange()
     }
     // The folder watcher gathers a burst of changes before it tells.
     QTest::qWait(600);
+    QCOMPARE(memo.recall(settings).remembered(6, settings, now).has_value(), reads == 1);
     QCOMPARE(memo.events(6, settings, now).size(), items);
     QCOMPARE(read, reads);
     QCOMPARE(memo.events(6, settings, now).size(), items);
     QCOMPARE(read, reads);
 }
+
+// The widget reads on a worker: while it reads, the memo's thread can still
+// ask what is remembered and see a folder change, and the memo may go.
+void TestAppleCalendarService::aReadOnAnotherThreadHoldsNothingUp()
+{
+    Service::ImportSettings settings;
+    settings.hasFullAccess = true;
+    settings.tickedIDs = {QStringLiteral("cal")};
+    settings.root = m_fixture->root();
+    const QDateTime now = at(QStringLiteral("2025-03-20 12:00"));
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> heldTooLong = false;
+    auto memo = std::make_unique<LocalItemsMemo>([&](int, const Service::ImportSettings &, const QDateTime &) {
+        entered.release();
+        heldTooLong = !release.tryAcquire(1, 10'000);
+        return QList<CalendarEvent>{google(QStringLiteral("read"), QStringLiteral("2025-03-20 09:00"))};
+    });
+    const LocalItemsRecall recall = memo->recall(settings);
+    QFuture<QList<CalendarEvent>> read = QtConcurrent::run([recall, settings, now] { return recall.events(6, settings, now); });
+    QVERIFY(entered.tryAcquire(1, 10'000));
+
+    QVERIFY(!recall.remembered(6, settings, now));
+    m_fixture->addCalendar(QStringLiteral("cal"));
+    m_fixture->write(QStringLiteral("cal/new.ics"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    QTest::qWait(600);
+    memo.reset();
+    release.release();
+    QVERIFY(QTest::qWaitFor([&read] { return read.isFinished(); }));
+    QVERIFY(!heldTooLong);
+    QCOMPARE(idsOf(read.result()), QStringList{QStringLiteral("read")});
+    // The change came during the read: what it read is not taken as current.
+    QVERIFY(!recall.remembered(6, settings, now));
+}
+
+// A floating time is a wall-clock time in the zone every other day of the
+// timetable is read in, also where Qt cannot read TZ as it is given.
+void TestAppleCalendarService::floatingTimesFollowTheTimetablesZone_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QString>("startUtc");
+    QTest::newRow("a name") << QByteArray("America/New_York") << QStringLiteral("2025-03-20 13:00");
+    QTest::newRow("a path") << QByteArray(":/usr/share/zoneinfo/America/New_York") << QStringLiteral("2025-03-20 13:00");
+    QTest::newRow("an offset no zone has: UTC") << QByteArray("ABC+99") << QStringLiteral("2025-03-20 09:00");
+}
+
+void TestAppleCalendarService::floatingTimesFollowTheTimetablesZone()
+{
+    QFETCH(QByteArray, tz);
+    QFETCH(QString, startUtc);
+    const ZoneScope zone(tz);
+    m_fixture->addCalendar(QStringLiteral("cal"));
+    m_fixture->writeEvents(QStringLiteral("cal/floating.ics"),
+                           {{QStringLiteral("UID:f"), QStringLiteral("SUMMARY:Floating"),
+                             QStringLiteral("DTSTART:20250320T090000"), QStringLiteral("DTEND:20250320T100000")}});
+    Service::ImportSettings settings;
+    settings.hasFullAccess = true;
+    settings.tickedIDs = {QStringLiteral("cal")};
+    settings.root = m_fixture->root();
+    const QList<CalendarEvent> items = Service::events(6, settings, utc(QStringLiteral("2025-03-20 12:00")));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().start, utc(startUtc));
+    QCOMPARE(items.first().end, utc(startUtc).addSecs(3600));
+}
+
+QTEST_GUILESS_MAIN(TestAppleCalendarService)
+#include "test_applecalendarservice.moc"

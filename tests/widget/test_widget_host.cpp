@@ -5,6 +5,7 @@
 #include "common/TestEnvironment.h"
 
 #include "Tessaly/core/WidgetHost.h"
+#include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +96,18 @@ private:
                                                      QTimeZone("Europe/Berlin")));
     }
 
+    // A host showing `families`, each with its first timeline.
+    std::unique_ptr<WidgetHost> hostShowing(const QList<WidgetFamily> &families)
+    {
+        auto host = makeHost();
+        QSignalSpy delivered(host.get(), &WidgetHost::timelineDelivered);
+        for (const WidgetFamily family : families)
+            host->addFamily(family);
+        if (!QTest::qWaitFor([&] { return delivered.size() == families.size(); }))
+            qFatal("no timeline came");
+        return host;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -147,13 +161,42 @@ private Q_SLOTS:
         connect(host.get(), &WidgetHost::entryChanged, host.get(),
                 [&](WidgetFamily family) { shown << *host->shownEntry(family); });
         host->addFamily(WidgetFamily::Medium);
-        // The snapshot (the whole cache, signed out), then the first entry of the timeline.
-        QCOMPARE(shown.size(), 2);
+        // The snapshot (the whole cache, signed out) at once, then the first entry of the timeline.
+        QCOMPARE(shown.size(), 1);
+        QTRY_COMPARE(shown.size(), 2);
         QCOMPARE(titles(shown[0]), QStringList{QStringLiteral("Lecture")});
         QVERIFY(!shown[0].signedIn);
         QCOMPARE(shown[1].events.first().id, QStringLiteral("c"));
         QCOMPARE(shown[1].date, at("08:30"));
         QCOMPARE(host->nextWakeUp(), std::optional<QDateTime>(at("08:35")));
+    }
+
+    // The calendars on this computer are read on a worker, never while a
+    // family is added: the first family shows the cache at once and gets
+    // them when they are read; a family added later has them at once.
+    void theCalendarsOnThisComputerJoinWhenRead()
+    {
+        vandrel::GoogleToken::saveKeychain(QStringLiteral("rt"));
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/calendars/choir");
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/rehearsal.ics"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:r@test\r\n"
+                   "DTSTAMP:20260101T000000Z\r\nSUMMARY:Choir\r\nDTSTART:20260302T110000Z\r\n"
+                   "DTEND:20260302T120000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        file.close();
+        vandrel::AppleCalendarService::saveSelectedIDs({QStringLiteral("choir")});
+        vandrel::AppleCalendarService::saveAccess(vandrel::AppleCalendarService::Access::Granted);
+
+        auto host = makeHost();
+        host->addFamily(WidgetFamily::Medium);
+        QCOMPARE(titles(*host->shownEntry(WidgetFamily::Medium)), QStringList{QStringLiteral("Lecture")});
+        const QStringList both{QStringLiteral("Lecture"), QStringLiteral("Choir")};
+        QTRY_COMPARE(titles(*host->shownEntry(WidgetFamily::Medium)), both);
+        QVERIFY(host->shownEntry(WidgetFamily::Medium)->signedIn);
+        host->addFamily(WidgetFamily::Small);
+        QCOMPARE(titles(*host->shownEntry(WidgetFamily::Small)), both);
     }
 
     // Google does not answer: every family shows the cache at once and again
@@ -204,13 +247,14 @@ private Q_SLOTS:
 
     void entriesSwitchOnTime()
     {
-        auto host = makeHost();
-        host->addFamily(WidgetFamily::Small);
+        auto host = hostShowing({WidgetFamily::Small});
         QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
+        QSignalSpy delivered(host.get(), &WidgetHost::timelineDelivered);
         m_now = at("09:00");
         host->clockTick();
         QCOMPARE(host->shownEntry(WidgetFamily::Small)->date, at("09:00"));
         // The new timeline, asked at 09:00, steps every five minutes.
+        QTRY_COMPARE(delivered.size(), 1);
         QCOMPARE(host->nextWakeUp(), std::optional<QDateTime>(at("09:05")));
         // The reload date (08:30 + 30 min) has passed: one new request, not one per tick.
         QCOMPARE(requested.size(), 1);
@@ -220,24 +264,20 @@ private Q_SLOTS:
 
     void aClockJumpAsksAgain()
     {
-        auto host = makeHost();
-        host->addFamily(WidgetFamily::Small);
-        host->addFamily(WidgetFamily::Large);
+        auto host = hostShowing({WidgetFamily::Small, WidgetFamily::Large});
         QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
         host->checkClockJump();
         QCOMPARE(requested.size(), 0);
         m_now = m_now.addSecs(-3600);
         host->checkClockJump();
         QCOMPARE(requested.size(), 2);
-        // After the jump the first entry shows again.
-        QCOMPARE(host->shownEntry(WidgetFamily::Small)->date, at("07:30"));
+        // After the jump the first entry of the new timeline shows.
+        QTRY_COMPARE(host->shownEntry(WidgetFamily::Small)->date, at("07:30"));
     }
 
     void reloadAsksOncePerFamilyInFamilyOrder()
     {
-        auto host = makeHost();
-        host->addFamily(WidgetFamily::Large);
-        host->addFamily(WidgetFamily::Small);
+        auto host = hostShowing({WidgetFamily::Large, WidgetFamily::Small});
         QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
         host->reloadAll();
         QCOMPARE(requested.size(), 2);
@@ -247,9 +287,7 @@ private Q_SLOTS:
 
     void theRefreshRunsTheSyncThenEveryFamilyAsks()
     {
-        auto host = makeHost();
-        host->addFamily(WidgetFamily::Medium);
-        host->addFamily(WidgetFamily::Large);
+        auto host = hostShowing({WidgetFamily::Medium, WidgetFamily::Large});
         QSignalSpy requested(host.get(), &WidgetHost::timelineRequested);
         QTest::ignoreMessage(QtWarningMsg, "CalendarSync failed: notSignedIn");
         QCoro::waitFor(host->refresh());

@@ -18,9 +18,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <vector>
 
+#include <atomic>
 #include <memory>
 
 using namespace tessaly;
@@ -162,10 +165,11 @@ private Q_SLOTS:
             QCOMPARE(vandrel::GoogleToken::saveKeychain(QStringLiteral("rt")), platform::SecretStore::Ok);
         else
             QVERIFY(vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true));
-        QCoro::Task<Timeline> request = Provider().refreshAndBuildTimeline(WidgetFamily::Small);
-        // At once: nothing to wait for.
-        QVERIFY(request.isReady());
-        const Timeline timeline = QCoro::waitFor(std::move(request));
+        const Provider provider;
+        QSignalSpy races(provider.syncRace(), &SyncRace::ended);
+        const Timeline timeline = QCoro::waitFor(provider.refreshAndBuildTimeline(WidgetFamily::Small));
+        // Nothing to wait for: no race ran.
+        QCOMPARE(races.size(), 0);
         QVERIFY(m_fake->requests().isEmpty());
         QVERIFY(!timeline.entries.first().signedIn);
         // No cache file: the samples.
@@ -254,19 +258,28 @@ private Q_SLOTS:
         QFETCH(bool, oneLater);
         QFETCH(QStringList, got);
         LoadRound round;
-        int loads = 0;
+        std::atomic<int> loads = 0;
+        std::atomic<bool> onThisThread = false;
         const LoadRound::Load load = [&] {
+            onThisThread = onThisThread || QThread::currentThread() == thread();
             const QString name = QStringLiteral("load %1").arg(++loads);
             return WidgetItems{{vandrel::CalendarEvent(name, name, std::nullopt, QDateTime(), QDateTime(), false)}, true};
         };
-        QStringList seen;
+        QList<QFuture<WidgetItems>> taken;
         for (int i = 0; i < together; ++i)
-            seen << round.take(load).items.first().id;
+            taken << round.take(load);
         if (oneLater) {
             QCoreApplication::processEvents();
-            seen << round.take(load).items.first().id;
+            taken << round.take(load);
+        }
+        QStringList seen;
+        for (const QFuture<WidgetItems> &future : taken) {
+            // Not result() at once: a blocking wait runs a task not yet started on this thread.
+            QVERIFY(QTest::qWaitFor([&future] { return future.isFinished(); }));
+            seen << future.result().items.first().id;
         }
         QCOMPARE(seen, got);
+        QVERIFY2(!onThisThread, "a load ran on the asking thread");
     }
 };
 

@@ -135,7 +135,7 @@ QList<CalendarEvent> events(int daysAhead, const ImportSettings &settings, const
     const QDateTime from = startOfPreviousMonth(now);
     const QDateTime to = startOfLocalDay(now, daysAhead);
     const QList<platform::LocalEvent> found =
-        platform::LocalCalendarFolder(settings.root).events(calendars, from, to);
+        platform::LocalCalendarFolder(settings.root).events(calendars, from, to, systemZone());
     // Thousands of items share a few calendars: name and colour them once.
     QHash<QString, std::pair<QString, std::optional<QString>>> looks;
     for (const platform::LocalCalendar &calendar : calendars)

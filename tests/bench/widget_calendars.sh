@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The widget's three windows for a signed-in student with a fresh cache and
+# COUNT (500 by default) ticked calendars on this computer, one daily event
+# each. Prints when each window first showed and last changed in the first
+# SECONDS (10 by default), and when the timelines came; the windows' pictures
+# at each change are kept for a look.
+#
+#   tests/bench/widget_calendars.sh [build] [out-folder] [COUNT] [SECONDS]
+#
+# Needs Xvfb, dbus-run-session, gnome-keyring-daemon and secret-tool.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(readlink -f "${1:-$root/build}")
+out=$(readlink -f "${2:-$build/widget-calendars}")
+count=${3:-500}
+seconds=${4:-10}
+rm -rf "$out" && mkdir -p "$out/frames"
+home=$(mktemp -d)
+trap 'kill "${xvfb:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
+cc -O2 -o "$home/region_watch" "$root/tests/bench/region_watch.c" -lX11
+
+# A fresh cache of one class, and the calendars, ticked and allowed.
+data=$home/data/app.vandrel.shared.test
+mkdir -p "$data" "$home/run" && chmod 700 "$home/run"
+python3 - "$data" "$home/data/calendars" "$count" <<'PY'
+import datetime as dt, json, os, sys
+shared, calendars, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+start = dt.datetime.now(dt.timezone.utc).replace(microsecond=0) + dt.timedelta(hours=3)
+json.dump([{"id": "c1", "title": "Thermodynamics II", "location": "Room 4", "isAllDay": False,
+            "start": start.strftime("%Y-%m-%dT%H:%M:%SZ"),
+            "end": (start + dt.timedelta(minutes=90)).strftime("%Y-%m-%dT%H:%M:%SZ")}],
+          open(os.path.join(shared, "events.json"), "w"))
+first = (dt.date.today().replace(day=1) - dt.timedelta(days=1)).replace(day=1).strftime("%Y%m%d")
+ids = []
+for i in range(count):
+    folder = os.path.join(calendars, f"course-{i}")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "daily.ics"), "w", newline="") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\n"
+                f"UID:daily-{i}@bench\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:Course {i}\r\n"
+                f"DTSTART:{first}T{8 + i % 10:02d}0000\r\nDURATION:PT50M\r\nRRULE:FREQ=DAILY;COUNT=200\r\n"
+                "END:VEVENT\r\nEND:VCALENDAR\r\n")
+    ids.append(f"course-{i}")
+json.dump({"hasLaunchedBefore": True, "localCalendarAccess": "granted", "appleCalendarIDs": ids},
+          open(os.path.join(shared, "settings.json"), "w"))
+PY
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.05; done
+
+# The windows' first places on a 1280-pixel-wide screen: a column at the top right.
+cat >"$home/inside.sh" <<INSIDE
+#!/usr/bin/env bash
+printf rt | secret-tool store --label=bench service app.vandrel.Vandrel.test account refresh_token
+start=\${EPOCHREALTIME/./}
+QT_LOGGING_RULES=tessaly.timeline.debug=true QT_MESSAGE_PATTERN='%{time hh:mm:ss.zzz} %{message}' \
+  "$build/bin/tessaly" --family small --family medium --family large 2>"$out/log" &
+pid=\$!
+"$home/region_watch" "\$start" $seconds "$out/frames" small:1085,24,170,170 medium:891,210,364,170 \
+  large:891,396,364,382 >"$out/changes"
+kill "\$pid"; wait "\$pid" 2>/dev/null || true
+INSIDE
+chmod +x "$home/inside.sh"
+env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
+  DISPLAY=":$(cat "$home/display")" VANDREL_GOOGLE_BASE=http://127.0.0.1:9 \
+  dbus-run-session -- "$root/scripts/with-own-keyring.sh" "$home/keyring" "$home/inside.sh" 2>/dev/null
+
+for f in "$out"/frames/*.ppm; do convert "$f" "${f%.ppm}.png" && rm "$f"; done
+for window in small medium large; do
+  awk -v w="$window" '$2 == w {if (f == "") f = $1; t = $1} END {printf "%s: first shown %s s, last change %s s after the start\n", w, f, t}' "$out/changes"
+done
+grep -E 'timeline' "$out/log" || true
+echo "pictures: $out/frames"
