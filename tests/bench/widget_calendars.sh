@@ -2,8 +2,8 @@
 # The widget's three windows for a signed-in student with a fresh cache and
 # COUNT (500 by default) ticked calendars on this computer, one daily event
 # each. Prints when each window first showed and last changed in the first
-# SECONDS (10 by default), and when the timelines came; the windows' pictures
-# at each change are kept for a look.
+# SECONDS (10 by default), when the timelines came and the peak memory; the
+# windows' pictures at each change are kept for a look.
 #
 #   tests/bench/widget_calendars.sh [build] [out-folder] [COUNT] [SECONDS]
 #
@@ -59,6 +59,7 @@ QT_LOGGING_RULES=tessaly.timeline.debug=true QT_MESSAGE_PATTERN='%{time hh:mm:ss
 pid=\$!
 "$home/region_watch" "\$start" $seconds "$out/frames" small:1085,24,170,170 medium:891,210,364,170 \
   large:891,396,364,382 >"$out/changes"
+grep VmHWM /proc/\$pid/status >"$out/peak"
 kill "\$pid"; wait "\$pid" 2>/dev/null || true
 INSIDE
 chmod +x "$home/inside.sh"
@@ -71,4 +72,5 @@ for window in small medium large; do
   awk -v w="$window" '$2 == w {if (f == "") f = $1; t = $1} END {printf "%s: first shown %s s, last change %s s after the start\n", w, f, t}' "$out/changes"
 done
 grep -E 'timeline' "$out/log" || true
+awk '{printf "peak resident memory: %d MB\n", $2 / 1024}' "$out/peak"
 echo "pictures: $out/frames"
