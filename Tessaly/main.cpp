@@ -7,7 +7,7 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SessionSockets.h"
 #include "Vandrel/data/store/TimelineReload.h"
-#include "platform/ProgramPath.h"
+#include "platform/GraphicalSession.h"
 #include "platform/TimelineReload.h"
 
 #include <QApplication>
@@ -169,8 +169,8 @@ int main(int argc, char **argv)
     if (options.command == QLatin1String("--render") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt would abort without a display.
-    if (!platform::hasGraphicalSession(args)) {
-        QTextStream(stderr) << "tessaly: the widget needs a graphical session (no DISPLAY or WAYLAND_DISPLAY is set)\n";
+    if (const std::optional<QString> reason = platform::noGraphicalSessionReason(args)) {
+        QTextStream(stderr) << "tessaly: the widget needs a graphical session (" << *reason << ")\n";
         return 1;
     }
     QApplication app(argc, argv);

@@ -33,15 +33,4 @@ QByteArray besideProgram(const QByteArray &program, const QByteArray &relative)
     return folder + '/' + relative;
 }
 
-bool hasGraphicalSession(const QStringList &arguments)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
-            return true;
-    }
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 } // namespace platform

@@ -21,9 +21,4 @@ std::optional<QString> pathAsText(const QByteArray &path);
 // kept as bytes so that a folder whose name is not text still resolves.
 QByteArray besideProgram(const QByteArray &program, const QByteArray &relative);
 
-// Whether a window can be opened: a platform chosen explicitly
-// (QT_QPA_PLATFORM, or `-platform` among `arguments`), or an X11 or Wayland
-// display in the environment.
-bool hasGraphicalSession(const QStringList &arguments);
-
 } // namespace platform

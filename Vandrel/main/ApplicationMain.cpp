@@ -14,7 +14,7 @@
 #include "Vandrel/main/WindowViews.h"
 #include "platform/BrowserOpener.h"
 #include "platform/IconTheme.h"
-#include "platform/ProgramPath.h"
+#include "platform/GraphicalSession.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -69,8 +69,8 @@ int vandrelApplicationMain(int argc, char **argv)
     }
 
     // Qt would abort without a display; a running copy above needs none.
-    if (!platform::hasGraphicalSession(arguments)) {
-        printLine(vandrel::noGraphicalSessionLine());
+    if (const std::optional<QString> reason = platform::noGraphicalSessionReason(arguments)) {
+        printLine(vandrel::noGraphicalSessionLine(*reason));
         return 1;
     }
 

@@ -69,9 +69,9 @@ QString launchHelpText()
         "  -h, --help                    prints this text\n");
 }
 
-QString noGraphicalSessionLine()
+QString noGraphicalSessionLine(const QString &reason)
 {
-    return QStringLiteral("vandrel: the window needs a graphical session (no DISPLAY or WAYLAND_DISPLAY is set)");
+    return QStringLiteral("vandrel: the window needs a graphical session (%1)").arg(reason);
 }
 
 bool isItemLink(const QUrl &link)

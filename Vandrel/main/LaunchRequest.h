@@ -41,8 +41,9 @@ bool asksForHelp(const QStringList &arguments);
 // What the program accepts, for `--help`.
 QString launchHelpText();
 
-// The one line a window start prints, and ends on, without a display.
-QString noGraphicalSessionLine();
+// The one line a window start prints, and ends on, without a display;
+// `reason` says why there is none.
+QString noGraphicalSessionLine(const QString &reason);
 
 // The longest link a start takes, in bytes as encoded: with "open " before
 // it, the longest line the running copy takes.

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The programs' answers to --help and to a start with no display: what they
-# print, their status, and never Qt's abort.
+# The programs' answers to --help and to a start with no display or one that
+# cannot be reached: what they print, their status, and never Qt's abort.
 set -u
 VANDREL=$1
 TESSALY=$2
@@ -42,6 +42,18 @@ case "$err" in "vandrel: "*graphical\ session*) ;; *) fail "vandrel without a di
 headless "$TESSALY"
 case "$err" in "tessaly: "*graphical\ session*) ;; *) fail "tessaly without a display said: $err" ;; esac
 [ -s "$WORK/small.png" ] || fail "--render wrote no image without a display"
+
+# A display named but not there (a closed X server, a stale Wayland socket
+# name): the same one line, saying which, and never Qt's abort.
+for program in "$VANDREL" "$TESSALY"; do
+  for display in "DISPLAY=:987" "WAYLAND_DISPLAY=no-such-wayland-0" "DISPLAY=:987 WAYLAND_DISPLAY=no-such-wayland-0"; do
+    # shellcheck disable=SC2086
+    headless env $display "$program"
+    [ "$status" -eq 1 ] || fail "$program with $display: status $status: $err"
+    [ "$(printf '%s' "$err" | grep -c '')" -eq 1 ] || fail "$program with $display printed: $err"
+    case "$err" in *"${display##* }"*"cannot be reached"*) ;; *) fail "$program with $display said: $err" ;; esac
+  done
+done
 
 # --help and -h print what the program takes and end, with or without a display.
 for flag in --help -h; do
