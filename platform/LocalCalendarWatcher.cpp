@@ -3,14 +3,19 @@
 #include "platform/RootConfinement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
 constexpr int settleMilliseconds = 200;
+constexpr int unwatchedMilliseconds = 60'000;
 
 // Folders under `path`; a link counts when it resolves inside the root, and
 // is watched at its target, where the changes happen.
@@ -52,39 +57,83 @@ QSet<QString> foldersToWatch(const QString &root)
 } // namespace
 
 LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
-    : QObject(parent), m_root(std::move(root))
+    : QObject(parent), m_root(std::move(root)), m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, &LocalCalendarWatcher::settle);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
-            &LocalCalendarWatcher::noteChange);
+    m_unwatched.setInterval(unwatchedMilliseconds);
+    connect(&m_unwatched, &QTimer::timeout, this, &LocalCalendarWatcher::settle);
+    if (m_fd >= 0) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, &LocalCalendarWatcher::readNotices);
+    }
     watchFolders();
+}
+
+LocalCalendarWatcher::~LocalCalendarWatcher()
+{
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void LocalCalendarWatcher::watchFolders()
 {
     const QSet<QString> wanted = foldersToWatch(m_root);
-    const QStringList watched = m_watcher.directories();
-    QStringList stale;
-    for (const QString &path : watched) {
-        if (!wanted.contains(path))
-            stale.append(path);
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        ::inotify_rm_watch(m_fd, it.value());
+        it = m_watches.erase(it);
     }
-    if (!stale.isEmpty())
-        m_watcher.removePaths(stale);
-    QStringList added;
-    for (const QString &path : wanted) {
-        if (!watched.contains(path))
-            added.append(path);
+    bool everyFolder = m_fd >= 0;
+    for (const QString &folder : wanted) {
+        if (m_fd < 0 || m_watches.contains(folder))
+            continue;
+        // Writes in place count too: not every program saves by a rename.
+        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                           IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE
+                                               | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
+                                               | IN_ONLYDIR);
+        if (wd >= 0)
+            m_watches.insert(folder, wd);
+        else
+            everyFolder = false;
     }
-    if (!added.isEmpty())
-        m_watcher.addPaths(added);
+    if (everyFolder)
+        m_unwatched.stop();
+    else if (!m_unwatched.isActive())
+        m_unwatched.start();
 }
 
-void LocalCalendarWatcher::noteChange()
+void LocalCalendarWatcher::readNotices()
 {
-    m_settle.start();
+    alignas(inotify_event) char buffer[16384];
+    bool any = false;
+    while (true) {
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        any = true;
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            // A folder that went is watched afresh should it come back.
+            if (event->mask & IN_IGNORED) {
+                for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+                    if (it.value() == event->wd) {
+                        m_watches.erase(it);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (any)
+        m_settle.start();
 }
 
 void LocalCalendarWatcher::settle()

@@ -1,33 +1,41 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 namespace platform {
 
 // Tells when anything under a calendar root changes: a calendar or account
-// folder added or removed, an .ics file added, removed or replaced by a
-// rename (how vdir writers save). A burst of changes gives one signal.
+// folder added or removed, an .ics file added, removed, renamed or written
+// in place. A burst of changes gives one signal. While some folder cannot
+// be watched (the kernel's limit reached), it tells every minute instead.
 class LocalCalendarWatcher : public QObject
 {
     Q_OBJECT
 
 public:
     explicit LocalCalendarWatcher(QString root, QObject *parent = nullptr);
+    ~LocalCalendarWatcher() override;
 
 Q_SIGNALS:
     void changed();
 
 private:
     void watchFolders();
-    void noteChange();
+    void readNotices();
     void settle();
 
     QString m_root;
-    QFileSystemWatcher m_watcher;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QHash<QString, int> m_watches; // by folder
     QTimer m_settle;
+    QTimer m_unwatched;
 };
 
 } // namespace platform

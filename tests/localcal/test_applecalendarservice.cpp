@@ -55,7 +55,7 @@ platform::JsonSettings settings()
 }
 
 // What the memo is asked between its first and second read.
-enum class Between { Nothing, NewFile, NewCalendar, OtherTicks, NextDay };
+enum class Between { Nothing, NewFile, InPlace, NewCalendar, OtherTicks, NextDay };
 
 QStringList timedEvent(const QString &uid, const QString &start, const QString &end)
 {
@@ -550,6 +550,7 @@ void TestAppleCalendarService::theMemoReadsAgainOnlyAfterAChange_data()
     QTest::addColumn<int>("items");
     QTest::newRow("nothing changed: the first read serves") << Between::Nothing << 1 << 1;
     QTest::newRow("a file added to a calendar") << Between::NewFile << 2 << 2;
+    QTest::newRow("a file written again in place") << Between::InPlace << 2 << 2;
     QTest::newRow("a ticked calendar appears") << Between::NewCalendar << 2 << 2;
     QTest::newRow("other calendars ticked") << Between::OtherTicks << 2 << 0;
     QTest::newRow("the next day: another window") << Between::NextDay << 2 << 1;
@@ -583,6 +584,12 @@ void TestAppleCalendarService::theMemoReadsAgainOnlyAfterAChange()
         break;
     case Between::NewFile:
         m_fixture->writeEvents(QStringLiteral("cal/b.ics"), {second});
+        break;
+    case Between::InPlace:
+        m_fixture->writeEvents(QStringLiteral("cal/a.ics"),
+                               {timedEvent(QStringLiteral("a"), QStringLiteral("20250320T090000"),
+                                           QStringLiteral("20250320T100000")),
+                                second});
         break;
     case Between::NewCalendar:
         m_fixture->addCalendar(QStringLiteral("more"));

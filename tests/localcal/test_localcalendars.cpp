@@ -559,6 +559,18 @@ void TestLocalCalendars::watcherSeesNewCalendarsAndRenames()
                           fixture.path(QStringLiteral("acct/cal/e.ics"))));
     QVERIFY(changed.wait(2000));
 
+    // A file written again in place, as an editor may save it.
+    changed.clear();
+    const QByteArray path = QFile::encodeName(fixture.path(QStringLiteral("acct/cal/e.ics")));
+    const auto inode = [&path] {
+        struct stat status {};
+        return ::stat(path.constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    fixture.writeEvents(QStringLiteral("acct/cal/e.ics"), {{QStringLiteral("UID:y")}});
+    QCOMPARE(inode(), before);
+    QVERIFY(changed.wait(2000));
+
     changed.clear();
     fixture.addCalendar(QStringLiteral("acct/new"));
     QVERIFY(changed.wait(2000));

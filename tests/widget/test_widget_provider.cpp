@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -245,11 +246,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("together");
         QTest::addColumn<bool>("oneLater");
-        QTest::addColumn<QStringList>("got"); // the load each request got, in asking order
-        QTest::newRow("one") << 1 << false << QStringList{"load 1"};
-        QTest::newRow("three families together") << 3 << false << QStringList{"load 1", "load 1", "load 1"};
+        // For each request, in asking order, the request whose load it got.
+        QTest::addColumn<QStringList>("got");
+        QTest::newRow("one") << 1 << false << QStringList{"asked 1"};
+        QTest::newRow("three families together") << 3 << false << QStringList{"asked 1", "asked 1", "asked 1"};
         QTest::newRow("one asking in a later turn loads again")
-            << 2 << true << QStringList{"load 1", "load 1", "load 2"};
+            << 2 << true << QStringList{"asked 1", "asked 1", "asked 3"};
     }
 
     void requestsOfOneTurnShareOneLoad()
@@ -260,17 +262,22 @@ private Q_SLOTS:
         LoadRound round;
         std::atomic<int> loads = 0;
         std::atomic<bool> onThisThread = false;
-        const LoadRound::Load load = [&] {
-            onThisThread = onThisThread || QThread::currentThread() == thread();
-            const QString name = QStringLiteral("load %1").arg(++loads);
-            return WidgetItems{{vandrel::CalendarEvent(name, name, std::nullopt, QDateTime(), QDateTime(), false)}, true};
+        // Loads may run at once on several workers: each is named by the request that made it.
+        const auto loadFor = [&](int request) -> LoadRound::Load {
+            return [&, request] {
+                ++loads;
+                onThisThread = onThisThread || QThread::currentThread() == thread();
+                const QString name = QStringLiteral("asked %1").arg(request);
+                return WidgetItems{{vandrel::CalendarEvent(name, name, std::nullopt, QDateTime(), QDateTime(), false)},
+                                   true};
+            };
         };
         QList<QFuture<WidgetItems>> taken;
         for (int i = 0; i < together; ++i)
-            taken << round.take(load);
+            taken << round.take(loadFor(int(taken.size()) + 1));
         if (oneLater) {
             QCoreApplication::processEvents();
-            taken << round.take(load);
+            taken << round.take(loadFor(int(taken.size()) + 1));
         }
         QStringList seen;
         for (const QFuture<WidgetItems> &future : taken) {
@@ -279,6 +286,7 @@ private Q_SLOTS:
             seen << future.result().items.first().id;
         }
         QCOMPARE(seen, got);
+        QCOMPARE(loads.load(), int(QSet<QString>(got.begin(), got.end()).size()));
         QVERIFY2(!onThisThread, "a load ran on the asking thread");
     }
 };
