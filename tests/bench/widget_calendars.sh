@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The widget's three windows for a signed-in student with a fresh cache and
 # COUNT (500 by default) ticked calendars on this computer, one daily event
-# each. Prints when each window first showed and last changed in the first
-# SECONDS (10 by default), when the timelines came and the peak memory; the
-# windows' pictures at each change are kept for a look.
+# each. Prints when each window changed (its first four changes) in the first SECONDS (10 by
+# default), when the timelines came and the peak memory; the windows'
+# pictures at each change are kept for a look.
 #
 #   tests/bench/widget_calendars.sh [build] [out-folder] [COUNT] [SECONDS]
 #
@@ -69,7 +69,9 @@ env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_R
 
 for f in "$out"/frames/*.ppm; do convert "$f" "${f%.ppm}.png" && rm "$f"; done
 for window in small medium large; do
-  awk -v w="$window" '$2 == w {if (f == "") f = $1; t = $1} END {printf "%s: first shown %s s, last change %s s after the start\n", w, f, t}' "$out/changes"
+  # The watcher's first line is the empty screen it starts from; a countdown
+  # changes its window every second after that.
+  awk -v w="$window" '$2 == w {n++; if (n > 1 && n < 6) s = s " " $1} END {printf "%s: changed at%s s after the start\n", w, s}' "$out/changes"
 done
 grep -E 'timeline' "$out/log" || true
 awk '{printf "peak resident memory: %d MB\n", $2 / 1024}' "$out/peak"
