@@ -23,7 +23,9 @@ LoadRound::Load loadAt(const QDateTime &now, const QTimeZone &zone, LocalItemsMe
 {
     const WidgetLoadSettings settings = WidgetLoadSettings::read();
     const LocalItemsRecall local = memo.recall(settings.local.value_or(LocalItemsRecall::Settings()));
-    return [settings, now, zone, local] { return WidgetItems{loadWidgetEvents(now, zone, settings, local), settings.signedIn}; };
+    return [settings, now, zone, local] {
+        return WidgetItems{loadWidgetEvents(now, zone, settings, local), settings.signedIn};
+    };
 }
 
 // The race is held by value: it outlives this request even when the
@@ -111,7 +113,8 @@ Provider::QuickSnapshot Provider::quickSnapshot() const
     const WidgetLoadSettings settings = WidgetLoadSettings::read();
     std::optional<QList<CalendarEvent>> local;
     if (settings.local) {
-        local = m_local->recall(*settings.local).remembered(AppleCalendarService::mergeDaysAhead, *settings.local, date);
+        const LocalItemsRecall recall = m_local->recall(*settings.local);
+        local = recall.remembered(AppleCalendarService::mergeDaysAhead, *settings.local, date);
         if (!local)
             return {CalendarEntry{date, loadWidgetEvents(date, m_zone, std::nullopt), settings.signedIn}, false};
     }

@@ -23,7 +23,10 @@ struct LocalItemsRecall::Memory {
     }
 
     // Whether what was read for `key` still holds; under the mutex.
-    bool holds(const Key &key) const { return watchedRoot == key.settings.root && this->key == key && readAtChanges == changes; }
+    bool holds(const Key &key) const
+    {
+        return watchedRoot == key.settings.root && this->key == key && readAtChanges == changes;
+    }
 
     const Reader reader;
     // Held through a read: a second asker waits and takes what it read.
