@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The widget's three windows for a signed-in student with a fresh cache and
 # COUNT (500 by default) ticked calendars on this computer, one daily event
-# each. Prints when each window changed (its first four changes) in the first SECONDS (10 by
+# each. Prints each window's first changes in the first SECONDS (10 by
 # default), when the timelines came and the peak memory; the windows'
 # pictures at each change are kept for a look.
 #
@@ -14,10 +14,11 @@ build=$(readlink -f "${1:-$root/build}")
 out=$(readlink -f "${2:-$build/widget-calendars}")
 count=${3:-500}
 seconds=${4:-10}
-rm -rf "$out" && mkdir -p "$out/frames"
+rm -rf "$out"
 home=$(mktemp -d)
-trap 'kill "${xvfb:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
-cc -O2 -o "$home/region_watch" "$root/tests/bench/region_watch.c" -lX11
+trap 'rm -rf "$home"' EXIT
+# shellcheck source=tests/bench/widget_frames.sh
+. "$root/tests/bench/widget_frames.sh"
 
 # A fresh cache of one class, and the calendars, ticked and allowed.
 data=$home/data/app.vandrel.shared.test
@@ -45,29 +46,7 @@ json.dump({"hasLaunchedBefore": True, "localCalendarAccess": "granted", "appleCa
           open(os.path.join(shared, "settings.json"), "w"))
 PY
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.05; done
-
-# The windows' first places on a 1280-pixel-wide screen: a column at the top right.
-cat >"$home/inside.sh" <<INSIDE
-#!/usr/bin/env bash
-printf rt | secret-tool store --label=bench service app.vandrel.Vandrel.test account refresh_token
-start=\${EPOCHREALTIME/./}
-QT_LOGGING_RULES=tessaly.timeline.debug=true QT_MESSAGE_PATTERN='%{time hh:mm:ss.zzz} %{message}' \
-  "$build/bin/tessaly" --family small --family medium --family large 2>"$out/log" &
-pid=\$!
-"$home/region_watch" "\$start" $seconds "$out/frames" small:1085,24,170,170 medium:891,210,364,170 \
-  large:891,396,364,382 >"$out/changes"
-grep VmHWM /proc/\$pid/status >"$out/peak"
-kill "\$pid"; wait "\$pid" 2>/dev/null || true
-INSIDE
-chmod +x "$home/inside.sh"
-env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" \
-  DISPLAY=":$(cat "$home/display")" VANDREL_GOOGLE_BASE=http://127.0.0.1:9 \
-  dbus-run-session -- "$root/scripts/with-own-keyring.sh" "$home/keyring" "$home/inside.sh" 2>/dev/null
-
-for f in "$out"/frames/*.ppm; do convert "$f" "${f%.ppm}.png" && rm "$f"; done
+watch_widget_windows "$build" "$out" "$seconds" "$home" rt http://127.0.0.1:9
 for window in small medium large; do
   # The watcher's first line is the empty screen it starts from; a countdown
   # changes its window every second after that.
