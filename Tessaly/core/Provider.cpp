@@ -39,7 +39,7 @@ QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::millisec
         co_await race->join(limit);
     // Every temporary of a co_await is named first: GCC 12 destroys some of
     // them twice.
-    const QFuture<WidgetItems> load = round->take(loadAt(clock(), zone, *local));
+    const QFuture<WidgetItems> load = round->take([&] { return loadAt(clock(), zone, *local); });
     const WidgetItems loaded = co_await load;
     const QDateTime now = clock();
     const QFuture<Timeline> build = QtConcurrent::run(
@@ -61,10 +61,10 @@ QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
     Q_EMIT ended(saved);
 }
 
-QFuture<WidgetItems> LoadRound::take(const Load &load)
+QFuture<WidgetItems> LoadRound::take(const Prepare &prepare)
 {
     if (!m_loaded) {
-        m_loaded = QtConcurrent::run(load);
+        m_loaded = QtConcurrent::run(prepare());
         QTimer::singleShot(0, this, [this] { m_loaded.reset(); });
     }
     return *m_loaded;
@@ -102,7 +102,7 @@ QCoro::Task<CalendarEntry> Provider::snapshotInBackground() const
 {
     const QDateTime date = now();
     // Held in the frame: the provider may be gone when the load ends.
-    const QFuture<WidgetItems> load = m_round->take(loadAt(date, m_zone, *m_local));
+    const QFuture<WidgetItems> load = m_round->take([&] { return loadAt(date, m_zone, *m_local); });
     const WidgetItems loaded = co_await load;
     co_return CalendarEntry{date, loaded.items, loaded.signedIn};
 }

@@ -50,10 +50,12 @@ class LoadRound : public QObject
 {
 public:
     using Load = std::function<WidgetItems()>;
+    using Prepare = std::function<Load()>;
 
-    // What the load of this turn finds; the first request of a turn starts
-    // it. `load` runs on a worker thread.
-    QFuture<WidgetItems> take(const Load &load);
+    // What the load of this turn finds. The first request of a turn prepares
+    // it here (what a load looks up, read once per turn) and starts it; the
+    // load runs on a worker thread.
+    QFuture<WidgetItems> take(const Prepare &prepare);
 
 private:
     std::optional<QFuture<WidgetItems>> m_loaded;

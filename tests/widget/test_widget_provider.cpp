@@ -260,16 +260,20 @@ private Q_SLOTS:
         QFETCH(bool, oneLater);
         QFETCH(QStringList, got);
         LoadRound round;
+        int prepared = 0;
         std::atomic<int> loads = 0;
         std::atomic<bool> onThisThread = false;
         // Loads may run at once on several workers: each is named by the request that made it.
-        const auto loadFor = [&](int request) -> LoadRound::Load {
-            return [&, request] {
-                ++loads;
-                onThisThread = onThisThread || QThread::currentThread() == thread();
-                const QString name = QStringLiteral("asked %1").arg(request);
-                return WidgetItems{{vandrel::CalendarEvent(name, name, std::nullopt, QDateTime(), QDateTime(), false)},
-                                   true};
+        const auto loadFor = [&](int request) -> LoadRound::Prepare {
+            return [&, request]() -> LoadRound::Load {
+                ++prepared;
+                return [&, request] {
+                    ++loads;
+                    onThisThread = onThisThread || QThread::currentThread() == thread();
+                    const QString name = QStringLiteral("asked %1").arg(request);
+                    return WidgetItems{
+                        {vandrel::CalendarEvent(name, name, std::nullopt, QDateTime(), QDateTime(), false)}, true};
+                };
             };
         };
         QList<QFuture<WidgetItems>> taken;
@@ -286,7 +290,10 @@ private Q_SLOTS:
             seen << future.result().items.first().id;
         }
         QCOMPARE(seen, got);
-        QCOMPARE(loads.load(), int(QSet<QString>(got.begin(), got.end()).size()));
+        // What a load looks up is read once per turn, not once per request.
+        const int turns = int(QSet<QString>(got.begin(), got.end()).size());
+        QCOMPARE(prepared, turns);
+        QCOMPARE(loads.load(), turns);
         QVERIFY2(!onThisThread, "a load ran on the asking thread");
     }
 };
