@@ -170,6 +170,18 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
                                 + repeated(10000, [](int i) { return "EXDATE:" + hourStamp(i < 480 ? i : i + 264) + "\r\n"; })))
         << 264 << QString();
 
+    // More dates than libical keeps of one line, folded as files fold them.
+    QByteArrayList sixHundredHours;
+    for (int i = 0; i < 600; ++i)
+        sixHundredHours.append(hourStamp(i));
+    QByteArray exdates = "EXDATE:" + sixHundredHours.join(',');
+    for (qsizetype at = 75; at < exdates.size(); at += 77)
+        exdates.insert(at, "\r\n ");
+    QTest::newRow("an EXDATE line of 600 dates")
+        << wrap(vevent("x", "DTSTART:20250301T000000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=744\r\n" + exdates
+                                + "\r\n"))
+        << 144 << QString();
+
     QTest::newRow("ten thousand moved occurrences")
         << wrap(vevent("r", "DTSTART:20250301T000000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=10000\r\n")
                 + repeated(10000, [](int i) {
