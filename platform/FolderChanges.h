@@ -3,6 +3,8 @@
 // Internal to the local calendars: the kernel's notices of what changed in
 // the calendar folders.
 
+#include "platform/FolderNotices.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -33,7 +35,7 @@ public:
 private:
     void collect();
 
-    int m_fd;
+    FolderNotices m_notices;
     QHash<QString, int> m_watches;
     QHash<int, QString> m_folders;
     QHash<QString, Change> m_changes;

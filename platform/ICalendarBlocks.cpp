@@ -30,6 +30,71 @@ bool lineIs(const char *line, qsizetype length, QByteArrayView word)
     return length == word.size() && qstrnicmp(line, word.data(), size_t(length)) == 0;
 }
 
+// libical's parser keeps the first 500 values of a line and drops the rest
+// without a word.
+constexpr int maxValuesPerLine = 500;
+
+// The position of the colon that ends a content line's name and parameters.
+qsizetype valueStart(QByteArrayView line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+bool isDateList(QByteArrayView head)
+{
+    const auto named = [&](QByteArrayView name) {
+        return head.size() >= name.size() && qstrnicmp(head.data(), name.data(), size_t(name.size())) == 0
+            && (head.size() == name.size() || head[name.size()] == ';');
+    };
+    return named("EXDATE") || named("RDATE");
+}
+
+// An event's block with every EXDATE and RDATE line of more values than
+// libical keeps written as several lines, so that each of its dates counts.
+QByteArray withShortDateLists(const QByteArray &block)
+{
+    if (block.count(',') < maxValuesPerLine)
+        return block;
+    QByteArray unfolded = block;
+    unfolded.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+    QByteArray result;
+    result.reserve(unfolded.size() + unfolded.size() / 8);
+    const QByteArrayView text(unfolded);
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype newline = text.indexOf('\n', pos);
+        const qsizetype next = newline < 0 ? text.size() : newline + 1;
+        QByteArrayView line = text.sliced(pos, next - pos);
+        pos = next;
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype colon = valueStart(line);
+        if (colon < 0 || !isDateList(line.first(colon)) || line.count(',') < maxValuesPerLine) {
+            if (!line.isEmpty())
+                result.append(line).append("\r\n");
+            continue;
+        }
+        // Every maxValuesPerLine-th comma starts a line of its own.
+        qsizetype from = colon + 1;
+        while (from <= line.size()) {
+            qsizetype to = from;
+            for (int values = 0; values < maxValuesPerLine && to <= line.size(); ++values) {
+                const qsizetype comma = line.indexOf(',', to);
+                to = comma < 0 ? line.size() + 1 : comma + 1;
+            }
+            result.append(line.first(colon + 1)).append(line.sliced(from, to - 1 - from)).append("\r\n");
+            from = to;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 Blocks splitBlocks(const QByteArray &text)
@@ -58,7 +123,7 @@ Blocks splitBlocks(const QByteArray &text)
             block += QByteArrayView(text).sliced(from, end - from);
         }
         if (in == In::Event) {
-            blocks.events.append(block);
+            blocks.events.append(withShortDateLists(block));
         } else {
             const QByteArray name = zoneNameOf(block);
             if (!name.isEmpty() && !blocks.zones.contains(name))

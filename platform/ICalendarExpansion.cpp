@@ -31,6 +31,10 @@ void FileReader::addRuleOccurrences(icalcomponent *event, const EventReading &re
             m_limits.noteStepsCut();
             continue;
         }
+        if (hasUnboundedSteps(rule)) {
+            m_limits.noteRuleRefused();
+            continue;
+        }
         // A new rule costs more than many steps: look at the clock first.
         if (m_limits.outOfTime())
             break;

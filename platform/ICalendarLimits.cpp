@@ -51,6 +51,9 @@ std::optional<QString> ReadLimits::problem() const
                             .arg(ICalendarReader::maxOccurrencesPerEvent));
     if (m_cutSteps)
         problems.append(QStringLiteral("repeating events with too many occurrences, cut short"));
+    if (m_refusedRule)
+        problems.append(QStringLiteral("a repeating event whose rule cannot be followed in bounded time, "
+                                       "read as its first occurrence"));
     if (m_cutItems)
         problems.append(QStringLiteral("more than %1 items in the window, the rest skipped")
                             .arg(ICalendarReader::maxItemsPerFile));

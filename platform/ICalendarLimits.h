@@ -37,6 +37,8 @@ public:
     }
     // A repeating rule left out for the work it would cost.
     void noteStepsCut() { m_cutSteps = true; }
+    // A repeating rule left out because one of its steps may cost unbounded work.
+    void noteRuleRefused() { m_refusedRule = true; }
     // Counts one item inside the window; false, and noted, past the file's limit.
     bool takeItem()
     {
@@ -70,6 +72,7 @@ private:
     bool m_longLines = false;
     bool m_cutOccurrences = false;
     bool m_cutSteps = false;
+    bool m_refusedRule = false;
     bool m_cutItems = false;
     bool m_tooSlow = false;
 };

@@ -116,7 +116,7 @@ void addOnsets(icalcomponent *observance, Seconds skipTo, Seconds until, int *st
         icalrecurrencetype rule = icalproperty_get_rrule(p);
         if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until))
             rule.until = floatingTime(wallSeconds(rule.until) + offsetFrom, rule.until.is_date);
-        if (!canOccur(rule))
+        if (!canOccur(rule) || isTooDense(rule) || hasUnboundedSteps(rule))
             continue;
         icalrecur_iterator *it = icalrecur_iterator_new(rule, first);
         if (!it)

@@ -1,5 +1,6 @@
 #include "platform/LocalCalendarWatcher.h"
 
+#include "platform/FolderNotices.h"
 #include "platform/RootConfinement.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QSet>
 
 #include <sys/inotify.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -57,15 +57,15 @@ QSet<QString> foldersToWatch(const QString &root)
 } // namespace
 
 LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
-    : QObject(parent), m_root(std::move(root)), m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    : QObject(parent), m_root(std::move(root)), m_notices(std::make_unique<vdir::FolderNotices>())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, &LocalCalendarWatcher::settle);
     m_unwatched.setInterval(unwatchedMilliseconds);
     connect(&m_unwatched, &QTimer::timeout, this, &LocalCalendarWatcher::settle);
-    if (m_fd >= 0) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    if (m_notices->descriptor() >= 0) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_notices->descriptor(), QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &LocalCalendarWatcher::readNotices);
     }
     watchFolders();
@@ -74,8 +74,19 @@ LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
 LocalCalendarWatcher::~LocalCalendarWatcher()
 {
     m_notifier.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
+}
+
+std::shared_ptr<LocalCalendarWatcher> LocalCalendarWatcher::shared(const QString &root)
+{
+    // Per thread: a watcher answers on the thread it lives on.
+    thread_local QHash<QString, std::weak_ptr<LocalCalendarWatcher>> watchers;
+    if (std::shared_ptr<LocalCalendarWatcher> held = watchers.value(root).lock())
+        return held;
+    // Let go later: the last holder may be reacting to its signal.
+    std::shared_ptr<LocalCalendarWatcher> made(new LocalCalendarWatcher(root),
+                                               [](LocalCalendarWatcher *watcher) { watcher->deleteLater(); });
+    watchers.insert(root, made);
+    return made;
 }
 
 void LocalCalendarWatcher::watchFolders()
@@ -86,18 +97,14 @@ void LocalCalendarWatcher::watchFolders()
             ++it;
             continue;
         }
-        ::inotify_rm_watch(m_fd, it.value());
+        m_notices->unwatch(it.value());
         it = m_watches.erase(it);
     }
-    bool everyFolder = m_fd >= 0;
+    bool everyFolder = m_notices->descriptor() >= 0;
     for (const QString &folder : wanted) {
-        if (m_fd < 0 || m_watches.contains(folder))
+        if (m_notices->descriptor() < 0 || m_watches.contains(folder))
             continue;
-        // Writes in place count too: not every program saves by a rename.
-        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                                           IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE
-                                               | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
-                                               | IN_ONLYDIR);
+        const int wd = m_notices->watch(folder);
         if (wd >= 0)
             m_watches.insert(folder, wd);
         else
@@ -111,27 +118,17 @@ void LocalCalendarWatcher::watchFolders()
 
 void LocalCalendarWatcher::readNotices()
 {
-    alignas(inotify_event) char buffer[16384];
-    bool any = false;
-    while (true) {
-        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        any = true;
-        for (ssize_t at = 0; at < got;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            // A folder that went is watched afresh should it come back.
-            if (event->mask & IN_IGNORED) {
-                for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
-                    if (it.value() == event->wd) {
-                        m_watches.erase(it);
-                        break;
-                    }
+    const bool any = m_notices->readAll([this](const vdir::FolderNotices::Notice &notice) {
+        // A folder that went is watched afresh should it come back.
+        if (notice.mask & IN_IGNORED) {
+            for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+                if (it.value() == notice.watch) {
+                    m_watches.erase(it);
+                    break;
                 }
             }
         }
-    }
+    });
     if (any)
         m_settle.start();
 }

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+namespace vdir {
+class FolderNotices;
+}
+
 // Tells when anything under a calendar root changes: a calendar or account
 // folder added or removed, an .ics file added, removed, renamed or written
 // in place. A burst of changes gives one signal. While some folder cannot
@@ -22,6 +26,10 @@ public:
     explicit LocalCalendarWatcher(QString root, QObject *parent = nullptr);
     ~LocalCalendarWatcher() override;
 
+    // The one watcher of `root` on this thread, made at the first ask and
+    // kept while anyone holds it: the windows, the tray and Settings share it.
+    static std::shared_ptr<LocalCalendarWatcher> shared(const QString &root);
+
 Q_SIGNALS:
     void changed();
 
@@ -31,7 +39,7 @@ private:
     void settle();
 
     QString m_root;
-    int m_fd = -1;
+    std::unique_ptr<vdir::FolderNotices> m_notices;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<QString, int> m_watches; // by folder
     QTimer m_settle;

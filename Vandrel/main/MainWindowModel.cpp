@@ -413,10 +413,12 @@ void MainWindowModel::watchLocalCalendars()
     const QString root = AppleCalendarService::calendarRoot();
     if (m_watcher && root == m_watchedRoot)
         return;
-    delete m_watcher;
+    if (m_watcher)
+        disconnect(m_watcher.get(), nullptr, this, nullptr);
     m_watchedRoot = root;
-    m_watcher = new platform::LocalCalendarWatcher(root, this);
-    connect(m_watcher, &platform::LocalCalendarWatcher::changed, this, &MainWindowModel::noteLocalCalendarsChanged);
+    m_watcher = platform::LocalCalendarWatcher::shared(root);
+    connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this,
+            &MainWindowModel::noteLocalCalendarsChanged);
 }
 
 void MainWindowModel::noteLocalCalendarsChanged()

@@ -18,6 +18,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -186,7 +187,7 @@ private:
     quint64 m_signOutEpoch = 0;
     QTimer m_localChangeQuiet;
     QTimer m_selectionChangeQuiet;
-    platform::LocalCalendarWatcher *m_watcher = nullptr;
+    std::shared_ptr<platform::LocalCalendarWatcher> m_watcher;
     QString m_watchedRoot;
 };
 

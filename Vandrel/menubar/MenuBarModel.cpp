@@ -7,6 +7,7 @@
 #include "platform/BootClockTicker.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vandrel::menubar {
 
@@ -19,14 +20,20 @@ constexpr std::chrono::seconds tickPeriod(60);
 MenuBarModel::Seams MenuBarModel::systemSeams()
 {
     // The minute's tick reads the calendars on this computer again only
-    // after one of their folders changed.
+    // after one of their folders changed. The memo watches from this
+    // thread; what it recalls is read on the worker.
     auto local = std::make_shared<LocalItemsMemo>();
-    const auto loadMerged = [local] {
-        return local->merge(EventStore::load(), AppleCalendarService::ImportSettings::read(),
-                            QDateTime::currentDateTime());
+    const auto prepareRead = [local]() -> Reader {
+        const LocalItemsRecall::Settings settings = AppleCalendarService::ImportSettings::read();
+        const LocalItemsRecall recall = local->recall(settings);
+        return [recall, settings] {
+            return Read{EventStore::load(),
+                        recall.events(AppleCalendarService::mergeDaysAhead, settings, QDateTime::currentDateTime())};
+        };
     };
-    return {&QDateTime::currentDateTimeUtc, loadMerged, &EventStore::modificationDate, [] { return CalendarSync::syncCache(); },
-            &reloadAllTimelines, true};
+    const auto merge = [](const Read &read) { return AppleCalendarService::mergeItems(read.cached, read.local, {}); };
+    return {&QDateTime::currentDateTimeUtc, prepareRead, merge, &EventStore::modificationDate,
+            [] { return CalendarSync::syncCache(); }, &reloadAllTimelines, true};
 }
 
 MenuBarModel::MenuBarModel(QObject *parent) : MenuBarModel(systemSeams(), parent) {}
@@ -34,16 +41,52 @@ MenuBarModel::MenuBarModel(QObject *parent) : MenuBarModel(systemSeams(), parent
 MenuBarModel::MenuBarModel(Seams seams, QObject *parent) : QObject(parent), m_seams(std::move(seams))
 {
     // No staleness test here: the first comes with the first tick.
-    m_events = m_seams.load();
+    readCache();
     if (m_seams.ticker) {
         auto *ticker = new platform::BootClockTicker(tickPeriod, this);
         connect(ticker, &platform::BootClockTicker::ticked, this, &MenuBarModel::reload);
     }
 }
 
+// A read's items, or none when they equal those the model had merged when
+// the read began (its merge number).
+struct MenuBarModel::Merged {
+    Read read;
+    quint64 against = 0;
+    std::optional<QList<CalendarEvent>> events;
+};
+
 void MenuBarModel::readCache()
 {
-    m_events = m_seams.load();
+    const quint64 number = ++m_readsStarted;
+    const Reader reader = m_seams.prepareRead();
+    const auto merge = m_seams.merge;
+    // Unchanged lists share their items with the last ones: comparing them costs nothing.
+    const Read before = m_merged;
+    const quint64 against = m_merges;
+    QtConcurrent::run([reader, merge, before, against] {
+        Merged merged{reader(), against, std::nullopt};
+        if (!(merged.read == before))
+            merged.events = merge(merged.read);
+        return merged;
+    }).then(this, [this, number](const Merged &merged) { take(number, merged); });
+}
+
+void MenuBarModel::take(quint64 number, const Merged &merged)
+{
+    // A read that began before the one shown is older news.
+    if (number < m_readTaken)
+        return;
+    m_readTaken = number;
+    if (merged.events) {
+        m_merged = merged.read;
+        m_events = *merged.events;
+        ++m_merges;
+    } else if (merged.against != m_merges) {
+        // An older read changed the items meanwhile; this one's are not merged.
+        readCache();
+        return;
+    }
     emit changed();
 }
 

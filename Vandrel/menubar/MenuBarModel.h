@@ -17,15 +17,29 @@ namespace vandrel::menubar {
 // counts through suspend, and a background sync of its own whenever the
 // cache is missing or older than 900 s. After each of its syncs it asks the
 // widget to reload. The application keeps exactly one, tray shown or not.
+//
+// The cache and the calendars are read on a worker, never on the thread the
+// model lives on, and merged again only when either gave other items.
 class MenuBarModel : public QObject
 {
     Q_OBJECT
 
 public:
+    // What one read gives, before the merge.
+    struct Read {
+        QList<CalendarEvent> cached;
+        QList<CalendarEvent> local;
+        friend bool operator==(const Read &, const Read &) = default;
+    };
+    // A read as the model's thread prepares it (what it looks up there);
+    // it runs on a worker.
+    using Reader = std::function<Read()>;
+
     // What the model reads and calls; tests replace them and tick by hand.
     struct Seams {
         std::function<QDateTime()> now;
-        std::function<QList<CalendarEvent>()> load;                 // the cache with local items merged
+        std::function<Reader()> prepareRead;
+        std::function<QList<CalendarEvent>(const Read &)> merge; // on the worker
         std::function<std::optional<QDateTime>()> modificationDate; // the cache file's
         std::function<QCoro::Task<bool>()> sync;
         std::function<void()> reloadTimelines;
@@ -38,6 +52,8 @@ public:
 
     const QList<CalendarEvent> &events() const { return m_events; }
     bool busy() const { return m_busy; }
+    // Whether a read of the cache is under way on a worker.
+    bool reading() const { return m_readTaken < m_readsStarted; }
 
     // Re-reads the cache (announced even when nothing changed, so that the
     // views' "now" moves on) and starts a sync, unawaited, when it is stale.
@@ -51,11 +67,17 @@ signals:
     void changed();
 
 private:
+    struct Merged;
     void setBusy(bool busy);
     void readCache();
+    void take(quint64 number, const Merged &merged);
 
     Seams m_seams;
     QList<CalendarEvent> m_events;
+    Read m_merged; // what m_events were merged from
+    quint64 m_merges = 0;
+    quint64 m_readsStarted = 0;
+    quint64 m_readTaken = 0;
     bool m_busy = false;
 };
 

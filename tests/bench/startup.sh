@@ -11,6 +11,10 @@
 # counts as signed in (a keyring that cannot be read does) and shows that
 # cache; its first refresh stops at the keyring, without a request.
 #
+# With BENCH_CALENDARS naming a folder of calendars (the vdir layout), the
+# run's calendars on this computer are a copy of it, access granted and
+# every calendar ticked.
+#
 # The window is watched by one quiet X client (first_paint.c, built here):
 # nothing is forked while the program starts, so the figure is the program's.
 set -euo pipefail
@@ -40,6 +44,14 @@ one_run() {
     mkdir -p "$XDG_DATA_HOME/app.vandrel.shared.test"
     cp "$cache" "$XDG_DATA_HOME/app.vandrel.shared.test/events.json"
     printf '{"hasLaunchedBefore":true}' > "$XDG_DATA_HOME/app.vandrel.shared.test/settings.json"
+  fi
+  if [ -n "${BENCH_CALENDARS:-}" ]; then
+    mkdir -p "$XDG_DATA_HOME/app.vandrel.shared.test"
+    cp -r "$BENCH_CALENDARS" "$XDG_DATA_HOME/calendars"
+    local ids
+    ids=$(cd "$XDG_DATA_HOME/calendars" && find . -name '*.ics' -printf '%h\n' | sort -u | sed 's|^\./||; s|.*|"&"|' | paste -sd,)
+    printf '{"hasLaunchedBefore":true,"localCalendarAccess":"granted","appleCalendarIDs":[%s]}' "$ids" \
+      > "$XDG_DATA_HOME/app.vandrel.shared.test/settings.json"
   fi
   local start pid times
   coproc WATCH { DISPLAY=$display "$home/first_paint" Vandrel 20; }

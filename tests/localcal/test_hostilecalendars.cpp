@@ -170,6 +170,18 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
                                 + repeated(10000, [](int i) { return "EXDATE:" + hourStamp(i < 480 ? i : i + 264) + "\r\n"; })))
         << 264 << QString();
 
+    // More dates than libical keeps of one line, folded as files fold them.
+    QByteArrayList sixHundredHours;
+    for (int i = 0; i < 600; ++i)
+        sixHundredHours.append(hourStamp(i));
+    QByteArray exdates = "EXDATE:" + sixHundredHours.join(',');
+    for (qsizetype at = 75; at < exdates.size(); at += 77)
+        exdates.insert(at, "\r\n ");
+    QTest::newRow("an EXDATE line of 600 dates")
+        << wrap(vevent("x", "DTSTART:20250301T000000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=744\r\n" + exdates
+                                + "\r\n"))
+        << 144 << QString();
+
     QTest::newRow("ten thousand moved occurrences")
         << wrap(vevent("r", "DTSTART:20250301T000000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;COUNT=10000\r\n")
                 + repeated(10000, [](int i) {
@@ -188,6 +200,31 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
     QTest::newRow("a yearly rule listing every second, reaching into the window")
         << wrap(vevent("slow", "DTSTART:20200101T000000Z\r\n" + everySecond + "\r\n")) << 0
         << QStringLiteral("too many occurrences, cut short");
+
+    // One step of these walks second by second to the next day its filters
+    // pass: years away, or never.
+    const QByteArray allDay = ";BYHOUR=" + numbers(0, 23) + ";BYMINUTE=" + numbers(0, 59);
+    const QString refused = QStringLiteral("rule cannot be followed in bounded time, read as its first occurrence");
+    QTest::newRow("a secondly rule on 29 February")
+        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29" + allDay + "\r\n"))
+        << 1 << refused;
+    QTest::newRow("a secondly rule on the 366th day")
+        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYYEARDAY=-366,366" + allDay + "\r\n"))
+        << 1 << refused;
+    QTest::newRow("an hourly rule on a numbered weekday, never met")
+        << wrap(vevent("never", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=HOURLY;BYDAY=1MO\r\n"))
+        << 1 << refused;
+    QTest::newRow("a time zone whose changes follow such a rule")
+        << wrap("BEGIN:VTIMEZONE\r\nTZID:Leap\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\n"
+                "DTSTART:19700101T000000\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29" + allDay
+                + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" + vevent("zoned", "DTSTART;TZID=Leap:20250310T090000\r\n"))
+        << 1 << QString();
+    // Filters that pass a day soon enough are still followed.
+    QTest::newRow("a daily rule in March only")
+        << wrap(vevent("march", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=3\r\n")) << 22 << QString();
+    QTest::newRow("an hourly rule on Mondays at nine")
+        << wrap(vevent("monday", "DTSTART:20250303T090000Z\r\nRRULE:FREQ=HOURLY;BYDAY=MO;BYHOUR=9\r\n")) << 5
+        << QString();
 
     QTest::newRow("a 40 KB time zone name")
         << wrap(vevent("long", "DTSTART;TZID=" + repeated(10000, [](int) { return QByteArray("/ab/"); })

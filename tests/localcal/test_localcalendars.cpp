@@ -7,6 +7,7 @@
 #include "platform/LocalCalendarWatcher.h"
 #include "platform/LocalCalendars.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void watcherSignalsOncePerBurst();
     void watcherSeesNewCalendarsAndRenames();
     void watcherSeesTheRootAppear();
+    void oneWatcherServesEveryHolder();
 };
 
 void TestLocalCalendars::findsCalendarsInTheVdirLayout()
@@ -585,6 +587,28 @@ void TestLocalCalendars::watcherSeesNewCalendarsAndRenames()
     changed.clear();
     fixture.writeEvents(QStringLiteral("store/a/b/cal/e.ics"), {});
     QVERIFY(changed.wait(2000));
+}
+
+// The windows, the tray and Settings hold the same watcher of a root; it
+// goes with its last holder.
+void TestLocalCalendars::oneWatcherServesEveryHolder()
+{
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("cal"));
+    const QString other = fixture.path(QStringLiteral("other"));
+    std::shared_ptr<platform::LocalCalendarWatcher> window = platform::LocalCalendarWatcher::shared(fixture.root());
+    std::shared_ptr<platform::LocalCalendarWatcher> tray = platform::LocalCalendarWatcher::shared(fixture.root());
+    QCOMPARE(window.get(), tray.get());
+    QVERIFY(platform::LocalCalendarWatcher::shared(other).get() != window.get());
+
+    QSignalSpy changed(tray.get(), &platform::LocalCalendarWatcher::changed);
+    window.reset();
+    fixture.writeEvents(QStringLiteral("cal/e.ics"), {});
+    QVERIFY(changed.wait(2000));
+
+    const QPointer<platform::LocalCalendarWatcher> last = tray.get();
+    tray.reset();
+    QTRY_VERIFY(last.isNull());
 }
 
 void TestLocalCalendars::watcherSeesTheRootAppear()

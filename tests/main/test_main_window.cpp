@@ -285,12 +285,12 @@ private Q_SLOTS:
         storeToken();
         EventStore::save(sixCalendars());
         MyApp app;
-        QVERIFY(!app.menuBarModel().events().isEmpty());
+        QTRY_VERIFY(!app.menuBarModel().events().isEmpty());
         QSignalSpy changed(&app.menuBarModel(), &menubar::MenuBarModel::changed);
         Q_EMIT NotificationHub::instance().signedOut(false);
         QVERIFY(EventStore::load().isEmpty());
-        QVERIFY(changed.count() >= 1);
-        QVERIFY(app.menuBarModel().events().isEmpty());
+        QTRY_VERIFY(changed.count() >= 1);
+        QTRY_VERIFY(app.menuBarModel().events().isEmpty());
     }
 
     void theTraysOpenFindsOrMakesAMainWindow()

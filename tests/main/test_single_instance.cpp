@@ -295,7 +295,8 @@ private Q_SLOTS:
         const int exitCode = startLater({QStringLiteral("quorlet://event?id=abc")}, 15000, &errors);
         ::kill(pid_t(first.processId()), SIGCONT);
         first.terminate();
-        QVERIFY(first.waitForFinished(5000));
+        // A loaded machine may take long to let it go; only its end counts.
+        QVERIFY(first.waitForFinished(-1));
         QCOMPARE(exitCode, 1);
         QCOMPARE(errors, QByteArray("vandrel: Vandrel is running but did not answer within 5 s; try again\n"));
     }

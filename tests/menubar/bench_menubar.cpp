@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 using namespace vandrel;
@@ -73,17 +75,28 @@ void tick(benchmark::State &state, int calendars, qsizetype leastLocal)
     menubar::MenuBarModel::Seams seams = menubar::MenuBarModel::systemSeams();
     seams.ticker = false;
     menubar::MenuBarModel model(seams);
+    const auto readsTaken = [&model] {
+        while (model.reading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    readsTaken();
     qsizetype local = 0;
     for (const CalendarEvent &item : model.events())
         local += item.isFromLocalCalendar() ? 1 : 0;
     if (local < leastLocal)
         state.SkipWithError("the local calendars were not merged");
+    // The model's own thread, and the read on the worker until its items are taken.
+    double ownThread = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         model.reload(); // the cache was just written: fresh, so no sync
+        ownThread += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        readsTaken();
         benchmark::DoNotOptimize(model.events());
     }
     state.counters["items"] = double(model.events().size());
     state.counters["local"] = double(local);
+    state.counters["own_thread_ms"] = benchmark::Counter(ownThread, benchmark::Counter::kAvgIterations);
 }
 
 void menuBarReload(benchmark::State &state)

@@ -7,6 +7,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
 #include <memory>
 
 using namespace vandrel;
@@ -44,12 +48,26 @@ struct World {
     int syncs = 0;
     int widgetReloads = 0;
 
+    std::shared_ptr<std::atomic_int> merges = std::make_shared<std::atomic_int>(0);
+    // Reads wait for it while it is held.
+    std::shared_ptr<QSemaphore> held;
+
     MenuBarModel::Seams seams()
     {
         return {[this] { return now; },
-                [this] {
+                [this]() -> MenuBarModel::Reader {
                     ++loads;
-                    return cache;
+                    return [cache = cache, held = held] {
+                        if (held) {
+                            held->acquire();
+                            held->release();
+                        }
+                        return MenuBarModel::Read{cache, {}};
+                    };
+                },
+                [merges = merges](const MenuBarModel::Read &read) {
+                    ++*merges;
+                    return read.cached;
                 },
                 [this] { return modified; },
                 [this] {
@@ -66,6 +84,12 @@ CalendarEvent item(const QString &id)
     return CalendarEvent(id, id, std::nullopt, written, written.addSecs(3600), false);
 }
 
+// Until the reads under way have been taken.
+bool readsTaken(const MenuBarModel &model)
+{
+    return QTest::qWaitFor([&model] { return !model.reading(); }, 10000);
+}
+
 } // namespace
 
 class TestMenuBarModel : public QObject
@@ -79,6 +103,7 @@ private slots:
         world.modified.reset(); // stale, and still no sync until the first tick
         world.cache = {item("a")};
         MenuBarModel model(world.seams());
+        QVERIFY(readsTaken(model));
         QCOMPARE(model.events().size(), 1);
         QCOMPARE(world.syncs, 0);
         QVERIFY(!model.busy());
@@ -149,15 +174,17 @@ private slots:
         world.syncResult = false;
         world.gate = &gate;
         MenuBarModel model(world.seams());
+        QVERIFY(readsTaken(model));
         QSignalSpy changed(&model, &MenuBarModel::changed);
         QCoro::Task<> refresh = model.refresh();
         QVERIFY(model.busy());
         world.cache = {item("new")};
         emit gate.opened();
         QTRY_VERIFY(!model.busy());
+        QVERIFY(readsTaken(model));
         QCOMPARE(model.events().size(), 1);
         QCOMPARE(world.widgetReloads, 1);
-        QCOMPARE(changed.count(), 3); // busy, the re-read, not busy
+        QCOMPARE(changed.count(), 3); // busy, not busy, the re-read
     }
 
     void changedAtEveryReloadEvenUnchanged()
@@ -165,11 +192,74 @@ private slots:
         World world;
         world.cache = {item("a")};
         MenuBarModel model(world.seams());
+        QVERIFY(readsTaken(model));
         QSignalSpy changed(&model, &MenuBarModel::changed);
         model.reload();
+        QVERIFY(readsTaken(model));
         model.reload();
+        QVERIFY(readsTaken(model));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(world.syncs, 0);
+    }
+
+    // The minute's re-read merges again only when the cache or the
+    // calendars gave other items.
+    void mergesOnlyWhatChanged()
+    {
+        World world;
+        world.cache = {item("a")};
+        MenuBarModel model(world.seams());
+        QVERIFY(readsTaken(model));
+        QCOMPARE(world.merges->load(), 1);
+        for (int tick = 0; tick < 3; ++tick) {
+            model.reload();
+            QVERIFY(readsTaken(model));
+        }
+        QCOMPARE(world.merges->load(), 1);
+        world.cache = {item("a"), item("b")};
+        model.reload();
+        QVERIFY(readsTaken(model));
+        QCOMPARE(world.merges->load(), 2);
+        QCOMPARE(model.events().size(), 2);
+    }
+
+    // The model's thread never waits for a read: a held one leaves the
+    // model answering, empty, until it ends.
+    void aHeldReadHoldsNothingUp()
+    {
+        World world;
+        world.cache = {item("a")};
+        world.held = std::make_shared<QSemaphore>(0);
+        MenuBarModel model(world.seams());
+        QSignalSpy changed(&model, &MenuBarModel::changed);
+        model.reload();
+        QCoreApplication::processEvents();
+        QVERIFY(model.reading());
+        QVERIFY(model.events().isEmpty());
+        QCOMPARE(changed.count(), 0);
+        world.held->release();
+        QVERIFY(readsTaken(model));
+        QCOMPARE(model.events().size(), 1);
+    }
+
+    // Of two reads, the later one's items stay, whichever ends first.
+    void theLaterReadWins()
+    {
+        World world;
+        world.cache = {item("old")};
+        const auto held = std::make_shared<QSemaphore>(0);
+        world.held = held;
+        MenuBarModel model(world.seams());
+        world.held = nullptr;
+        world.cache = {item("new"), item("newer")};
+        model.reload();
+        QVERIFY(readsTaken(model));
+        QCOMPARE(model.events().size(), 2);
+        held->release();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(model.events().size(), 2);
+        QCOMPARE(model.events().first().id, QStringLiteral("new"));
     }
 
     void aModelGoneDuringItsSyncIsLeftAlone()

@@ -117,7 +117,9 @@ void LocalItemsMemo::watch(const QString &root)
 {
     if (m_watcher && m_memory->watchedRoot == root)
         return;
-    m_watcher = std::make_unique<platform::LocalCalendarWatcher>(root);
+    if (m_watcher)
+        disconnect(m_watcher.get(), nullptr, this, nullptr);
+    m_watcher = platform::LocalCalendarWatcher::shared(root);
     // The memory, not the memo: a read on another thread may outlive the memo.
     connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this, [memory = m_memory] {
         const QMutexLocker lock(&memory->mutex);

@@ -65,7 +65,7 @@ private:
     void watch(const QString &root);
 
     std::shared_ptr<LocalItemsRecall::Memory> m_memory;
-    std::unique_ptr<platform::LocalCalendarWatcher> m_watcher;
+    std::shared_ptr<platform::LocalCalendarWatcher> m_watcher;
 };
 
 } // namespace vandrel

@@ -36,18 +36,21 @@ DayList buildDayList(const QList<CalendarEvent> &upcoming, const QDateTime &now)
     DayList list;
     list.items = upcoming;
 
-    // Each item's first shown day as an offset from today.
+    // Each item's first shown day as an offset from today. The list ends
+    // with the days items are fetched for: an item beyond them (a cached
+    // one of another program, a stray year) would add a day for every day
+    // up to it.
     QList<qint64> firstDay(upcoming.size());
-    qint64 lastDay = dayListMinimumDays - 1;
-    for (qsizetype i = 0; i < upcoming.size(); ++i) {
+    const qint64 lastDay = dayListDays - 1;
+    for (qsizetype i = 0; i < upcoming.size(); ++i)
         firstDay[i] = std::max<qint64>(0, today.daysTo(localDays.dateOf(upcoming[i].start)));
-        lastDay = std::max(lastDay, firstDay[i]);
-    }
 
     // Items per day, kept in the upcoming order by walking the items in order.
     QList<QList<int>> perDay(lastDay + 1);
     for (qsizetype i = 0; i < upcoming.size(); ++i) {
         const CalendarEvent &event = upcoming[i];
+        if (firstDay[i] > lastDay)
+            continue;
         perDay[firstDay[i]].append(int(i));
         if (!event.spansMultipleDays())
             continue;

@@ -34,13 +34,13 @@ struct DayList {
     int rowOf(const QString &rowID) const;
 };
 
-// Today and every later day up to the last day on which an upcoming item is
-// first shown, at least 124 days; each day's heading, then its item rows
-// (tasks shown inside a class left out) or one empty row. `upcoming` must be
-// what upcomingEvents() gives.
+// Today and the 123 days after it, the days items are fetched for; each
+// day's heading, then the rows of the items it shows (tasks shown inside a
+// class left out) or one empty row. An item is listed on the days of the
+// list it covers. `upcoming` must be what upcomingEvents() gives.
 DayList buildDayList(const QList<CalendarEvent> &upcoming, const QDateTime &now);
 
-inline constexpr int dayListMinimumDays = 124;
+inline constexpr int dayListDays = 124;
 
 QString noEventsText();
 

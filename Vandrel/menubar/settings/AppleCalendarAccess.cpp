@@ -109,7 +109,9 @@ void AppleCalendarAccess::reload()
         return;
     }
     if (!m_watcher || newRoot) {
-        m_watcher = std::make_unique<platform::LocalCalendarWatcher>(m_root);
+        if (m_watcher)
+            disconnect(m_watcher.get(), nullptr, this, nullptr);
+        m_watcher = platform::LocalCalendarWatcher::shared(m_root);
         connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this, &AppleCalendarAccess::reload);
     }
     const QSet<QString> names = googleNames(EventStore::load(), GoogleToken::accountEmail());

@@ -86,7 +86,7 @@ private:
     QSet<QString> m_selected;
     std::optional<QString> m_error;
     QString m_root;
-    std::unique_ptr<platform::LocalCalendarWatcher> m_watcher;
+    std::shared_ptr<platform::LocalCalendarWatcher> m_watcher;
     Prompt m_prompt;
 };
 

@@ -27,6 +27,28 @@ void BM_BuildDayList(benchmark::State &state)
 }
 BENCHMARK(BM_BuildDayList)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// A daily all-day series from 2000 to 9999 as the calendars on this
+// computer give it: every occurrence that reaches into the window covers
+// every day of the list.
+void BM_BuildDayListOfEndlessAllDayItems(benchmark::State &state)
+{
+    QList<CalendarEvent> items;
+    for (int i = 0; i < state.range(0); ++i) {
+        const QDate first = QDate(2000, 1, 1).addDays(i);
+        items.append(CalendarEvent(QStringLiteral("forever-%1").arg(i), QStringLiteral("Forever"), std::nullopt,
+                                   first.startOfDay().toUTC(), QDate(9999, 12, 31).startOfDay().toUTC(), true));
+    }
+    const QList<CalendarEvent> upcoming = upcomingEvents(items, benchNow);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        DayList list = buildDayList(upcoming, benchNow);
+        rows = list.rows.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_BuildDayListOfEndlessAllDayItems)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 // Picking and sorting the upcoming items first.
 void BM_UpcomingAndBuild(benchmark::State &state)
 {

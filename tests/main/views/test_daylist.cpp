@@ -70,9 +70,19 @@ private slots:
             timed(QStringLiteral("a"), QStringLiteral("A"), at(2026, 3, 11, 9), 60),
             timed(QStringLiteral("b"), QStringLiteral("B"), today.addDays(123).startOfDay().addSecs(9 * 3600).toUTC(), 60)}
                                          << 124;
+        // Items beyond the days items are fetched for add no day.
         QTest::newRow("an item 200 days ahead") << QList<CalendarEvent>{
             timed(QStringLiteral("far"), QStringLiteral("Far"), today.addDays(200).startOfDay().addSecs(8 * 3600).toUTC(), 60)}
-                                                << 201;
+                                                << 124;
+        QTest::newRow("a cached item in the year 9999") << QList<CalendarEvent>{
+            timed(QStringLiteral("stray"), QStringLiteral("Stray"), at(9999, 12, 31, 9), 60)} << 124;
+        // A daily all-day series of 8,000 years as the calendars on this
+        // computer give it: its occurrences that reach into the window.
+        QList<CalendarEvent> series;
+        for (int i = 0; i < 200; ++i)
+            series << allDay(QStringLiteral("daily-%1").arg(i), QStringLiteral("Forever"), QDate(2000, 1, 1).addDays(i),
+                             int(QDate(2000, 1, 1).addDays(i).daysTo(QDate(9999, 12, 31))));
+        QTest::newRow("a daily all-day series from 2000 to 9999") << series << 124;
         // Its end does not lengthen the list: it ends at the latest first day.
         QTest::newRow("a long item inside the window") << QList<CalendarEvent>{
             allDay(QStringLiteral("long"), QStringLiteral("Term"), today.addDays(100), 60)} << 124;
@@ -117,6 +127,16 @@ private slots:
             << QList<QDate>{today.addDays(3), today.addDays(4), today.addDays(5)}
             << QStringList{QStringLiteral("f"), QStringLiteral("f-") + secs(today.addDays(4)),
                            QStringLiteral("f-") + secs(today.addDays(5))};
+        QStringList everyDay{QStringLiteral("g")};
+        QList<QDate> listDays{today};
+        for (int d = 1; d < 124; ++d) {
+            everyDay << QStringLiteral("g-") + secs(today.addDays(d));
+            listDays << today.addDays(d);
+        }
+        QTest::newRow("all-day, from 2000 to 9999: the days of the list")
+            << allDay(QStringLiteral("g"), QStringLiteral("Forever"), QDate(2000, 1, 1),
+                      int(QDate(2000, 1, 1).daysTo(QDate(9999, 12, 31))))
+            << listDays << everyDay;
         QTest::newRow("one-day all-day") << allDay(QStringLiteral("o"), QStringLiteral("Holiday"), today.addDays(2), 1)
                                          << QList<QDate>{today.addDays(2)} << QStringList{QStringLiteral("o")};
         QTest::newRow("all-day that ended before today")

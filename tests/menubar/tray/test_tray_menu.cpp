@@ -77,7 +77,10 @@ struct Stage {
     {
         MenuBarModel::Seams seams;
         seams.now = [this] { return now; };
-        seams.load = [this] { return items; };
+        seams.prepareRead = [this]() -> MenuBarModel::Reader {
+            return [items = items] { return MenuBarModel::Read{items, {}}; };
+        };
+        seams.merge = [](const MenuBarModel::Read &read) { return read.cached; };
         seams.modificationDate = [this] { return std::optional<QDateTime>(now); };
         seams.sync = [this] { return gatedSync(&gate, &syncs); };
         seams.reloadTimelines = [this] { ++reloads; };
@@ -85,6 +88,16 @@ struct Stage {
         model = std::make_unique<MenuBarModel>(std::move(seams));
         window = std::make_unique<TrayMenuWindow>(
             *model, TrayMenuWindow::Seams{[this] { return now; }, [this] { return signedIn; }});
+        settle();
+    }
+
+    // Until the model's reads are taken.
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!model->reading(), 10000); }
+
+    void reload()
+    {
+        model->reload();
+        settle();
     }
 
     void setDay(bool signedInNow, bool emptyDay)
@@ -92,7 +105,7 @@ struct Stage {
         signedIn = signedInNow;
         if (emptyDay)
             items.clear();
-        model->reload();
+        reload();
     }
 };
 
@@ -263,7 +276,7 @@ private Q_SLOTS:
         stage.items = {CalendarEvent(QStringLiteral("c"), QStringLiteral("CHEM101 Lecture"), std::nullopt,
                                      mondayMorning.addSecs(secondsBefore), mondayMorning.addSecs(secondsBefore + 3600),
                                      false)};
-        stage.model->reload();
+        stage.reload();
         QCOMPARE(countdownTexts(*stage.window), QStringList{countdown});
     }
 
@@ -351,7 +364,7 @@ private Q_SLOTS:
         TrayStage stage;
         stage.tray->setWanted(true);
         stage.now = mondayMorning.addSecs(minutes * 60);
-        stage.model->reload();
+        stage.reload();
         const MenuBarColours colours = MenuBarColours::from(QGuiApplication::palette());
         const QImage shown = stage.iconImage();
         const QPoint badge = onTheBadge(shown);
@@ -427,7 +440,7 @@ private Q_SLOTS:
                                                  std::nullopt, mondayMorning.addSecs(3600 * (i + 1)),
                                                  mondayMorning.addSecs(3600 * (i + 2)), false));
             }
-            stage.model->reload();
+            stage.reload();
         }
         stage.host->iconRect = iconOnThePanel;
         stage.host->freeArea = freeAboveThePanel;
@@ -566,19 +579,19 @@ private Q_SLOTS:
 
         stage.host->available = false; // the panel went away
         QVERIFY(stage.host->visible);  // not looked at before the tick
-        stage.model->reload();
+        stage.reload();
         QVERIFY(!stage.host->visible);
         QVERIFY(!stage.tray->menuWindow()->isVisible());
         QCOMPARE(shownChanged.count(), 1);
         QCOMPARE(shownChanged.last().first().toBool(), false);
         const int drawings = stage.host->iconChanges;
         stage.now = mondayMorning.addSecs(40 * 60); // the essay has begun
-        stage.model->reload(); // still gone: no news, and nothing drawn
+        stage.reload(); // still gone: no news, and nothing drawn
         QCOMPARE(shownChanged.count(), 1);
         QCOMPARE(stage.host->iconChanges, drawings);
 
         stage.host->available = true;
-        stage.model->reload();
+        stage.reload();
         QVERIFY(stage.host->visible);
         QCOMPARE(stage.host->iconChanges, drawings + 1);
         QVERIFY2(stage.host->toolTip.contains(QStringLiteral("ends")), qPrintable(stage.host->toolTip));
@@ -586,7 +599,7 @@ private Q_SLOTS:
         QCOMPARE(shownChanged.last().first().toBool(), true);
         // Turned off, it stays off whatever the tray does.
         stage.tray->setWanted(false);
-        stage.model->reload();
+        stage.reload();
         QVERIFY(!stage.host->visible);
     }
 
@@ -633,7 +646,7 @@ private Q_SLOTS:
         CalendarEvent item(QStringLiteral("x"), QStringLiteral("<b>Bold</b> & co"), std::nullopt,
                            mondayMorning.addSecs(3600), mondayMorning.addSecs(7200), false);
         stage.items = {item};
-        stage.model->reload();
+        stage.reload();
         const QList<QLabel *> labels = stage.window->findChildren<QLabel *>();
         const auto title = std::find_if(labels.begin(), labels.end(), [](const QLabel *label) {
             return label->text() == QLatin1String("<b>Bold</b> & co");
