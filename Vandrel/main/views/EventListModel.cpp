@@ -56,8 +56,8 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
             if (role != Qt::DisplayRole) {
                 if (const auto time = rowTimeText(event))
                     text += QStringLiteral(", ") + *time;
-                if (event.location && !event.location->isEmpty())
-                    text += QStringLiteral(", ") + *event.location;
+                if (const std::optional<QString> place = shownLocation(event))
+                    text += QStringLiteral(", ") + *place;
             }
             return text;
         }
