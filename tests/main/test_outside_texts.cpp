@@ -3,17 +3,35 @@
 // only a bounded start of a long one.
 #include "Tessaly/core/FamilyModels.h"
 #include "Tessaly/core/RowModel.h"
+#include "Tessaly/views/FamilyView.h"
+#include "Vandrel/editing/CourseStore.h"
+#include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
+#include "Vandrel/editing/ui/courses/CourseSheets.h"
+#include "Vandrel/editing/ui/courses/CoursesSection.h"
+#include "Vandrel/main/CalendarChip.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/data/texts/TerminalText.h"
 #include "Vandrel/main/views/DayList.h"
 #include "Vandrel/main/views/EventListModel.h"
+#include "Vandrel/main/views/EventListView.h"
 #include "Vandrel/main/views/RowPresentation.h"
 #include "Vandrel/main/views/WeekLayout.h"
+#include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
+#include "Vandrel/menubar/tray/TrayMenuWindow.h"
+#include "common/FifoUnblocker.h"
 #include "common/TestEnvironment.h"
+#include "editing/MemoryKeyValueStore.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <sys/stat.h>
 
 using namespace vandrel;
 
@@ -94,9 +112,51 @@ qsizetype longestRun(const QString &text, QChar c)
     return longest;
 }
 
+// What a person reads in a label: its text, or what it makes of it as HTML.
+QString readText(const QLabel &label)
+{
+    const bool rich = label.textFormat() == Qt::RichText
+        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    if (!rich)
+        return label.text();
+    QTextDocument document;
+    document.setHtml(label.text());
+    return document.toPlainText();
+}
+
+// The tooltip shown when the pointer rests at `pos` on `widget`, as read.
+QString hoveredToolTip(QWidget *widget, const QPoint &pos)
+{
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    for (QWidget *shown : QApplication::topLevelWidgets()) {
+        if (shown->objectName() == QLatin1String("qtooltip_label") && shown->isVisible())
+            return readText(*static_cast<QLabel *>(shown));
+    }
+    return QString();
+}
+
+// The first label below `parent` whose text holds `part`.
+QLabel *labelHolding(const QWidget &parent, const QString &part)
+{
+    for (QLabel *label : parent.findChildren<QLabel *>()) {
+        if (label->text().contains(part))
+            return label;
+    }
+    return nullptr;
+}
+
+enum class Shown { ListToolTip, ChipToolTip, CourseRow, CourseRowToolTip, RenameHeading, WidgetRow, TrayRow };
+
+QCoro::Task<bool> noSync()
+{
+    co_return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Site)
+Q_DECLARE_METATYPE(Shown)
 
 class TestOutsideTexts : public QObject
 {
@@ -135,6 +195,116 @@ private Q_SLOTS:
             QVERIFY2(shown.size() <= 2 * maxShownTextLength + 40, qPrintable(QString::number(shown.size())));
             QVERIFY(longestRun(shown, QChar(0x0301)) < maxClusterLength);
         }
+    }
+
+    // A title, a calendar's name and a course's name that look like HTML,
+    // with a picture at a FIFO: every place that shows them shows the text
+    // as typed, and the FIFO is never opened (reading it would hang).
+    void namesAreShownAsTyped_data()
+    {
+        QTest::addColumn<Shown>("display");
+        QTest::newRow("list tooltip") << Shown::ListToolTip;
+        QTest::newRow("chip tooltip") << Shown::ChipToolTip;
+        QTest::newRow("course row") << Shown::CourseRow;
+        QTest::newRow("course row tooltip") << Shown::CourseRowToolTip;
+        QTest::newRow("rename heading") << Shown::RenameHeading;
+        QTest::newRow("widget row") << Shown::WidgetRow;
+        QTest::newRow("tray row") << Shown::TrayRow;
+    }
+
+    void namesAreShownAsTyped()
+    {
+        QFETCH(Shown, display);
+        QTemporaryDir folder;
+        const QString fifo = folder.filePath(QStringLiteral("picture"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString name = QStringLiteral("<img src=\"%1\"> CHEM101 Tutorial").arg(fifo);
+        const teststand::FifoUnblocker unblocker(fifo);
+
+        QString shown;
+        QString expected = name;
+        CalendarEvent item(QStringLiteral("cls"), name, std::nullopt, now.addSecs(1800), now.addSecs(5400), false);
+        item.calendarName = QStringLiteral("Classes");
+        switch (display) {
+        case Shown::ListToolTip: {
+            views::EventListView view;
+            view.setClock([] { return now; });
+            view.resize(480, 400);
+            view.setDayList(views::buildDayList({item}, now));
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            const QRect row = view.visualRect(view.listModel().index(view.listModel().list().rowOf(item.id)));
+            shown = hoveredToolTip(view.viewport(), row.center());
+            expected = name + QStringLiteral(", ") + views::rowTimeText(item).value_or(QString());
+            break;
+        }
+        case Shown::ChipToolTip: {
+            CalendarChip chip(Chip{QStringLiteral("google:x"), name, std::nullopt}, true);
+            chip.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&chip));
+            shown = hoveredToolTip(&chip, chip.rect().center());
+            expected = QStringLiteral("Hide %1 in this window").arg(name);
+            break;
+        }
+        case Shown::CourseRow:
+        case Shown::CourseRowToolTip: {
+            editingtest::MemoryKeyValueStore cloud;
+            editingtest::MemoryKeyValueStore local;
+            CourseStore store(cloud, local, [] { return QList<CalendarEvent>(); });
+            store.upsert(Course{QUuid::createUuid(), QStringLiteral("CHEM101"), name});
+            CourseSheets sheets(store);
+            CoursesSection section(sheets, store, QString());
+            section.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&section));
+            QLabel *label = labelHolding(section, QStringLiteral("CHEM101 Tutorial"));
+            QVERIFY(label);
+            shown = display == Shown::CourseRow ? readText(*label) : hoveredToolTip(label, label->rect().center());
+            break;
+        }
+        case Shown::RenameHeading: {
+            const Course old{QUuid::createUuid(), QStringLiteral("CHEM101"), name};
+            CourseRenameDialog dialog(old, Course{old.id, QStringLiteral("CHEM102"), name});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QLabel *label = labelHolding(dialog, QStringLiteral("CHEM102"));
+            QVERIFY(label);
+            shown = readText(*label);
+            expected = old.label() + QStringLiteral(" → CHEM102 (") + name + u')';
+            break;
+        }
+        case Shown::WidgetRow: {
+            const tessaly::CalendarEntry entry(now, {item}, true);
+            const QPixmap picture = tessaly::renderFamily(tessaly::WidgetFamily::Medium, entry,
+                                                          tessaly::RenderingMode::FullColour, now);
+            QVERIFY(picture.save(QStringLiteral(SCREENSHOT_DIR "/outside-text-widget.png")));
+            shown = tessaly::itemRowModel(item, tessaly::RowLayout::DetailLine, entry,
+                                          tessaly::RenderingMode::FullColour)
+                        .title;
+            break;
+        }
+        case Shown::TrayRow: {
+            menubar::MenuBarModel::Seams seams;
+            seams.now = [] { return now; };
+            seams.load = [item] { return QList<CalendarEvent>{item}; };
+            seams.modificationDate = [] { return std::optional<QDateTime>(now); };
+            seams.sync = noSync;
+            seams.reloadTimelines = [] {};
+            seams.ticker = false;
+            menubar::MenuBarModel model(std::move(seams));
+            menubar::TrayMenuWindow window(model, menubar::TrayMenuWindow::Seams{[] { return now; }, [] { return true; }});
+            window.rebuild();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.grab().save(QStringLiteral(SCREENSHOT_DIR "/outside-text-tray.png")));
+            QLabel *label = labelHolding(window, QStringLiteral("CHEM101 Tutorial"));
+            QVERIFY(label);
+            shown = readText(*label);
+            break;
+        }
+        }
+        QToolTip::hideText();
+        QCOMPARE(shown, expected);
+        QVERIFY(!unblocker.readerWasStuck());
     }
 };
 

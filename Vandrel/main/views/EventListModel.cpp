@@ -1,5 +1,6 @@
 #include "Vandrel/main/views/EventListModel.h"
 
+#include "Vandrel/data/display/PlainToolTip.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/RowPresentation.h"
@@ -59,7 +60,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
                 if (const std::optional<QString> place = shownLocation(event))
                     text += QStringLiteral(", ") + *place;
             }
-            return text;
+            return role == Qt::ToolTipRole ? plainToolTip(text) : text;
         }
         }
         break;
