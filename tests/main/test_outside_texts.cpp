@@ -5,6 +5,8 @@
 #include "Tessaly/core/RowModel.h"
 #include "Tessaly/views/FamilyView.h"
 #include "Vandrel/editing/CourseStore.h"
+#include "Vandrel/editing/EditorState.h"
+#include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
 #include "Vandrel/editing/ui/courses/CourseSheets.h"
 #include "Vandrel/editing/ui/courses/CoursesSection.h"
@@ -146,7 +148,7 @@ QLabel *labelHolding(const QWidget &parent, const QString &part)
     return nullptr;
 }
 
-enum class Shown { ListToolTip, ChipToolTip, CourseRow, CourseRowToolTip, RenameHeading, WidgetRow, TrayRow };
+enum class Shown { ListToolTip, ChipToolTip, CourseRow, CourseRowToolTip, RenameHeading, EditorHeading, WidgetRow, TrayRow };
 
 QCoro::Task<bool> noSync()
 {
@@ -208,6 +210,7 @@ private Q_SLOTS:
         QTest::newRow("course row") << Shown::CourseRow;
         QTest::newRow("course row tooltip") << Shown::CourseRowToolTip;
         QTest::newRow("rename heading") << Shown::RenameHeading;
+        QTest::newRow("editor heading") << Shown::EditorHeading;
         QTest::newRow("widget row") << Shown::WidgetRow;
         QTest::newRow("tray row") << Shown::TrayRow;
     }
@@ -270,6 +273,15 @@ private Q_SLOTS:
             QVERIFY(label);
             shown = readText(*label);
             expected = old.label() + QStringLiteral(" → CHEM102 (") + name + u')';
+            break;
+        }
+        case Shown::EditorHeading: {
+            EventEditorDialog dialog(EditorState::forEdit(item, QTimeZone("Europe/Berlin"), {}), {});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QLabel *label = labelHolding(dialog, QStringLiteral("CHEM101 Tutorial"));
+            QVERIFY(label);
+            shown = readText(*label);
             break;
         }
         case Shown::WidgetRow: {
