@@ -31,6 +31,8 @@ QString terminalText(QString text)
 
 QString shortened(const QString &text, qsizetype maxLength)
 {
+    if (text.size() <= std::min(maxLength, maxClusterLength))
+        return text; // no character in it can be too long
     const bool cut = text.size() > maxLength;
     // Only the start is searched (the text may be megabytes long); whether a
     // place is a boundary depends on what comes before it and the one
