@@ -64,12 +64,7 @@ bool TessalyShell::listen(const QString &channelPath)
 
 QList<WidgetFamily> TessalyShell::rememberedFamilies()
 {
-    QList<WidgetFamily> families;
-    for (const QString &name : m_settings.value(QStringLiteral("families"), QStringList{QStringLiteral("medium")}).toStringList()) {
-        if (const auto family = familyFromName(name); family && !families.contains(*family))
-            families << *family;
-    }
-    return families;
+    return m_settings.families();
 }
 
 void TessalyShell::show(WidgetFamily family)
@@ -81,9 +76,8 @@ void TessalyShell::show(WidgetFamily family)
     }
     auto window = std::make_unique<WidgetWindow>(family);
     window->view()->setRenderingMode(m_mode);
-    const QString placeKey = QStringLiteral("position/") + familyName(family);
-    if (m_settings.contains(placeKey)) {
-        window->move(m_settings.value(placeKey).toPoint());
+    if (const std::optional<QPoint> place = m_settings.position(family)) {
+        window->move(*place);
         window->keepOnScreen();
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // A first place of its own, in a column at the top right, so that
@@ -98,7 +92,7 @@ void TessalyShell::show(WidgetFamily family)
         window->move(free.right() - window->width() - 24, top);
     }
     connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
-        m_settings.setValue(QStringLiteral("position/") + familyName(moved), position);
+        m_settings.setValue(WidgetSettings::positionKey(moved), position);
     });
     connect(window.get(), &WidgetWindow::menuRequested, this, &TessalyShell::showMenu);
     connect(window->view(), &FamilyView::linkActivated, this, &openDeepLink);

@@ -27,7 +27,8 @@ public:
 
     // Listens on the channel; false when a widget already runs.
     bool listen(const QString &channelPath);
-    // The families remembered from the last run; medium the first time.
+    // The families remembered from the last run; medium the first time and
+    // when none of them is known.
     QList<WidgetFamily> rememberedFamilies();
 
     void show(WidgetFamily family);

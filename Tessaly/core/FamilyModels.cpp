@@ -3,6 +3,7 @@
 #include "Tessaly/core/WidgetData.h"
 #include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone)
     if (main) {
         SmallCard card;
         card.id = main->id;
-        card.title = main->title;
+        card.title = vandrel::shownText(main->title);
         const bool running = main->start <= now && now < main->end;
         if (!running)
             card.timeText = widgetShortTime(main->start) + QStringLiteral(" – ") + widgetShortTime(main->end);

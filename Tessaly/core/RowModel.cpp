@@ -30,19 +30,19 @@ QString compactLine(const CalendarEvent &item, const QDateTime &date)
 {
     const QString time = item.start <= date ? QStringLiteral("until ") + widgetShortTime(item.end)
                                             : widgetShortTime(item.start);
-    return time + QLatin1Char(' ') + item.title;
+    return time + QLatin1Char(' ') + vandrel::shownText(item.title);
 }
 
 namespace {
 
 std::optional<QString> rowTimeText(const CalendarEvent &item, const QDateTime &date)
 {
-    const bool hasPlace = item.location && !item.location->isEmpty();
+    const std::optional<QString> place = vandrel::shownLocation(item);
     if (isRunning(item, date))
-        return hasPlace ? *item.location : QStringLiteral("until ") + vandrel::shortTime(item.end);
+        return place ? *place : QStringLiteral("until ") + vandrel::shortTime(item.end);
     QString text = vandrel::shortTime(item.start) + QStringLiteral(" – ") + vandrel::shortTime(item.end);
-    if (hasPlace)
-        text += QStringLiteral(" · ") + *item.location;
+    if (place)
+        text += QStringLiteral(" · ") + *place;
     return text;
 }
 
@@ -138,14 +138,12 @@ RowModel itemRowModel(const CalendarEvent &item, RowLayout layout, const Calenda
         }
     }
 
+    const vandrel::TitleText title = vandrel::eventTitleText(item);
     if (taskLike) {
-        const vandrel::TitleText title = vandrel::eventTitleText(item);
         row.kindLabel = title.kindLabel;
         row.kindLabelPaint = hasFill ? text : Paint::of(Paint::Role::Orange);
-        row.title = title.title;
-    } else {
-        row.title = item.title;
     }
+    row.title = title.title;
     row.titlePaint = hasFill ? text : Paint::of(Paint::Role::Primary);
     row.struck = row.past;
     row.maxTitleLines = layout == RowLayout::OwnLine ? 2 : 1;
@@ -160,7 +158,7 @@ RowModel itemRowModel(const CalendarEvent &item, RowLayout layout, const Calenda
             line.label = task.taskLabel();
             const auto colour = colourFromHex(task.eventColour);
             line.labelPaint = hasFill ? text : (colour ? Paint::colour(*colour) : Paint::of(Paint::Role::Orange));
-            line.title = task.titleInClass(item);
+            line.title = vandrel::shownText(task.titleInClass(item));
             line.titlePaint = hasFill ? text : Paint::of(Paint::Role::Primary);
             row.topics.append(line);
         }
@@ -171,8 +169,8 @@ RowModel itemRowModel(const CalendarEvent &item, RowLayout layout, const Calenda
     if (layout == RowLayout::OwnLine) {
         if (!item.isAllDay && !taskLike && !row.past) {
             row.featuredDetails << widgetShortTime(item.start) + QStringLiteral(" – ") + widgetShortTime(item.end);
-            if (item.location && !item.location->isEmpty())
-                row.featuredDetails << *item.location;
+            if (const std::optional<QString> place = vandrel::shownLocation(item))
+                row.featuredDetails << *place;
             // Its times show as details, not as a time line.
             row.timeLine.reset();
         }

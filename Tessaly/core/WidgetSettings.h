@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Tessaly/core/WidgetFamily.h"
+
+#include <QPoint>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace tessaly {
 
@@ -12,10 +16,17 @@ namespace tessaly {
 // `$XDG_CONFIG_HOME/Vandrel/tessaly.conf`, the owner's alone: the folder 0700,
 // the file 0600. A file there that is not a regular file or holds more than
 // maxFileBytes is left as it is and not used: nothing is remembered this run.
+//
+// The file keeps the INI lines QSettings writes, but each value is kept as the
+// text of its line: a serialized payload is never decoded, and what is not a
+// family name or a number is not used.
 class WidgetSettings
 {
 public:
     static constexpr qint64 maxFileBytes = 1024 * 1024;
+    // Farther than any screen reaches; a stored coordinate is held within it,
+    // so that the placing arithmetic cannot overflow.
+    static constexpr int maxCoordinate = 1 << 20;
 
     WidgetSettings();
     ~WidgetSettings();
@@ -25,12 +36,28 @@ public:
     static QString filePath();
     bool isUsable() const { return m_settings != nullptr; }
 
-    QVariant value(const QString &key, const QVariant &fallback = {}) const;
+    // The families remembered, in their order, each once; a name that is no
+    // family is left out with a log line. Medium when none is left.
+    QList<WidgetFamily> families() const;
+    // The place remembered for the family's window; none when its value is
+    // not two whole numbers.
+    std::optional<QPoint> position(WidgetFamily family) const;
+
+    // The value's text as its line holds it; empty when there is none.
+    QString text(const QString &key) const;
     bool contains(const QString &key) const;
+    // A list is stored as its items joined by ", ", a point as "@Point(x y)",
+    // anything else as its text.
     void setValue(const QString &key, const QVariant &value);
+
+    static QString positionKey(WidgetFamily family);
 
 private:
     std::unique_ptr<QSettings> m_settings;
 };
+
+// A stored place read back: two whole numbers, each held within
+// ±WidgetSettings::maxCoordinate; none for any other text.
+std::optional<QPoint> storedPoint(const QString &text);
 
 } // namespace tessaly

@@ -1,6 +1,6 @@
 #include "Vandrel/intents/AnswerText.h"
 
-#include "Vandrel/data/texts/TerminalText.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/intents/Answers.h"
 
 namespace vandrel::intents {
@@ -11,9 +11,9 @@ namespace {
 QList<CalendarEvent> withShortTexts(QList<CalendarEvent> items)
 {
     for (CalendarEvent &item : items) {
-        item.title = shortened(item.title, maxItemTextLength);
+        item.title = shownText(item.title);
         if (item.location)
-            item.location = shortened(*item.location, maxItemTextLength);
+            item.location = shownText(*item.location);
     }
     return items;
 }

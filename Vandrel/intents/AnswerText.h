@@ -16,11 +16,8 @@ struct AnswerText {
     QStringList snippet;
 };
 
-// The longest title or location an answer prints; a longer one is cut, with "…".
-inline constexpr qsizetype maxItemTextLength = 200;
-
-// The answer to `invocation`, with every item's title and location cut to
-// `maxItemTextLength`.
+// The answer to `invocation`, with every item's title and location cut as
+// the views cut them (shownText).
 AnswerText answerText(const QList<CalendarEvent> &items, const QDateTime &now, const Invocation &invocation,
                       bool includeTasks);
 

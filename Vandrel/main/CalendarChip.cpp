@@ -1,6 +1,7 @@
 #include "Vandrel/main/CalendarChip.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/PlainToolTip.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowTexts.h"
 
@@ -24,7 +25,7 @@ CalendarChip::CalendarChip(Chip chip, bool shown, QWidget *parent)
 {
     setFont(mainstyle::caption());
     setText(m_chip.name);
-    setToolTip(mainwindow::chipHelpText(m_chip.name, m_shown));
+    setToolTip(plainToolTip(mainwindow::chipHelpText(m_chip.name, m_shown)));
     setAccessibleName(m_chip.name);
     setAccessibleDescription(mainwindow::chipAccessibleValue(m_shown));
     setCursor(Qt::PointingHandCursor);

@@ -46,6 +46,7 @@ QPixmap roundedIcon(int size, qreal ratio)
 QLabel *secondaryLabel(const QFont &font, QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, mainstyle::secondaryText(palette));

@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/MainWindowModel.h"
 
 #include <QLocale>
@@ -28,7 +29,7 @@ void UpcomingList::rebuild()
         const QDateTime start = item.start.toTimeZone(zone);
         const QString day = locale.toString(start.date(), QStringLiteral("ddd d MMM"));
         const QString time = item.isAllDay ? QStringLiteral("all day") : shortTime(item.start);
-        QString line = QStringLiteral("%1   %2   %3").arg(day, time, item.title);
+        QString line = QStringLiteral("%1   %2   %3").arg(day, time, shownText(item.title));
         if (item.calendarName)
             line += QStringLiteral("   (%1)").arg(*item.calendarName);
         auto *row = new QListWidgetItem(line, this);

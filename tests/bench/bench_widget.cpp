@@ -152,11 +152,9 @@ BENCHMARK(widgetLargeModel)->Name("widget large model, 2,000-item entry")->Unit(
 
 namespace {
 
-// One paint of the large family for the 2,000-item entry, offscreen.
-void widgetRepaint(benchmark::State &state)
+// One paint of the large family for `entry` per turn, offscreen.
+void paintLargeRepeatedly(benchmark::State &state, const tessaly::CalendarEntry &entry)
 {
-    offscreenApplication();
-    const tessaly::CalendarEntry &entry = bigEntry();
     const tessaly::PaintContext context{tessaly::WidgetColours::from(QGuiApplication::palette()),
                                         tessaly::RenderingMode::FullColour, entry.date, vandrel::systemZone()};
     QImage image(tessaly::familySize(tessaly::WidgetFamily::Large), QImage::Format_ARGB32_Premultiplied);
@@ -168,7 +166,35 @@ void widgetRepaint(benchmark::State &state)
         benchmark::DoNotOptimize(painted);
     }
 }
+
+// One paint of the large family for the 2,000-item entry, offscreen.
+void widgetRepaint(benchmark::State &state)
+{
+    offscreenApplication();
+    paintLargeRepeatedly(state, bigEntry());
+}
 BENCHMARK(widgetRepaint)->Name("widget repaint, large family, 2,000-item entry")->Unit(benchmark::kMillisecond);
+
+// One paint of the large family whose next class has a title of 1 M
+// characters (0), 60,000 combining marks (1) or 500,000 (2): what every
+// repaint cost while the whole title was laid out.
+void widgetRepaintLongTitle(benchmark::State &state)
+{
+    offscreenApplication();
+    const QDateTime now = testing_support::local(2026, 12, 1, 9, 30);
+    const QString start = QStringLiteral("CHEM101 Tutorial ");
+    const QString title = state.range(0) == 0 ? start + QString(1'000'000, u'x')
+                                              : start + u'e' + QString(state.range(0) == 1 ? 60'000 : 500'000, QChar(0x0301));
+    vandrel::CalendarEvent item(QStringLiteral("long"), title, std::nullopt, now.addSecs(1800), now.addSecs(5400), false);
+    item.location = title;
+    paintLargeRepeatedly(state, tessaly::CalendarEntry(now, {item}, true));
+}
+BENCHMARK(widgetRepaintLongTitle)
+    ->Name("widget repaint, large family, one long title")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -281,6 +281,31 @@ private slots:
         QCOMPARE(vandrel::shortened(text, 10), expected);
     }
 
+    // A run of combining marks keeps its letter and the first marks only,
+    // whether the text is cut or not; real clusters stay whole.
+    void shortenedCapsARunOfMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QChar acute(0x0301);
+        const QString stem = QStringLiteral("\U0001D165"); // a combining mark beyond 16 bits
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+        QTest::newRow("60,000 marks on one letter")
+            << QStringLiteral("Lab e") + QString(60'000, acute) << QStringLiteral("Lab e") + QString(31, acute) + u'…';
+        QTest::newRow("40 marks in a short title") << u'e' + QString(40, acute) + QStringLiteral(" 3")
+                                                   << u'e' + QString(31, acute) + QStringLiteral(" 3");
+        QTest::newRow("a pair of marks is not split at the cap")
+            << u'e' + QString(30, acute) + stem + u'x' << u'e' + QString(30, acute) + u'x';
+        QTest::newRow("an emoji family stays whole") << family + QStringLiteral(" day") << family + QStringLiteral(" day");
+    }
+
+    void shortenedCapsARunOfMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(vandrel::shortened(text, 200), expected);
+    }
+
     void shortenedReadsOnlyTheStart()
     {
         const QString huge(10'000'000, u'x');

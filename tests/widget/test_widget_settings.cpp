@@ -4,6 +4,7 @@
 #include "common/StoredFiles.h"
 
 #include "Tessaly/core/WidgetSettings.h"
+#include "Tessaly/core/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 using teststand::posixMode;
+using tessaly::WidgetFamily;
 using tessaly::WidgetSettings;
 
 namespace {
@@ -69,13 +71,13 @@ private Q_SLOTS:
             WidgetSettings settings;
             QCOMPARE(WidgetSettings::filePath(), file());
             QVERIFY(settings.isUsable());
-            QCOMPARE(settings.value(QStringLiteral("families")).toString(), existing ? "large" : "");
+            QCOMPARE(settings.text(QStringLiteral("families")), existing ? "large" : "");
             settings.setValue(QStringLiteral("position/small"), QPoint(10, 20));
         }
         QCOMPARE(posixMode(folder()), 0700);
         QCOMPARE(posixMode(file()), 0600);
         WidgetSettings reread;
-        QCOMPARE(reread.value(QStringLiteral("position/small")).toPoint(), QPoint(10, 20));
+        QCOMPARE(reread.position(WidgetFamily::Small), QPoint(10, 20));
         QCOMPARE(posixMode(file()), 0600);
     }
 
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         WidgetSettings settings;
         QVERIFY(!settings.isUsable());
-        QCOMPARE(settings.value(QStringLiteral("families"), QStringLiteral("medium")).toString(), "medium");
+        QCOMPARE(settings.families(), QList<WidgetFamily>{WidgetFamily::Medium});
         QVERIFY(!settings.contains(QStringLiteral("families")));
         settings.setValue(QStringLiteral("families"), QStringList{QStringLiteral("small")});
         QVERIFY(!unblocker.readerWasStuck());
@@ -129,7 +131,7 @@ private Q_SLOTS:
         WidgetSettings settings;
         settings.setValue(QStringLiteral("families"), QStringLiteral("small"));
         QVERIFY(!unblocker.readerWasStuck());
-        QCOMPARE(WidgetSettings().value(QStringLiteral("families")).toString(), "small");
+        QCOMPARE(WidgetSettings().text(QStringLiteral("families")), "small");
     }
 
     // Exactly at the limit is still read.
@@ -138,7 +140,7 @@ private Q_SLOTS:
         write(remembered, 0600);
         teststand::growTo(file(), WidgetSettings::maxFileBytes);
         WidgetSettings settings;
-        QCOMPARE(settings.value(QStringLiteral("families")).toString(), "large");
+        QCOMPARE(settings.text(QStringLiteral("families")), "large");
     }
 
     // A file that grew too large after the start is not read before a write.
@@ -153,6 +155,115 @@ private Q_SLOTS:
         settings.setValue(QStringLiteral("position/small"), QPoint(1, 2));
         QVERIFY(!settings.isUsable());
         QCOMPARE(QFileInfo(file()).size(), size);
+    }
+    // The families line as a person or an older run left it: known names in
+    // their order, each once; anything else is left out with one log line,
+    // and with nothing left the medium window shows.
+    void theRememberedFamilies_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file
+        QTest::addColumn<QList<WidgetFamily>>("expected");
+        QTest::addColumn<QString>("leftOut"); // as the log line names it; empty: no log line
+        const QList<WidgetFamily> medium{WidgetFamily::Medium};
+        QTest::newRow("no file") << QByteArray() << medium << QString();
+        QTest::newRow("one") << QByteArray("[General]\nfamilies=large\n") << QList{WidgetFamily::Large} << QString();
+        QTest::newRow("a list, in its order")
+            << QByteArray("[General]\nfamilies=large, small\n") << QList{WidgetFamily::Large, WidgetFamily::Small}
+            << QString();
+        QTest::newRow("a name twice") << QByteArray("[General]\nfamilies=small,small\n") << QList{WidgetFamily::Small}
+                                      << QString();
+        QTest::newRow("no line") << QByteArray("[General]\nother=1\n") << medium << QString();
+        QTest::newRow("an empty value") << QByteArray("[General]\nfamilies=\n") << medium << QString();
+        QTest::newRow("a typo") << QByteArray("[General]\nfamilies=huge\n") << medium << QStringLiteral("\"huge\"");
+        QTest::newRow("a typo beside a family")
+            << QByteArray("[General]\nfamilies=huge, small\n") << QList{WidgetFamily::Small} << QStringLiteral("\"huge\"");
+        QTest::newRow("not text") << QByteArray("[General]\nfamilies=\xff\xfe\x01\n") << medium
+                                  << QStringLiteral("\"\uFFFD\uFFFD \"");
+        // A serialized list claiming 2^31 items: decoding it would reserve tens of gigabytes.
+        QTest::newRow("a serialized payload")
+            << QByteArray("[General]\nfamilies=@Variant(\\0\\0\\0\\v\\0\\x80\\0\\0\\0)\n") << medium
+            << QStringLiteral("\"@Variant(\\0\\0\\0\\v\\0\\x80\\0\\0\\0)\"");
+    }
+
+    void theRememberedFamilies()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<WidgetFamily>, expected);
+        QFETCH(QString, leftOut);
+        if (!bytes.isEmpty())
+            write(bytes, 0600);
+        if (!leftOut.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("tessaly: %1 in %2 is no family (small, medium or large) and is left out")
+                                                              .arg(leftOut, file())));
+        }
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QCOMPARE(WidgetSettings().families(), expected);
+    }
+
+    // A place is two whole numbers; one beyond any screen is held near it, so
+    // that placing the window cannot overflow.
+    void aStoredPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QPoint>>("expected");
+        const int far = WidgetSettings::maxCoordinate;
+        QTest::newRow("as written") << QStringLiteral("@Point(10 -20)") << std::optional(QPoint(10, -20));
+        QTest::newRow("signs and spaces") << QStringLiteral("@Point( +3   -4 )") << std::optional(QPoint(3, -4));
+        QTest::newRow("int's limits") << QStringLiteral("@Point(2147483647 -2147483648)")
+                                      << std::optional(QPoint(far, -far));
+        QTest::newRow("beyond 64 bits") << QStringLiteral("@Point(-99999999999999999999999 99999999999999999999999)")
+                                        << std::optional(QPoint(-far, far));
+        QTest::newRow("at the bound") << QStringLiteral("@Point(%1 %2)").arg(far).arg(-far)
+                                      << std::optional(QPoint(far, -far));
+        QTest::newRow("a fraction") << QStringLiteral("@Point(1.5 2)") << std::optional<QPoint>();
+        QTest::newRow("one number") << QStringLiteral("@Point(1)") << std::optional<QPoint>();
+        QTest::newRow("bare numbers") << QStringLiteral("10 20") << std::optional<QPoint>();
+        QTest::newRow("empty") << QString() << std::optional<QPoint>();
+        QTest::newRow("a serialized payload") << QStringLiteral("@Variant(\\0\\0\\0\\x13\\0\\0\\0\\0\\n\\0\\0\\0\\x14)")
+                                              << std::optional<QPoint>();
+    }
+
+    void aStoredPlace()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QPoint>, expected);
+        QCOMPARE(tessaly::storedPoint(text), expected);
+    }
+
+    // Positions at int's limits, read from the file and placed on a screen:
+    // the window lands whole on it.
+    void aFarPlaceIsPlacedOnTheScreen()
+    {
+        write("[position]\nsmall=@Point(2147483647 2147483647)\nlarge=@Point(-2147483648 -2147483648)\n", 0600);
+        const WidgetSettings settings;
+        const QRect screen(0, 0, 1920, 1080);
+        for (const WidgetFamily family : {WidgetFamily::Small, WidgetFamily::Large}) {
+            const std::optional<QPoint> place = settings.position(family);
+            QVERIFY(place);
+            const QRect window(*place, QSize(170, 170));
+            QVERIFY(screen.contains(QRect(tessaly::placedOnScreen(window, {screen}), window.size())));
+        }
+    }
+
+    // A value that is not used is never decoded: a write keeps it as it was
+    // written, beside the value written.
+    void aWriteKeepsOtherLinesAsTheyAre()
+    {
+        const QByteArray payload = "@Variant(\\0\\0\\0\\v\\0\\x80\\0\\0\\0)";
+        write("[General]\nfamilies=large\nnote=" + payload + "\n\n[position]\nsmall=@Point(1 2)\n", 0600);
+        {
+            WidgetSettings settings;
+            settings.setValue(QStringLiteral("position/large"), QPoint(-5, 6));
+            settings.setValue(QStringLiteral("families"), QStringList{QStringLiteral("small"), QStringLiteral("large")});
+        }
+        QFile file(this->file());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "[General]\nfamilies=small, large\nnote=" + payload
+                                     + "\n\n[position]\nlarge=@Point(-5 6)\nsmall=@Point(1 2)\n");
+        const WidgetSettings reread;
+        QCOMPARE(reread.families(), (QList{WidgetFamily::Small, WidgetFamily::Large}));
+        QCOMPARE(reread.position(WidgetFamily::Large), QPoint(-5, 6));
+        QCOMPARE(reread.text(QStringLiteral("note")), QString::fromLatin1(payload));
     }
 };
 

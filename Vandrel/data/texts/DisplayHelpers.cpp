@@ -1,6 +1,7 @@
 #include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -137,8 +138,8 @@ QString itemTimeText(const CalendarEvent &item)
     if (item.isGoogleTask())
         return QStringLiteral("Due ") + shortTime(item.start);
     QString text = shortTime(item.start) + QStringLiteral(" – ") + shortTime(item.end);
-    if (item.location && !item.location->isEmpty())
-        text += QStringLiteral(" · ") + *item.location;
+    if (const std::optional<QString> place = shownLocation(item))
+        text += QStringLiteral(" · ") + *place;
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/TerminalText.h"
 
 #include <QRegularExpression>
 
@@ -15,8 +16,24 @@ QString TitleText::plain() const
 TitleText eventTitleText(const CalendarEvent &event)
 {
     if (!event.isTask())
-        return {QString(), event.title};
-    return {event.taskLabel(), taskText(event)};
+        return {QString(), shownText(event.title)};
+    // Parsed from its start alone: parsing reads all of a title, which may
+    // be megabytes long.
+    CalendarEvent start = event;
+    start.title = shownText(event.title);
+    return {start.taskLabel(), shownText(taskText(start))};
+}
+
+QString shownText(const QString &text)
+{
+    return shortened(text, maxShownTextLength);
+}
+
+std::optional<QString> shownLocation(const CalendarEvent &event)
+{
+    if (!event.location || event.location->isEmpty())
+        return std::nullopt;
+    return shownText(*event.location);
 }
 
 QString Countdown::text() const

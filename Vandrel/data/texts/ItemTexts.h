@@ -22,7 +22,18 @@ struct TitleText {
     friend bool operator==(const TitleText &, const TitleText &) = default;
 };
 
+// Cut, when longer, to the texts the views show (see shownText).
 TitleText eventTitleText(const CalendarEvent &event);
+
+// The longest title or location shown by the window, the widget, the tray
+// and the answers: a title may be megabytes long, and laying it out on every
+// repaint would keep a program busy.
+inline constexpr qsizetype maxShownTextLength = 200;
+// An item's title, location or topic line as it is shown: cut to
+// maxShownTextLength between two user-perceived characters, with "…".
+QString shownText(const QString &text);
+// The item's location as it is shown; none when it has none or it is empty.
+std::optional<QString> shownLocation(const CalendarEvent &event);
 
 // Whether notes hold anything once tags and "&nbsp;" count as spaces: the
 // rows' notes icon and the detail sheet's "No notes" both follow it.

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace vandrel {
 
 namespace {
@@ -29,17 +31,32 @@ QString terminalText(QString text)
 
 QString shortened(const QString &text, qsizetype maxLength)
 {
-    if (text.size() <= maxLength)
-        return text;
-    const QChar ellipsis(0x2026);
+    if (text.size() <= std::min(maxLength, maxClusterLength))
+        return text; // no character in it can be too long
+    const bool cut = text.size() > maxLength;
     // Only the start is searched (the text may be megabytes long); whether a
     // place is a boundary depends on what comes before it and the one
     // character after.
-    const QString head = text.left(maxLength + 1);
+    const QString head = cut ? text.left(maxLength + 1) : text;
+    const qsizetype room = cut ? maxLength - 1 : maxLength;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
-    graphemes.setPosition(maxLength - 1);
-    const qsizetype end = graphemes.isAtBoundary() ? graphemes.position() : graphemes.toPreviousBoundary();
-    return text.left(qMax<qsizetype>(end, 0)) + ellipsis;
+    QString kept;
+    bool capped = false;
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > start; start = end, end = graphemes.toNextBoundary()) {
+        qsizetype length = std::min(end - start, maxClusterLength);
+        if (length < end - start) {
+            capped = true;
+            if (head[start + length - 1].isHighSurrogate())
+                --length;
+        }
+        if (kept.size() + length > room)
+            break;
+        kept += QStringView(head).mid(start, length);
+    }
+    if (cut)
+        return kept + QChar(0x2026);
+    return capped ? kept : text;
 }
 
 } // namespace vandrel

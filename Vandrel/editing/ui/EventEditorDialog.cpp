@@ -99,6 +99,7 @@ void EventEditorDialog::build()
 
     // Section 1: the item.
     m_heading = new QLabel;
+    m_heading->setTextFormat(Qt::PlainText);
     m_heading->setFont(textStyleFont(TextStyle::Title3, QFont::DemiBold));
     m_heading->setWordWrap(true);
     m_heading->setMaximumHeight(2 * QFontMetrics(m_heading->font()).lineSpacing());
@@ -230,6 +231,7 @@ void EventEditorDialog::build()
 
     // Section 3: the sentence of a failed save.
     m_error = new QLabel;
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setFont(textStyleFont(TextStyle::Callout));
     QPalette errorPalette = m_error->palette();

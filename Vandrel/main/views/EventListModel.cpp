@@ -1,5 +1,6 @@
 #include "Vandrel/main/views/EventListModel.h"
 
+#include "Vandrel/data/display/PlainToolTip.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/RowPresentation.h"
@@ -56,10 +57,10 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
             if (role != Qt::DisplayRole) {
                 if (const auto time = rowTimeText(event))
                     text += QStringLiteral(", ") + *time;
-                if (event.location && !event.location->isEmpty())
-                    text += QStringLiteral(", ") + *event.location;
+                if (const std::optional<QString> place = shownLocation(event))
+                    text += QStringLiteral(", ") + *place;
             }
-            return text;
+            return role == Qt::ToolTipRole ? plainToolTip(text) : text;
         }
         }
         break;

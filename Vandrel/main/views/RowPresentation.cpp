@@ -108,13 +108,13 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
             line.taskID = task.id;
             line.label = task.taskLabel();
             line.labelColour = pick(content, colourFromHex(task.eventColour).value_or(colours.orange));
-            line.text = task.titleInClass(event);
+            line.text = shownText(task.titleInClass(event));
             line.textColour = pick(content, colours.primary);
             line.notesIcon = hasNotes(task.notes);
             p.topicLines.append(line);
         }
-        if (event.location && !event.location->isEmpty()) {
-            p.location = *event.location;
+        if (const std::optional<QString> place = shownLocation(event)) {
+            p.location = *place;
             p.locationColour = pick(withOpacity(content, 0.85), colours.secondary);
         }
     }

@@ -1,7 +1,7 @@
 #include "Vandrel/main/views/WeekLayout.h"
 
-#include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/CalendarShared.h"
 
 #include <algorithm>
@@ -198,7 +198,7 @@ bool weekBlockShowsTime(qreal height)
 
 QString weekItemLabel(const CalendarEvent &event)
 {
-    return event.isTask() ? taskText(event) : event.title;
+    return eventTitleText(event).title;
 }
 
 QString weekTitle(QDate weekStart)

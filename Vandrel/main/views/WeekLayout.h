@@ -79,7 +79,8 @@ QRectF weekBarRect(const PeriodBar &bar, qreal width);
 int weekBlockTitleLines(qreal height);
 bool weekBlockShowsTime(qreal height);
 
-// The label of a bar, chip or block: a task's display title, else the title.
+// The label of a bar, chip or block: a task's display title, else the title,
+// cut as the views cut it.
 QString weekItemLabel(const CalendarEvent &event);
 
 // "Mar 3 – Mar 9" or "3 Mar – 9 Mar".

@@ -315,6 +315,7 @@ void AppleCalendarsSection::askForAccess(const QString &folder, AppleCalendarAcc
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Question);
     box->setWindowTitle(QStringLiteral("Calendars on this computer"));
+    box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Allow Vandrel to read the calendars in %1?").arg(QDir::toNativeSeparators(folder)));
     box->setInformativeText(QStringLiteral("Vandrel only reads them, and your calendar data stays on this computer."));
     QPushButton *allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);

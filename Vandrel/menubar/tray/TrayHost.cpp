@@ -1,5 +1,6 @@
 #include "Vandrel/menubar/tray/TrayHost.h"
 
+#include "Vandrel/data/display/PlainToolTip.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/XEmbedTray.h"
 
@@ -42,7 +43,7 @@ public:
     {
         m_toolTip = text;
         if (m_icon)
-            m_icon->setToolTip(text);
+            m_icon->setToolTip(shownToolTip());
     }
 
     void setContextMenu(QMenu *menu) override
@@ -75,10 +76,14 @@ private:
     {
         m_kind = m_statusNotifier.isHostRegistered() ? Kind::StatusNotifier : Kind::XEmbed;
         m_icon = new QSystemTrayIcon(m_image, this);
-        m_icon->setToolTip(m_toolTip);
+        m_icon->setToolTip(shownToolTip());
         m_icon->setContextMenu(m_menu);
         connect(m_icon, &QSystemTrayIcon::activated, this, &TrayHost::activated);
     }
+
+    // The X11 tray shows the tooltip as a Qt tooltip, which reads HTML; a
+    // StatusNotifier host is handed the text as it is.
+    QString shownToolTip() const { return m_kind == Kind::XEmbed ? plainToolTip(m_toolTip) : m_toolTip; }
 
     platform::StatusNotifierWatch m_statusNotifier;
     Kind m_kind = Kind::None;

@@ -41,6 +41,7 @@ CourseEditDialog::CourseEditDialog(const CourseStore &store, std::optional<Cours
     column->addLayout(form);
 
     m_message->setFont(textStyleFont(TextStyle::Caption));
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 

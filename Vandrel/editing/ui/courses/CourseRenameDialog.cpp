@@ -24,6 +24,7 @@ namespace {
 QLabel *label(const QString &text, TextStyle style, QWidget *parent, std::optional<QFont::Weight> weight = {})
 {
     auto *result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
     result->setFont(textStyleFont(style, weight));
     result->setWordWrap(true);
     return result;
@@ -92,6 +93,7 @@ CourseRenameDialog::CourseRenameDialog(Course old, Course updated, QWidget *pare
     m_applyingRow = progressRow(QStringLiteral("Renaming…"), m_listPage);
     listColumn->addWidget(m_applyingRow);
 
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_message->setFont(textStyleFont(TextStyle::Callout));

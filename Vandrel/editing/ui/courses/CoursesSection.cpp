@@ -2,6 +2,7 @@
 
 #include "CourseSheets.h"
 
+#include "Vandrel/data/display/PlainToolTip.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
@@ -120,6 +121,7 @@ QWidget *CoursesSection::row(int index)
     layout->setSpacing(8);
 
     auto *code = new QLabel(course.code, row);
+    code->setTextFormat(Qt::PlainText);
     code->setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
     layout->addWidget(code);
 
@@ -127,8 +129,9 @@ QWidget *CoursesSection::row(int index)
     name->setFont(textStyleFont(TextStyle::Callout));
     name->setPalette(secondary(name));
     // One line: a long name is cut at the buttons, and whole in its tooltip.
+    name->setTextFormat(Qt::PlainText);
     name->setText(course.name);
-    name->setToolTip(course.name);
+    name->setToolTip(plainToolTip(course.name));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 1);
 

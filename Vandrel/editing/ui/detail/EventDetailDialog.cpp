@@ -153,8 +153,8 @@ void EventDetailDialog::build()
     auto *rows = new QVBoxLayout;
     rows->setSpacing(4);
     rows->addWidget(infoRow(QStringLiteral("calendar"), whenText(m_item), this));
-    if (m_item.location && !m_item.location->isEmpty())
-        rows->addWidget(infoRow(QStringLiteral("mappin.and.ellipse"), *m_item.location, this));
+    if (const std::optional<QString> place = shownLocation(m_item))
+        rows->addWidget(infoRow(QStringLiteral("mappin.and.ellipse"), *place, this));
     if (m_item.calendarName && !m_item.calendarName->isEmpty())
         rows->addWidget(infoRow(QStringLiteral("calendar.badge.clock"), *m_item.calendarName, this));
     if (m_item.isCompleted())
