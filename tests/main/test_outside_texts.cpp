@@ -297,12 +297,16 @@ private Q_SLOTS:
         case Shown::TrayRow: {
             menubar::MenuBarModel::Seams seams;
             seams.now = [] { return now; };
-            seams.load = [item] { return QList<CalendarEvent>{item}; };
+            seams.prepareRead = [item]() -> menubar::MenuBarModel::Reader {
+                return [item] { return menubar::MenuBarModel::Read{{item}, {}}; };
+            };
+            seams.merge = [](const menubar::MenuBarModel::Read &read) { return read.cached; };
             seams.modificationDate = [] { return std::optional<QDateTime>(now); };
             seams.sync = noSync;
             seams.reloadTimelines = [] {};
             seams.ticker = false;
             menubar::MenuBarModel model(std::move(seams));
+            QTRY_VERIFY_WITH_TIMEOUT(!model.reading(), 10000);
             menubar::TrayMenuWindow window(model, menubar::TrayMenuWindow::Seams{[] { return now; }, [] { return true; }});
             window.rebuild();
             window.show();
