@@ -101,7 +101,6 @@ public:
     QCoro::Task<Timeline> refreshAndBuildTimeline(WidgetFamily family) const;
     // The race the requests share; copies of a provider share it too.
     const SyncRace *syncRace() const { return m_race.get(); }
-    const LoadRound *loadRound() const { return m_round.get(); }
 
     QDateTime now() const;
     QTimeZone zone() const { return m_zone; }
