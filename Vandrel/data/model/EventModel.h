@@ -70,6 +70,9 @@ struct CalendarEvent {
     // The student's own: an item of the primary Google calendar, which the
     // student may edit and delete here.
     bool isOwn() const { return !isFromLocalCalendar() && !isGoogleTask() && !calendarName; }
+    // A Google Task that names its list and itself: one that can be closed,
+    // reopened or converted into coursework.
+    bool isActionableGoogleTask() const { return isGoogleTask() && taskListID && apiTaskID; }
 
     // Rules (EventRules.cpp).
     bool isTask() const;
@@ -78,6 +81,12 @@ struct CalendarEvent {
     // what hosts topic tasks, names courses and anchors a new task's time.
     bool isClass() const;
     bool isClass(const LocalDays &days) const;
+    // A timed item that is no task, a calendar on this computer's included:
+    // what the widget counts down to and changes its entries around.
+    bool isTimedNonTask() const;
+    // A timed item that is no Google Task (a timed coursework task counts):
+    // what the spoken answers name as the day's things.
+    bool isTimedNonGoogleTask() const { return !isAllDay && !isGoogleTask(); }
     std::optional<QString> effectiveColourHex() const;
     bool isPast(const QDateTime &now) const;
     bool spansMultipleDays() const;

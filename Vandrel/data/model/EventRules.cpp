@@ -94,20 +94,36 @@ QDate LocalDays::dateOf(const QDateTime &instant) const
     return QDateTime::fromMSecsSinceEpoch(instant.toMSecsSinceEpoch() + offset * 1000, Qt::UTC).date();
 }
 
+namespace {
+
+// The task rule as far as the flags decide it: none for an all-day item of
+// the primary calendar, whose days decide.
+std::optional<bool> isTaskByFlags(const CalendarEvent &e)
+{
+    if (e.isGoogleTask())
+        return true;
+    if (e.calendarName)
+        return false;
+    if (e.isAllDay)
+        return std::nullopt;
+    return e.isMarkedFree();
+}
+
+} // namespace
+
 bool CalendarEvent::isTask() const
 {
+    // Days are read in the system zone, looked up only when they decide.
+    if (const std::optional<bool> task = isTaskByFlags(*this))
+        return *task;
     return isTask(LocalDays());
 }
 
 bool CalendarEvent::isTask(const LocalDays &days) const
 {
-    if (isGoogleTask())
-        return true;
-    if (calendarName)
-        return false;
-    if (isAllDay)
-        return dayDifference(*this, days).value_or(1) < 2;
-    return isMarkedFree();
+    if (const std::optional<bool> task = isTaskByFlags(*this))
+        return *task;
+    return dayDifference(*this, days).value_or(1) < 2;
 }
 
 bool CalendarEvent::isClass() const
@@ -119,6 +135,11 @@ bool CalendarEvent::isClass(const LocalDays &days) const
 {
     // A Google Task is a task by the task rule, so it is never a class.
     return !isAllDay && !isFromLocalCalendar() && !isTask(days);
+}
+
+bool CalendarEvent::isTimedNonTask() const
+{
+    return !isAllDay && !isTask();
 }
 
 std::optional<QString> CalendarEvent::effectiveColourHex() const
