@@ -20,9 +20,14 @@ using namespace tessaly;
 namespace {
 
 const char usage[] = "usage: tessaly [--family small|medium|large]... [--rendering-mode accented|vibrant]\n"
-                     "       tessaly --list | --reload\n"
+                     "       tessaly --list | --reload | --help\n"
                      "       tessaly --print-timeline FAMILY [--now ISO]\n"
                      "       tessaly --render FAMILY [--now ISO] [--placeholder] [--rendering-mode MODE] OUT.png";
+
+bool asksForHelp(const QStringList &args)
+{
+    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+}
 
 int usageError(const QString &message)
 {
@@ -153,6 +158,10 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (asksForHelp(args)) {
+        QTextStream(stdout) << usage << '\n';
+        return 0;
+    }
     const Options options = parse(args);
     if (!options.error.isEmpty())
         return usageError(options.error);
