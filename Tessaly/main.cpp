@@ -100,11 +100,18 @@ int printList()
     return 0;
 }
 
+// The clock of the commands without a window: --now, else the real one.
+Provider::Clock commandClock(const Options &options)
+{
+    if (!options.now)
+        return {};
+    return [now = *options.now] { return now; };
+}
+
 int printTimeline(const Options &options)
 {
-    const Provider provider;
-    const QDateTime now = options.now.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(provider.zone());
-    const Timeline timeline = buildTimeline(options.families.first(), now, provider.zone());
+    const Provider provider(Provider::defaultRaceLimit, commandClock(options));
+    const Timeline timeline = provider.timeline(options.families.first());
     QTextStream out(stdout);
     for (const CalendarEntry &entry : timeline.entries)
         out << entry.date.toString(Qt::ISODate) << " signedIn=" << (entry.signedIn ? "true" : "false")
@@ -115,12 +122,10 @@ int printTimeline(const Options &options)
 
 int render(const Options &options)
 {
-    const QDateTime now = options.now.value_or(QDateTime::currentDateTimeUtc());
-    const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
+    const Provider provider(Provider::defaultRaceLimit, commandClock(options));
+    const CalendarEntry entry = options.placeholder ? provider.placeholder() : provider.snapshot();
     // The live timers count from the same moment as the entry.
-    const QPixmap image = renderFamily(options.families.first(),
-                                       options.placeholder ? provider.placeholder() : provider.snapshot(), options.mode,
-                                       now);
+    const QPixmap image = renderFamily(options.families.first(), entry, options.mode, entry.date);
     if (!image.save(options.output)) {
         QTextStream(stderr) << "tessaly: could not write " << options.output << '\n';
         return 1;

@@ -80,10 +80,4 @@ Timeline makeTimeline(WidgetFamily family, const QList<CalendarEvent> &loaded, b
     return timeline;
 }
 
-Timeline buildTimeline(WidgetFamily family, const QDateTime &now, const QTimeZone &zone)
-{
-    const QList<CalendarEvent> loaded = loadWidgetEvents(now, zone);
-    return makeTimeline(family, loaded, widgetSignedIn(), now, zone);
-}
-
 } // namespace tessaly

@@ -57,7 +57,4 @@ QList<QDateTime> timelineMoments(const QList<CalendarEvent> &events, const QDate
 Timeline makeTimeline(WidgetFamily family, const QList<CalendarEvent> &loaded, bool signedIn, const QDateTime &now,
                       const QTimeZone &zone);
 
-// The timeline from the cache as it is now.
-Timeline buildTimeline(WidgetFamily family, const QDateTime &now, const QTimeZone &zone);
-
 } // namespace tessaly
