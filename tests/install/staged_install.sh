@@ -56,7 +56,8 @@ out=$(run "$BIN/vandrel" --help 2>&1) || fail "vandrel --help: $out"
 
 # The window application loads its module from beside the program: a link
 # that is too long is refused there, with status 2 (1 when it cannot load).
-long="quorlet://event?id=$(head -c 5000 /dev/zero | tr '\0' a)"
+printf -v padding '%5000s' ''
+long="quorlet://event?id=${padding// /a}"
 out=$(run "$BIN/vandrel" "$long" 2>&1); status=$?
 [ $status -eq 2 ] || fail "the window module did not load (status $status): $out"
 case "$out" in *"too long"*) ;; *) fail "the window module said: $out" ;; esac
