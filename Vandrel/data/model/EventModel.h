@@ -15,8 +15,9 @@ namespace vandrel {
 // The system time zone as it is now, the one zone every local day and time
 // of every program is read in. Qt 6.4 cannot read some TZ values that the C
 // library accepts (":Area/City", a path into the zone database); those are
-// read here too. A TZ that reads as no zone, or as one whose offset lies
-// beyond ±14 h, gives UTC, said once in the log.
+// read here too. A TZ that names no zone file and carries no offset (a bare
+// word), that reads as no zone, or as one whose offset lies beyond ±14 h,
+// gives UTC, said once in the log.
 QTimeZone systemZone();
 
 // Local calendar days of instants, in the system time zone as it is when
