@@ -20,9 +20,14 @@ using namespace tessaly;
 namespace {
 
 const char usage[] = "usage: tessaly [--family small|medium|large]... [--rendering-mode accented|vibrant]\n"
-                     "       tessaly --list | --reload\n"
+                     "       tessaly --list | --reload | --help\n"
                      "       tessaly --print-timeline FAMILY [--now ISO]\n"
                      "       tessaly --render FAMILY [--now ISO] [--placeholder] [--rendering-mode MODE] OUT.png";
+
+bool asksForHelp(const QStringList &args)
+{
+    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+}
 
 int usageError(const QString &message)
 {
@@ -95,11 +100,18 @@ int printList()
     return 0;
 }
 
+// The clock of the commands without a window: --now, else the real one.
+Provider::Clock commandClock(const Options &options)
+{
+    if (!options.now)
+        return {};
+    return [now = *options.now] { return now; };
+}
+
 int printTimeline(const Options &options)
 {
-    const Provider provider;
-    const QDateTime now = options.now.value_or(QDateTime::currentDateTimeUtc()).toTimeZone(provider.zone());
-    const Timeline timeline = buildTimeline(options.families.first(), now, provider.zone());
+    const Provider provider(Provider::defaultRaceLimit, commandClock(options));
+    const Timeline timeline = provider.timeline(options.families.first());
     QTextStream out(stdout);
     for (const CalendarEntry &entry : timeline.entries)
         out << entry.date.toString(Qt::ISODate) << " signedIn=" << (entry.signedIn ? "true" : "false")
@@ -110,12 +122,10 @@ int printTimeline(const Options &options)
 
 int render(const Options &options)
 {
-    const QDateTime now = options.now.value_or(QDateTime::currentDateTimeUtc());
-    const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
+    const Provider provider(Provider::defaultRaceLimit, commandClock(options));
+    const CalendarEntry entry = options.placeholder ? provider.placeholder() : provider.snapshot();
     // The live timers count from the same moment as the entry.
-    const QPixmap image = renderFamily(options.families.first(),
-                                       options.placeholder ? provider.placeholder() : provider.snapshot(), options.mode,
-                                       now);
+    const QPixmap image = renderFamily(options.families.first(), entry, options.mode, entry.date);
     if (!image.save(options.output)) {
         QTextStream(stderr) << "tessaly: could not write " << options.output << '\n';
         return 1;
@@ -153,6 +163,10 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (asksForHelp(args)) {
+        QTextStream(stdout) << usage << '\n';
+        return 0;
+    }
     const Options options = parse(args);
     if (!options.error.isEmpty())
         return usageError(options.error);

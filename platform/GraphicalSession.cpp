@@ -1,6 +1,8 @@
 #include "platform/GraphicalSession.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 
 #include <xcb/xcb.h>
 
@@ -8,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -53,9 +56,29 @@ bool waylandSocketAnswers()
     return answers;
 }
 
+bool hasWaylandPlugin(const QStringList &folders)
+{
+    const QStringList plugins{QStringLiteral("libqwayland-*.so")};
+    return std::any_of(folders.cbegin(), folders.cend(), [&plugins](const QString &folder) {
+        return !QDir(folder).entryList(plugins, QDir::Files).isEmpty();
+    });
+}
+
 } // namespace
 
-std::optional<QString> noGraphicalSessionReason(const QStringList &arguments)
+QStringList platformPluginFolders()
+{
+    QStringList folders;
+    if (const QString direct = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !direct.isEmpty())
+        folders << direct;
+    const QStringList pluginPaths = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &path : pluginPaths)
+        folders << path + QStringLiteral("/platforms");
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    return folders;
+}
+
+std::optional<QString> noGraphicalSessionReason(const QStringList &arguments, const QStringList &pluginFolders)
 {
     if (platformChosen(arguments))
         return std::nullopt;
@@ -63,8 +86,17 @@ std::optional<QString> noGraphicalSessionReason(const QStringList &arguments)
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!x11 && !wayland)
         return QStringLiteral("no DISPLAY or WAYLAND_DISPLAY is set");
-    if ((wayland && waylandSocketAnswers()) || (x11 && xDisplayAnswers()))
+    // Qt tries Wayland first and X11 after it; without its Wayland plugin it
+    // goes on to X11, and aborts when that cannot be reached either.
+    const bool waylandAnswers = wayland && waylandSocketAnswers();
+    if (waylandAnswers && hasWaylandPlugin(pluginFolders))
         return std::nullopt;
+    if (x11 && xDisplayAnswers())
+        return std::nullopt;
+    if (waylandAnswers)
+        return QStringLiteral("WAYLAND_DISPLAY=%1 answers, but Qt's Wayland platform plugin is not installed: "
+                              "install qt6-wayland")
+            .arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
     QStringList names;
     if (x11)
         names << QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY");

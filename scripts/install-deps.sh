@@ -9,7 +9,7 @@ packages=(
   libsecret-1-dev libicu-dev libical-dev libxcb1-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   curl xauth tzdata xvfb espeak-ng desktop-file-utils
-  adwaita-icon-theme libqt6svg6 x11-utils imagemagick
+  adwaita-icon-theme libqt6svg6 x11-utils imagemagick qt6-wayland
 )
 
 missing=()

@@ -16,6 +16,27 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 scripts/install-deps.sh
+
+# A display that is named but cannot be reached ends the run here, before
+# anything is built or started: an X server that does not answer, a Wayland
+# socket that is not there.
+display_answers() {
+  local wayland=${WAYLAND_DISPLAY:-}
+  if [ -n "$wayland" ]; then
+    [ "${wayland#/}" != "$wayland" ] || wayland=${XDG_RUNTIME_DIR:-/nonexistent}/$wayland
+    [ -S "$wayland" ] && return 0
+  fi
+  [ -n "${DISPLAY:-}" ] && timeout 10 xdpyinfo >/dev/null 2>&1
+}
+if ! display_answers; then
+  names=()
+  [ -z "${DISPLAY:-}" ] || names+=("DISPLAY=$DISPLAY")
+  [ -z "${WAYLAND_DISPLAY:-}" ] || names+=("WAYLAND_DISPLAY=$WAYLAND_DISPLAY")
+  echo "run.sh: the display cannot be reached (${names[*]})." >&2
+  echo "Run it in a desktop session, or under a virtual one: xvfb-run -a scripts/run.sh" >&2
+  exit 1
+fi
+
 # Where ccache is installed, let clones in other folders share its results.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 echo "Configuring…"

@@ -29,7 +29,7 @@ SmallModel smallModel(const CalendarEntry &entry, const QTimeZone &zone)
     for (const CalendarEvent &item : entry.events) {
         if (item.isCompleted() || item.end <= now || item.start >= tomorrow)
             continue;
-        if (isTimedClass(item))
+        if (item.isTimedNonTask())
             classes << item;
         if (item.isTask() && !item.isPast(now))
             tasks << item;

@@ -98,6 +98,12 @@ CalendarEntry Provider::snapshot() const
     return CalendarEntry{date, loaded.items, loaded.signedIn};
 }
 
+Timeline Provider::timeline(WidgetFamily family) const
+{
+    const CalendarEntry loaded = snapshot();
+    return makeTimeline(family, loaded.events, loaded.signedIn, loaded.date, m_zone);
+}
+
 QCoro::Task<CalendarEntry> Provider::snapshotInBackground() const
 {
     const QDateTime date = now();

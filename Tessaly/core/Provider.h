@@ -78,7 +78,9 @@ public:
     CalendarEntry placeholder() const;
     // Everything loaded, with the signed-in test; no request.
     CalendarEntry snapshot() const;
-    // The same on a worker thread, sharing the load of its turn.
+    // The family's timeline from the snapshot; no request.
+    Timeline timeline(WidgetFamily family) const;
+    // The snapshot on a worker thread, sharing the load of its turn.
     QCoro::Task<CalendarEntry> snapshotInBackground() const;
 
     // The snapshot as far as it can be told without reading the calendars
@@ -101,7 +103,6 @@ public:
     QCoro::Task<Timeline> refreshAndBuildTimeline(WidgetFamily family) const;
     // The race the requests share; copies of a provider share it too.
     const SyncRace *syncRace() const { return m_race.get(); }
-    const LoadRound *loadRound() const { return m_round.get(); }
 
     QDateTime now() const;
     QTimeZone zone() const { return m_zone; }

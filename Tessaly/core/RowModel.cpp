@@ -21,7 +21,7 @@ QString widgetShortTime(const QDateTime &instant)
 
 int rowCost(const CalendarEvent &item, const CalendarEntry &entry)
 {
-    if (!isTimedClass(item) || item.isCompleted() || item.end <= entry.date)
+    if (!item.isTimedNonTask() || item.isCompleted() || item.end <= entry.date)
         return 1;
     return 2 + int(entry.topics().topicTasks(item).size());
 }

@@ -19,13 +19,6 @@ const vandrel::TopicTaskIndex &CalendarEntry::topics() const
     return *m_topics;
 }
 
-bool isTimedClass(const CalendarEvent &event)
-{
-    if (event.isAllDay || event.isGoogleTask())
-        return false;
-    return event.calendarName.has_value() || !event.isMarkedFree();
-}
-
 int daysShown(WidgetFamily family)
 {
     return family == WidgetFamily::Large ? 6 : 2;
@@ -45,7 +38,7 @@ QList<QDateTime> timelineMoments(const QList<CalendarEvent> &events, const QDate
             moments.push_back(moment);
     };
     for (const CalendarEvent &item : events) {
-        if (!isTimedClass(item))
+        if (!item.isTimedNonTask())
             continue;
         const qint64 start = item.start.toMSecsSinceEpoch();
         const qint64 end = item.end.toMSecsSinceEpoch();
@@ -85,12 +78,6 @@ Timeline makeTimeline(WidgetFamily family, const QList<CalendarEvent> &loaded, b
     }
     timeline.reloadAfter = now.toTimeZone(zone).addSecs(reloadAfterSeconds);
     return timeline;
-}
-
-Timeline buildTimeline(WidgetFamily family, const QDateTime &now, const QTimeZone &zone)
-{
-    const QList<CalendarEvent> loaded = loadWidgetEvents(now, zone);
-    return makeTimeline(family, loaded, widgetSignedIn(), now, zone);
 }
 
 } // namespace tessaly

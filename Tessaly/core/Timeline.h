@@ -38,11 +38,6 @@ struct Timeline {
     QDateTime reloadAfter;
 };
 
-// A timed item of a calendar other than the primary one, or a busy timed item
-// of the primary calendar; never all-day, never a Google Task. Completion
-// does not count.
-bool isTimedClass(const CalendarEvent &event);
-
 inline constexpr int maxEntries = 60;
 inline constexpr qint64 horizonSeconds = 86'400;
 inline constexpr qint64 reloadAfterSeconds = 1'800;
@@ -61,8 +56,5 @@ QList<QDateTime> timelineMoments(const QList<CalendarEvent> &events, const QDate
 // The timeline of already loaded items.
 Timeline makeTimeline(WidgetFamily family, const QList<CalendarEvent> &loaded, bool signedIn, const QDateTime &now,
                       const QTimeZone &zone);
-
-// The timeline from the cache as it is now.
-Timeline buildTimeline(WidgetFamily family, const QDateTime &now, const QTimeZone &zone);
 
 } // namespace tessaly

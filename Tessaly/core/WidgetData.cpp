@@ -46,19 +46,11 @@ QList<CalendarEvent> fromToday(QList<CalendarEvent> items, const QDateTime &now,
 
 } // namespace
 
-QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone)
-{
-    QList<CalendarEvent> items = cachedOrSamples(now, zone);
-    // The local calendars join only a signed-in widget that may show them.
-    if (widgetSignedIn() && AppleCalendarService::showInWidgets())
-        items = AppleCalendarService::merge(items, false);
-    return fromToday(std::move(items), now, zone);
-}
-
 WidgetLoadSettings WidgetLoadSettings::read()
 {
     WidgetLoadSettings settings;
     settings.signedIn = widgetSignedIn();
+    // The local calendars join only a signed-in widget that may show them.
     if (settings.signedIn && AppleCalendarService::showInWidgets())
         settings.local = AppleCalendarService::ImportSettings::read();
     return settings;
@@ -79,11 +71,6 @@ QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zon
     if (localItems)
         items = AppleCalendarService::mergeItems(items, *localItems, {});
     return fromToday(std::move(items), now, zone);
-}
-
-QList<CalendarEvent> loadWidgetEvents()
-{
-    return loadWidgetEvents(QDateTime::currentDateTimeUtc(), systemZone());
 }
 
 QList<CalendarEvent> eventsWithin(const QList<CalendarEvent> &events, int days, const QDateTime &now,

@@ -25,13 +25,6 @@ QDateTime dayStart(const QDateTime &instant, const QTimeZone &zone, int days = 0
 // cannot be read) and it is not a fresh install.
 bool widgetSignedIn();
 
-// The cached items whose end is after the start of today, in the standard
-// order; the sample items when there is no cache file; nothing when the
-// shared folder is missing or the file cannot be read or decoded. Signed in,
-// the ticked local calendars are merged when they may show in widgets.
-QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone);
-QList<CalendarEvent> loadWidgetEvents();
-
 // What a load looks up before it reads: the signed-in test, and the settings
 // of the calendars on this computer when they are merged.
 struct WidgetLoadSettings {
@@ -40,8 +33,11 @@ struct WidgetLoadSettings {
 
     static WidgetLoadSettings read();
 };
-// The same load with what it looks up given, the calendars on this computer
-// read through `local`; it may run on any thread.
+// The cached items whose end is after the start of today, in the standard
+// order; the sample items when there is no cache file; nothing when the
+// shared folder is missing or the file cannot be read or decoded. Signed in,
+// the ticked local calendars are merged when they may show in widgets: read
+// through `local` for the days from `now`. It may run on any thread.
 QList<CalendarEvent> loadWidgetEvents(const QDateTime &now, const QTimeZone &zone, const WidgetLoadSettings &settings,
                                       const vandrel::LocalItemsRecall &local);
 // The same load with the items of the calendars on this computer given:

@@ -109,7 +109,7 @@ QCoro::Task<bool> deleted(QString list, QString taskId, QString token)
 
 QCoro::Task<QString> move(CalendarEvent task)
 {
-    if (!task.taskListID || !task.apiTaskID)
+    if (!task.isActionableGoogleTask())
         throw MoveError::notATask();
     const QString token = co_await GoogleToken::accessToken();
     const QString newId = co_await CalendarService::createEvent(conversionBody(task), token);

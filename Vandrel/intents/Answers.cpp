@@ -51,12 +51,6 @@ QString spokenDuration(double seconds)
 
 namespace {
 
-// The answers' own, wider test: every timed item but a Google Task.
-bool isClass(const CalendarEvent &item)
-{
-    return !item.isAllDay && !item.isGoogleTask();
-}
-
 QString nameOf(const CalendarEvent &item)
 {
     return item.isTask() ? QStringLiteral("Task: ") + taskTitle(item) : item.title;
@@ -116,7 +110,7 @@ QString restOfDaySentence(const QList<CalendarEvent> &sorted, const CalendarEven
     QList<CalendarEvent> laterToday;
     QList<CalendarEvent> tomorrow;
     for (const CalendarEvent &item : sorted) {
-        if (!isClass(item))
+        if (!item.isTimedNonGoogleTask())
             continue;
         if (item.start > next.start && item.start < days.tomorrow)
             laterToday << item;
@@ -162,7 +156,7 @@ NextClassAnswer nextClassAnswer(const QList<CalendarEvent> &items, const QDateTi
 
     const CalendarEvent *next = nullptr;
     for (const CalendarEvent &item : sorted) {
-        if (isClass(item)) {
+        if (item.isTimedNonGoogleTask()) {
             next = &item;
             break;
         }
@@ -224,7 +218,7 @@ DayScheduleAnswer dayScheduleAnswer(const QList<CalendarEvent> &items, const QDa
     QStringList classes;
     qsizetype tasksDue = 0;
     for (const CalendarEvent &item : dayItems) {
-        if (isClass(item))
+        if (item.isTimedNonGoogleTask())
             classes << titleAt(item);
         if (item.isTask(days))
             ++tasksDue;

@@ -1,5 +1,8 @@
 #include "Vandrel/intents/CommandLine.h"
 
+#include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/model/LocalTime.h"
+
 namespace vandrel::intents {
 
 namespace {
@@ -23,15 +26,6 @@ QString dayValues()
     for (const DayChoiceInfo &info : dayChoices())
         values << QLatin1String(info.rawValue);
     return values.join(QLatin1Char('|'));
-}
-
-// "--now" as ISO 8601; without an offset it is local time.
-std::optional<QDateTime> parseNow(const QString &text)
-{
-    const QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!value.isValid())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -64,7 +58,7 @@ Command parseCommand(const QStringList &arguments, const QString &appName)
                 value = argument.mid(6);
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
-            command.now = parseNow(value);
+            command.now = isoDateTime(value, systemZone());
             if (!command.now)
                 return usage(QStringLiteral("--now takes an ISO 8601 date and time such as 2025-09-08T08:30:00Z; use: ")
                              + forms);

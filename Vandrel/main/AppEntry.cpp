@@ -149,7 +149,6 @@ MainWindow *MyApp::openMainWindow()
     // more, and its pointer is not yet null.
     connect(window, &QObject::destroyed, this, &MyApp::forgetClosedWindows, Qt::QueuedConnection);
     window->show();
-    Q_EMIT mainWindowOpened(window);
     return window;
 }
 

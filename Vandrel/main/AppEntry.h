@@ -55,7 +55,6 @@ public:
     QWidget *openSettings();
     QWidget *openAbout();
     QWidget *settingsWindow() const { return m_settings; }
-    QWidget *aboutWindow() const { return m_about; }
 
     // A start of the program, this one or a later one: a link goes to the
     // main window active last (or a new one); a plain start brings one
@@ -72,9 +71,6 @@ public:
     // The one state behind the tray item, made after the first-launch clean-up.
     menubar::MenuBarModel &menuBarModel() const { return *m_menuBarModel; }
     menubar::TrayItem &trayItem() const { return *m_tray; }
-
-Q_SIGNALS:
-    void mainWindowOpened(vandrel::MainWindow *window);
 
 private:
     void followShowMenuBar(bool shown);

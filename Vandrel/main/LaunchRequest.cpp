@@ -13,11 +13,18 @@ const QStringList qtOptionsWithValue = {
     QStringLiteral("-display"), QStringLiteral("-style"), QStringLiteral("-stylesheet"),
     QStringLiteral("-session"), QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
     QStringLiteral("-qwindowicon"), QStringLiteral("-name"), QStringLiteral("-title"),
+    QStringLiteral("-geometry"), QStringLiteral("-icon"), QStringLiteral("-plugin"),
 };
 const QStringList qtFlags = {
     QStringLiteral("-reverse"), QStringLiteral("-widgetcount"), QStringLiteral("-nograb"),
-    QStringLiteral("-dograb"), QStringLiteral("-sync"),
+    QStringLiteral("-dograb"), QStringLiteral("-sync"), QStringLiteral("-testability"),
 };
+
+// Qt takes its options with one dash or two.
+bool isQtOption(const QStringList &options, const QString &argument)
+{
+    return options.contains(argument) || options.contains(argument.mid(1));
+}
 
 const QByteArray activateLine = "activate";
 const QByteArray backgroundLine = "background";
@@ -52,12 +59,18 @@ bool asksForHelp(const QStringList &arguments)
     return arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
 }
 
-QString launchHelpText()
+QString launchUsage()
 {
     return QStringLiteral(
         "Usage: vandrel [--background] [quorlet://event?id=ID]\n"
         "       vandrel intent NAME [OPTIONS]\n"
-        "       vandrel ask \"QUESTION\" [OPTIONS]\n"
+        "       vandrel ask \"QUESTION\" [OPTIONS]\n");
+}
+
+QString launchHelpText()
+{
+    return launchUsage()
+        + QStringLiteral(
         "\n"
         "Vandrel shows your timetable from Google Calendar and Google Tasks.\n"
         "\n"
@@ -86,11 +99,11 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments)
     LaunchRequest request;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (qtOptionsWithValue.contains(argument) || qtOptionsWithValue.contains(argument.mid(1))) {
+        if (isQtOption(qtOptionsWithValue, argument)) {
             ++i;
             continue;
         }
-        if (qtFlags.contains(argument))
+        if (isQtOption(qtFlags, argument) || argument.startsWith(QLatin1String("-qmljsdebugger=")))
             continue;
         if (argument == QLatin1String("--background")) {
             request.background = true;
@@ -110,7 +123,12 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments)
                 request.warnings.append(QStringLiteral("vandrel: ignoring a malformed link: %1").arg(printable(argument)));
             continue;
         }
-        request.warnings.append(QStringLiteral("vandrel: ignoring an unknown argument: %1").arg(printable(argument)));
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-')))
+            request.error = QStringLiteral("vandrel: unknown option %1\n").arg(printable(argument))
+                + launchUsage().trimmed();
+        else
+            request.warnings.append(
+                QStringLiteral("vandrel: ignoring an unknown argument: %1").arg(printable(argument)));
     }
     return request;
 }

@@ -16,8 +16,8 @@ struct LaunchRequest {
     bool background = false;
     // One line per argument that was ignored, for the terminal.
     QStringList warnings;
-    // A usage error, for the terminal: the start does nothing else and ends
-    // with status 2.
+    // A usage error, for the terminal (an unknown option's with the usage
+    // under it): the start does nothing else and ends with status 2.
     QString error;
 
     // The same request: the warnings stay with the start that printed them.
@@ -38,6 +38,8 @@ bool isHeadlessCommand(const QStringList &arguments);
 // printed in place of any window.
 bool asksForHelp(const QStringList &arguments);
 
+// The forms the program takes, for a usage error; `--help` says more.
+QString launchUsage();
 // What the program accepts, for `--help`.
 QString launchHelpText();
 
@@ -51,9 +53,10 @@ extern const qsizetype maxLinkSize;
 
 // Reads the arguments after the program's name. A well-formed
 // "quorlet://event?id=…" link is kept (the last one wins) and
-// `--background` noted; anything else, a malformed link included, is
-// ignored with one warning. A link longer than `maxLinkSize` is an error.
-// Qt's own window options (-platform, -display, …) are left to Qt.
+// `--background` noted; any other word, a malformed link included, is
+// ignored with one warning. An unknown option, or a link longer than
+// `maxLinkSize`, is an error. Qt's own window options (-platform,
+// -display, …) are left to Qt.
 LaunchRequest parseLaunchArguments(const QStringList &arguments);
 
 // Whether `link` is an item link: scheme "quorlet", host "event" and an

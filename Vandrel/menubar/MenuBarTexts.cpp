@@ -94,15 +94,7 @@ QString menuRowTimeText(const CalendarEvent &item)
 {
     if (!item.isAllDay)
         return itemTimeText(item);
-    if (item.isGoogleTask())
-        return QStringLiteral("Task");
-    if (!item.calendarName) {
-        const LocalDays days;
-        const qint64 span = days.dateOf(item.start).daysTo(days.dateOf(item.end));
-        if (span < 2) // also when a date is missing and nothing can be counted
-            return QStringLiteral("Task");
-    }
-    return QStringLiteral("All day");
+    return item.isTask() ? QStringLiteral("Task") : QStringLiteral("All day");
 }
 
 MenuContent menuContent(const QList<CalendarEvent> &events, const QDateTime &now, bool signedIn, bool busy)

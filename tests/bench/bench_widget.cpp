@@ -66,12 +66,18 @@ QDateTime timelineNow()
     return testing_support::local(2026, 12, 1, 9, 30);
 }
 
+// The timeline the widget builds at that moment, as --print-timeline does.
+tessaly::Timeline largeTimeline()
+{
+    const tessaly::Provider provider(tessaly::Provider::defaultRaceLimit, [] { return timelineNow(); });
+    return provider.timeline(tessaly::WidgetFamily::Large);
+}
+
 void widgetTimeline2000(benchmark::State &state)
 {
     const SignedInCache cache;
-    const QTimeZone zone = vandrel::systemZone();
     for (auto _ : state) {
-        const tessaly::Timeline timeline = tessaly::buildTimeline(tessaly::WidgetFamily::Large, timelineNow(), zone);
+        const tessaly::Timeline timeline = largeTimeline();
         if (timeline.entries.isEmpty() || timeline.entries.first().events.isEmpty())
             state.SkipWithError("no items in the timeline");
         benchmark::DoNotOptimize(timeline);
@@ -91,9 +97,8 @@ void widgetTimelineLargeSettings(benchmark::State &state)
     defaults->setValue(QStringLiteral("filler"), filler);
     if (QFileInfo(defaults->filePath()).size() > platform::JsonSettings::maxFileBytes)
         state.SkipWithError("the settings are over their limit");
-    const QTimeZone zone = vandrel::systemZone();
     for (auto _ : state)
-        benchmark::DoNotOptimize(tessaly::buildTimeline(tessaly::WidgetFamily::Large, timelineNow(), zone));
+        benchmark::DoNotOptimize(largeTimeline());
     state.counters["settings bytes"] = double(QFileInfo(defaults->filePath()).size());
 }
 BENCHMARK(widgetTimelineLargeSettings)

@@ -172,7 +172,8 @@ private slots:
     }
 
     // Every combination of the four optional flags, each absent, false or
-    // true, on a timed item of the primary calendar: only true counts.
+    // true, on a timed item of the primary calendar that names a task list
+    // and a task: only true counts.
     void flagPredicates_data()
     {
         QTest::addColumn<QList<int>>("flags"); // googleTask, completed, isFree, appleCalendar
@@ -182,6 +183,9 @@ private slots:
         QTest::addColumn<bool>("local");
         QTest::addColumn<bool>("own");
         QTest::addColumn<bool>("isClass");
+        QTest::addColumn<bool>("timedNonTask");
+        QTest::addColumn<bool>("timedNonGoogleTask");
+        QTest::addColumn<bool>("actionableGoogleTask");
 
         const char *const names[] = {"absent", "false", "true"};
         for (int task = 0; task < 3; ++task) {
@@ -193,7 +197,8 @@ private slots:
                         QTest::newRow(row.constData())
                             << QList<int>{task, done, free, local} << (task == True) << (done == True)
                             << (free == True) << (local == True) << (task != True && local != True)
-                            << (task != True && free != True && local != True);
+                            << (task != True && free != True && local != True)
+                            << (task != True && free != True) << (task != True) << (task == True);
                     }
                 }
             }
@@ -209,8 +214,13 @@ private slots:
         QFETCH(bool, local);
         QFETCH(bool, own);
         QFETCH(bool, isClass);
+        QFETCH(bool, timedNonTask);
+        QFETCH(bool, timedNonGoogleTask);
+        QFETCH(bool, actionableGoogleTask);
 
         CalendarEvent e = minimal();
+        e.taskListID = QStringLiteral("list");
+        e.apiTaskID = QStringLiteral("task");
         e.googleTask = flag(flags[0]);
         e.completed = flag(flags[1]);
         e.isFree = flag(flags[2]);
@@ -221,44 +231,66 @@ private slots:
         QCOMPARE(e.isFromLocalCalendar(), local);
         QCOMPARE(e.isOwn(), own);
         QCOMPARE(e.isClass(), isClass);
+        QCOMPARE(e.isTimedNonTask(), timedNonTask);
+        QCOMPARE(e.isTimedNonGoogleTask(), timedNonGoogleTask);
+        QCOMPARE(e.isActionableGoogleTask(), actionableGoogleTask);
     }
 
-    // What the flags alone do not decide: the calendar and the item's days.
+    // What the flags alone do not decide: the calendar, the item's days and
+    // the task's list and identifier.
     void ownAndClass_data()
     {
         QTest::addColumn<CalendarEvent>("event");
         QTest::addColumn<bool>("own");
         QTest::addColumn<bool>("isClass");
+        QTest::addColumn<bool>("timedNonTask");
+        QTest::addColumn<bool>("timedNonGoogleTask");
+        QTest::addColumn<bool>("actionableGoogleTask");
 
-        QTest::newRow("timed, primary calendar") << minimal() << true << true;
+        QTest::newRow("timed, primary calendar") << minimal() << true << true << true << true << false;
         CalendarEvent named = minimal();
         named.calendarName = QStringLiteral("Lectures");
-        QTest::newRow("timed, other calendar") << named << false << true;
+        QTest::newRow("timed, other calendar") << named << false << true << true << true << false;
         CalendarEvent namedFree = named;
         namedFree.isFree = true;
-        QTest::newRow("free, other calendar") << namedFree << false << true;
+        QTest::newRow("free, other calendar") << namedFree << false << true << true << true << false;
         CalendarEvent namedTask = named;
         namedTask.googleTask = true;
-        QTest::newRow("Google Task, named list") << namedTask << false << false;
+        QTest::newRow("Google Task, named list, no identifiers") << namedTask << false << false << false << false
+                                                                 << false;
+        CalendarEvent listedTask = namedTask;
+        listedTask.taskListID = QStringLiteral("list");
+        QTest::newRow("Google Task with its list only") << listedTask << false << false << false << false << false;
+        listedTask.apiTaskID = QStringLiteral("task");
+        QTest::newRow("Google Task with its list and itself") << listedTask << false << false << false << false
+                                                              << true;
+        CalendarEvent allDayTask = listedTask;
+        allDayTask.isAllDay = true;
+        QTest::newRow("all-day Google Task") << allDayTask << false << false << false << false << true;
         CalendarEvent localNamed = named;
         localNamed.appleCalendar = true;
-        QTest::newRow("calendar on this computer") << localNamed << false << false;
+        QTest::newRow("calendar on this computer") << localNamed << false << false << true << true << false;
+        localNamed.isFree = true;
+        QTest::newRow("free, calendar on this computer") << localNamed << false << false << true << true << false;
         CalendarEvent done = minimal();
         done.completed = true;
-        QTest::newRow("completed class") << done << true << true;
+        QTest::newRow("completed class") << done << true << true << true << true << false;
+        CalendarEvent freeOwn = minimal();
+        freeOwn.isFree = true;
+        QTest::newRow("free, primary calendar: a timed task") << freeOwn << true << false << false << true << false;
 
         const QDate day(2026, 1, 15);
         CalendarEvent oneDay = minimal();
         oneDay.isAllDay = true;
         oneDay.start = QDateTime(day, QTime(0, 0), Qt::UTC);
         oneDay.end = QDateTime(day.addDays(1), QTime(0, 0), Qt::UTC);
-        QTest::newRow("one all-day day") << oneDay << true << false;
+        QTest::newRow("one all-day day") << oneDay << true << false << false << false << false;
         CalendarEvent days = oneDay;
         days.end = QDateTime(day.addDays(3), QTime(0, 0), Qt::UTC);
-        QTest::newRow("all-day over days") << days << true << false;
+        QTest::newRow("all-day over days") << days << true << false << false << false << false;
         CalendarEvent namedDays = days;
         namedDays.calendarName = QStringLiteral("Holidays");
-        QTest::newRow("all-day, other calendar") << namedDays << false << false;
+        QTest::newRow("all-day, other calendar") << namedDays << false << false << false << false << false;
     }
 
     void ownAndClass()
@@ -266,9 +298,15 @@ private slots:
         QFETCH(CalendarEvent, event);
         QFETCH(bool, own);
         QFETCH(bool, isClass);
+        QFETCH(bool, timedNonTask);
+        QFETCH(bool, timedNonGoogleTask);
+        QFETCH(bool, actionableGoogleTask);
         QCOMPARE(event.isOwn(), own);
         QCOMPARE(event.isClass(), isClass);
         QCOMPARE(event.isClass(LocalDays()), isClass);
+        QCOMPARE(event.isTimedNonTask(), timedNonTask);
+        QCOMPARE(event.isTimedNonGoogleTask(), timedNonGoogleTask);
+        QCOMPARE(event.isActionableGoogleTask(), actionableGoogleTask);
     }
 };
 

@@ -96,7 +96,8 @@ private Q_SLOTS:
     }
 
     // The one zone every program reads days in: TZ as the zone database
-    // names it, else UTC when it reads as no zone or as an offset no zone has.
+    // names it or as a rule with an offset, else UTC when it reads as no
+    // zone (a word that names no zone file) or as an offset no zone has.
     void systemZoneFromTz_data()
     {
         QTest::addColumn<QByteArray>("tz");
@@ -108,6 +109,13 @@ private Q_SLOTS:
                                 << QByteArray("America/New_York") << -18000;
         QTest::newRow("UTC") << QByteArray("UTC") << QByteArray("UTC") << 0;
         QTest::newRow("a rule with a sane offset") << QByteArray("EST5EDT") << QByteArray("EST5EDT") << -18000;
+        QTest::newRow("a rule of no zone file") << QByteArray("ABC-3") << QByteArray("ABC-3") << 10800;
+        QTest::newRow("a rule with a quoted name") << QByteArray("<+0330>-3:30") << QByteArray("<+0330>-3:30")
+                                                   << 12600;
+        QTest::newRow("a bare word") << QByteArray("garbage") << QByteArray("UTC") << 0;
+        QTest::newRow("a short bare word") << QByteArray("xyz") << QByteArray("UTC") << 0;
+        QTest::newRow("a word and an offset of 123 hours") << QByteArray("nonsense123") << QByteArray("UTC") << 0;
+        QTest::newRow("a folder of zones") << QByteArray("Europe") << QByteArray("UTC") << 0;
         QTest::newRow("signs and minutes out of place") << QByteArray("XYZ+-19:-46") << QByteArray("UTC") << 0;
         QTest::newRow("an offset of 99 hours") << QByteArray("ABC+99") << QByteArray("UTC") << 0;
         QTest::newRow("an offset of 15 hours") << QByteArray("ABC-15") << QByteArray("UTC") << 0;

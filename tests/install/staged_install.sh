@@ -2,7 +2,10 @@
 # Installs the build into a staging folder (DESTDIR) as a packager would and
 # runs every program from there, with a home of its own: nothing installed
 # may need the build tree. With "odd-folder", the installed tree is then
-# moved under a folder whose name is not UTF-8 and run from there.
+# moved under a folder whose name is not UTF-8 and run from there. With
+# "prefix", it is installed straight into a folder off PATH whose name needs
+# quoting in a desktop entry, and the entry's Exec, read as a desktop reads
+# it, starts the installed program.
 set -u
 BUILD=$1
 SOURCE=$2
@@ -16,10 +19,16 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-PREFIX=/opt/vandrel-staged
-DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 \
-  || fail "cmake --install: $(cat "$WORK/install.log")"
-ROOT="$WORK/stage$PREFIX"
+if [ "$MODE" = prefix ]; then
+  PREFIX="$WORK/my \$apps 100% & co's \"new\" (test)"
+  cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || fail "cmake --install: $(cat "$WORK/install.log")"
+  ROOT=$PREFIX
+else
+  PREFIX=/opt/vandrel-staged
+  DESTDIR="$WORK/stage" cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 \
+    || fail "cmake --install: $(cat "$WORK/install.log")"
+  ROOT="$WORK/stage$PREFIX"
+fi
 if [ "$MODE" = odd-folder ]; then
   odd="$WORK/$(printf 'caf\351 \377')"
   mkdir -p "$odd" && mv "$WORK/stage" "$odd/" || fail "cannot make a folder named with invalid UTF-8"
@@ -56,10 +65,56 @@ out=$(run "$BIN/vandrel" --help 2>&1) || fail "vandrel --help: $out"
 
 # The window application loads its module from beside the program: a link
 # that is too long is refused there, with status 2 (1 when it cannot load).
-long="quorlet://event?id=$(head -c 5000 /dev/zero | tr '\0' a)"
+printf -v padding '%5000s' ''
+long="quorlet://event?id=${padding// /a}"
 out=$(run "$BIN/vandrel" "$long" 2>&1); status=$?
 [ $status -eq 2 ] || fail "the window module did not load (status $status): $out"
 case "$out" in *"too long"*) ;; *) fail "the window module said: $out" ;; esac
+
+# The desktop entry names the program where the prefix puts it (not the
+# staging folder), quoted so that a desktop reads it back whole.
+desktop_entry=$(find "$ROOT/share/applications" -name '*.desktop')
+[ -n "$desktop_entry" ] || fail "no desktop entry installed"
+desktop-file-validate "$desktop_entry" >"$WORK/validate" 2>&1 \
+  || fail "desktop-file-validate: $(cat "$WORK/validate")"
+# The Exec value's arguments as the Desktop Entry rules read them: string
+# escapes first, then quoting, then "%%" for "%" (a field code such as %u
+# stays as it is).
+exec_arguments() {
+  local value=$1 unescaped="" argument="" quoted=0 started=0 percents='%%' c i
+  for ((i = 0; i < ${#value}; i++)); do
+    c=${value:i:1}
+    if [ "$c" = '\' ]; then
+      i=$((i + 1)); c=${value:i:1}
+      case "$c" in s) c=' ' ;; n) c=$'\n' ;; t) c=$'\t' ;; r) c=$'\r' ;; esac
+    fi
+    unescaped+=$c
+  done
+  for ((i = 0; i < ${#unescaped}; i++)); do
+    c=${unescaped:i:1}
+    if [ $quoted -eq 1 ]; then
+      if [ "$c" = '\' ]; then i=$((i + 1)); argument+=${unescaped:i:1}
+      elif [ "$c" = '"' ]; then quoted=0
+      else argument+=$c; fi
+    elif [ "$c" = '"' ]; then quoted=1; started=1
+    elif [ "$c" = ' ' ]; then
+      [ $started -eq 1 ] && printf '%s\0' "${argument//"$percents"/%}"
+      argument=""; started=0
+    else argument+=$c; started=1; fi
+  done
+  [ $started -eq 1 ] && printf '%s\0' "${argument//"$percents"/%}"
+  [ $quoted -eq 0 ] || fail "an Exec quote is not closed: $value"
+}
+exec_value=$(sed -n 's/^Exec=//p' "$desktop_entry")
+mapfile -d '' exec_line < <(exec_arguments "$exec_value")
+[ "${exec_line[0]}" = "$PREFIX/bin/vandrel" ] || fail "the entry starts ${exec_line[0]}, not $PREFIX/bin/vandrel"
+[ "${#exec_line[@]}" -eq 2 ] && [ "${exec_line[1]}" = %u ] || fail "the entry's Exec: $exec_value"
+if [ "$MODE" = prefix ]; then
+  # As a desktop opens a link: the program from the entry, off PATH.
+  out=$(run "${exec_line[0]}" "$long" 2>&1); status=$?
+  [ $status -eq 2 ] || fail "the entry's program with a link (status $status): $out"
+  out=$(run "${exec_line[0]}" --help 2>&1) || fail "the entry's program: $out"
+fi
 
 # The widget writes its login entry naming the installed program, or, when
 # that path cannot be written into an entry, none and one line saying so.
@@ -79,6 +134,8 @@ if [ "$MODE" = odd-folder ]; then
   [ "$(grep -c 'login entry' "$WORK/widget.out")" -eq 1 ] || fail "no one line on the entry: $(cat "$WORK/widget.out")"
 else
   [ -e "$entry" ] || fail "no login entry: $(cat "$WORK/widget.out")"
-  grep -qx "Exec=$BIN/tessaly" "$entry" || fail "the login entry does not start the installed widget: $(cat "$entry")"
+  mapfile -d '' login < <(exec_arguments "$(sed -n 's/^Exec=//p' "$entry")")
+  [ "${#login[@]}" -eq 1 ] && [ "${login[0]}" = "$BIN/tessaly" ] \
+    || fail "the login entry does not start the installed widget: $(cat "$entry")"
 fi
 echo PASS

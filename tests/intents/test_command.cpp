@@ -158,18 +158,26 @@ private slots:
         QCOMPARE(result.exitCode, 0);
     }
 
-    // A TZ that reads as no zone, or as an offset no zone has, answers as
-    // UTC does, with one line saying so.
+    // A TZ that reads as no zone (a bare word, which names no zone file and
+    // carries no offset), or as an offset no zone has, answers as UTC does,
+    // with one line saying so; a --now without an offset is read in UTC too.
     void aMalformedZoneAnswersInUtc_data()
     {
         QTest::addColumn<QString>("tz");
         QTest::addColumn<QStringList>("arguments");
-        for (const char *tz : {"XYZ+-19:-46", "ABC+99"}) {
+        const QString wallNow = QStringLiteral("2025-09-08T08:30:00");
+        for (const char *tz : {"XYZ+-19:-46", "ABC+99", "garbage", "xyz", "nonsense123"}) {
             const QString name = QString::fromLatin1(tz);
             QTest::addRow("%s, next class", tz) << name << QStringList{"intent", "next-class", fixtureNow};
             QTest::addRow("%s, tasks today", tz) << name << QStringList{"intent", "tasks-today", fixtureNow};
             QTest::addRow("%s, monday", tz) << name << QStringList{"intent", "day-schedule", "monday", fixtureNow};
             QTest::addRow("%s, today, now", tz) << name << QStringList{"intent", "day-schedule", "today"};
+            QTest::addRow("%s, today, --now without an offset", tz)
+                << name << QStringList{"intent", "day-schedule", "--now", wallNow};
+            QTest::addRow("%s, next class, --now without an offset", tz)
+                << name << QStringList{"intent", "next-class", "--now", wallNow};
+            QTest::addRow("%s, asked, --now without an offset", tz)
+                << name << QStringList{"ask", "What's next in Vandrel", "--now=" + wallNow};
         }
     }
 

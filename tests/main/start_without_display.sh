@@ -30,6 +30,10 @@ done <<CASES
 $VANDREL||1|1
 $VANDREL|--background|1|1
 $VANDREL|quorlet://event?id=e1|1|1
+$VANDREL|--bogus|2|4
+$VANDREL|-x quorlet://event?id=e1|2|4
+$TESSALY|--bogus|2|5
+$TESSALY|--help|0|0
 $TESSALY||1|1
 $TESSALY|--family small|1|1
 $TESSALY|--list|0|0
@@ -55,8 +59,19 @@ for program in "$VANDREL" "$TESSALY"; do
   done
 done
 
+# An unknown option is one line, then the usage, never a window.
+headless "$VANDREL" --bogus
+[ "$(printf '%s' "$err" | head -1)" = "vandrel: unknown option --bogus" ] || fail "vandrel --bogus said: $err"
+case "$err" in *"Usage: vandrel"*) ;; *) fail "vandrel --bogus gave no usage: $err" ;; esac
+QT_QPA_PLATFORM=offscreen timeout 10 "$VANDREL" --bogus >/dev/null 2>&1
+status=$?; [ $status -eq 2 ] || fail "vandrel --bogus with a display: status $status"
+
 # --help and -h print what the program takes and end, with or without a display.
 for flag in --help -h; do
+  headless "$TESSALY" "$flag"
+  [ "$status" -eq 0 ] || fail "tessaly $flag: status $status: $err"
+  [ -z "$err" ] || fail "tessaly $flag wrote to stderr: $err"
+  case "$out" in *"--print-timeline"*) ;; *) fail "tessaly $flag does not give the usage: $out" ;; esac
   headless "$VANDREL" "$flag"
   [ "$status" -eq 0 ] || fail "vandrel $flag: status $status: $err"
   [ -z "$err" ] || fail "vandrel $flag wrote to stderr: $err"

@@ -335,23 +335,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("background");
         QTest::addColumn<int>("warnings");
-        QTest::newRow("nothing") << QStringList{} << QString() << false << 0;
-        QTest::newRow("an item link") << QStringList{"quorlet://event?id=abc"} << "quorlet://event?id=abc" << false << 0;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << QStringList{} << QString() << false << 0 << QString();
+        QTest::newRow("an item link") << QStringList{"quorlet://event?id=abc"} << "quorlet://event?id=abc" << false << 0
+                                      << QString();
         QTest::newRow("an encoded id") << QStringList{"quorlet://event?id=a%2Fb%20c"} << "quorlet://event?id=a%2Fb%20c"
-                                       << false << 0;
-        QTest::newRow("Qt's own options are Qt's") << QStringList{"-platform", "offscreen", "-reverse"} << QString()
-                                                   << false << 0;
-        QTest::newRow("unknown argument") << QStringList{"--frobnicate"} << QString() << false << 1;
-        QTest::newRow("no id") << QStringList{"quorlet://event"} << QString() << false << 1;
-        QTest::newRow("empty id") << QStringList{"quorlet://event?id="} << QString() << false << 1;
-        QTest::newRow("another host") << QStringList{"quorlet://settings?id=abc"} << QString() << false << 1;
-        QTest::newRow("upper-case scheme") << QStringList{"QUORLET://event?id=abc"} << QString() << false << 1;
+                                       << false << 0 << QString();
+        QTest::newRow("Qt's own options are Qt's")
+            << QStringList{"-platform", "offscreen", "-reverse", "--style", "Fusion", "-geometry", "800x600"}
+            << QString() << false << 0 << QString();
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << QString() << false << 0
+                                        << "vandrel: unknown option --frobnicate";
+        QTest::newRow("unknown option beside a link")
+            << QStringList{"quorlet://event?id=k", "--bogus"} << "quorlet://event?id=k" << false << 0
+            << "vandrel: unknown option --bogus";
+        QTest::newRow("unknown word") << QStringList{"frobnicate"} << QString() << false << 1 << QString();
+        QTest::newRow("a lone dash is a word") << QStringList{"-"} << QString() << false << 1 << QString();
+        QTest::newRow("no id") << QStringList{"quorlet://event"} << QString() << false << 1 << QString();
+        QTest::newRow("empty id") << QStringList{"quorlet://event?id="} << QString() << false << 1 << QString();
+        QTest::newRow("another host") << QStringList{"quorlet://settings?id=abc"} << QString() << false << 1
+                                      << QString();
+        QTest::newRow("upper-case scheme") << QStringList{"QUORLET://event?id=abc"} << QString() << false << 1
+                                           << QString();
         QTest::newRow("a link and junk") << QStringList{"x", "quorlet://event?id=k"} << "quorlet://event?id=k" << false
-                                         << 1;
-        QTest::newRow("the start at login") << QStringList{"--background"} << QString() << true << 0;
-        QTest::newRow("one dash is not it") << QStringList{"-background"} << QString() << false << 1;
+                                         << 1 << QString();
+        QTest::newRow("the start at login") << QStringList{"--background"} << QString() << true << 0 << QString();
+        QTest::newRow("one dash is not it") << QStringList{"-background"} << QString() << false << 0
+                                            << "vandrel: unknown option -background";
         QTest::newRow("at login with a link") << QStringList{"--background", "quorlet://event?id=k"}
-                                              << "quorlet://event?id=k" << true << 0;
+                                              << "quorlet://event?id=k" << true << 0 << QString();
     }
 
     void launchArguments()
@@ -360,18 +372,26 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(bool, background);
         QFETCH(int, warnings);
+        QFETCH(QString, error);
         const LaunchRequest request = parseLaunchArguments(arguments);
         QCOMPARE(request.link ? request.link->toString(QUrl::FullyEncoded) : QString(), link);
         QCOMPARE(request.background, background);
         QCOMPARE(request.warnings.size(), warnings);
+        QCOMPARE(request.error.section(QLatin1Char('\n'), 0, 0), error);
+        // The usage follows an unknown option.
+        QCOMPARE(request.error.contains(QLatin1String("\nUsage: vandrel ")), !error.isEmpty());
     }
 
-    void warningsShowNoControlCharacters()
+    void printedArgumentsShowNoControlCharacters()
     {
         const LaunchRequest request = parseLaunchArguments({QStringLiteral("\x1b]0;pwned\x07")});
         QCOMPARE(request.warnings.size(), 1);
         QVERIFY(!request.warnings.first().contains(QChar(0x1b)));
         QVERIFY(!request.warnings.first().contains(QChar(0x07)));
+        const LaunchRequest option = parseLaunchArguments({QStringLiteral("--\x1b]0;pwned\x07")});
+        QVERIFY(option.error.startsWith(QStringLiteral("vandrel: unknown option --")));
+        QVERIFY(!option.error.contains(QChar(0x1b)));
+        QVERIFY(!option.error.contains(QChar(0x07)));
     }
 
     void headlessCommands()

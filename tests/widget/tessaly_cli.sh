@@ -1,7 +1,8 @@
 #!/bin/sh
 # The tessaly command line: its declarations, one printed timeline over a
-# fixture and one at a time that a clock change skips, a reload with no
-# widget running, and bad arguments.
+# fixture and one at a time that a clock change skips, a calendar on this
+# computer at a time outside today, a reload with no widget running, --help
+# and bad arguments.
 set -u
 TESSALY=$1
 WORK=$(mktemp -d)
@@ -26,9 +27,10 @@ dates=$(echo "$out" | sed -n 's/ signedIn=.* events=1$//p' | sed 's/^2026-03-0//
 out=$("$TESSALY" --print-timeline small --now 2025-03-30T02:30:00) || fail "--now in a clock-change gap: $out"
 [ "$(echo "$out" | head -1 | cut -d' ' -f1)" = "2025-03-30T03:00:00+02:00" ] || fail "gap: $out"
 
-# A TZ that reads as no zone, or as an offset no zone has: the entries are
+# A TZ that reads as no zone (a bare word, which names no zone file and
+# carries no offset), or as an offset no zone has: the entries are
 # dated in UTC, and one line says so.
-for tz in 'XYZ+-19:-46' 'ABC+99'; do
+for tz in 'XYZ+-19:-46' 'ABC+99' garbage xyz nonsense123; do
   out=$(TZ=$tz "$TESSALY" --print-timeline medium --now 2026-03-02T08:30:00Z 2>"$WORK/err") || fail "TZ=$tz: exit"
   [ "$(echo "$out" | head -1 | sed 's/ signedIn=.* events=/ /')" = "2026-03-02T08:30:00+00:00 1" ] || fail "TZ=$tz: $out"
   [ "$(echo "$out" | tail -1)" = "reload 2026-03-02T09:00:00+00:00" ] || fail "TZ=$tz, reload line: $out"
@@ -39,7 +41,37 @@ for tz in 'XYZ+-19:-46' 'ABC+99'; do
   echo "$out" | grep -q '^ ' && fail "TZ=$tz, now: an entry without a date: $out"
 done
 
+# A calendar on this computer with an event on a day long past, asked about
+# at that day: the printed timeline and the drawing both hold it. Signed in
+# as far as the widget can tell: the keyring cannot be reached.
+mkdir -p "$WORK/calendars/mine"
+printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//t//EN BEGIN:VEVENT UID:loc1 SUMMARY:Choir \
+  DTSTART:20240304T120000 DTEND:20240304T130000 END:VEVENT END:VCALENDAR > "$WORK/calendars/mine/e.ics"
+settings="$WORK/data/app.vandrel.shared/settings.json"
+local_calendars() {
+  printf '{"hasLaunchedBefore":true,"localCalendarAccess":"granted","localCalendarRoot":"%s","appleCalendarIDs":%s}' \
+    "$WORK/calendars" "$1" > "$settings"
+}
+printf '[]' > "$WORK/data/app.vandrel.shared/events.json"
+past=2024-03-04T08:00:00
+for ids in '["mine"]' '[]'; do
+  local_calendars "$ids"
+  name=$(echo "$ids" | tr -dc a-z)
+  out=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$TESSALY" --print-timeline medium --now $past) \
+    || fail "local calendar $ids: exit"
+  want=0; [ "$name" = mine ] && want=1
+  [ "$(echo "$out" | head -1)" = "2024-03-04T08:00:00+01:00 signedIn=true events=$want" ] \
+    || fail "local calendar $ids, printed: $out"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" QT_QPA_PLATFORM=offscreen \
+    "$TESSALY" --render medium --now $past "$WORK/local-$name.png" || fail "local calendar $ids: render"
+done
+cmp -s "$WORK/local-mine.png" "$WORK/local-.png" && fail "the render leaves out the local event"
+rm -f "$settings"
+
 "$TESSALY" --reload; [ $? -eq 1 ] || fail "--reload without a widget"
+out=$("$TESSALY" --help 2>"$WORK/err") || fail "--help: exit"
+[ -s "$WORK/err" ] && fail "--help wrote to stderr: $(cat "$WORK/err")"
+[ "$(echo "$out" | head -1 | cut -c1-15)" = "usage: tessaly " ] || fail "--help printed: $out"
 for bad in "--print-timeline huge" "--print-timeline small --now yesterday" "--family" "--render small" "--bogus"; do
   # shellcheck disable=SC2086
   err=$("$TESSALY" $bad 2>&1 >/dev/null); code=$?

@@ -5,6 +5,7 @@
 #include "common/SampleItems.h"
 #include "common/TestEnvironment.h"
 
+#include "Tessaly/core/Provider.h"
 #include "Tessaly/core/WidgetData.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -62,14 +63,24 @@ private:
             QVERIFY(vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true));
     }
 
-    // One ticked, granted local calendar with an event today at 12:00.
-    void addLocalCalendar()
+    // What the widget loads at `now` (the real time by default).
+    static QList<CalendarEvent> loaded(const std::optional<QDateTime> &now = std::nullopt)
+    {
+        Provider::Clock clock;
+        if (now)
+            clock = [at = *now] { return at; };
+        return Provider(Provider::defaultRaceLimit, clock).snapshot().events;
+    }
+
+    // One ticked, granted local calendar with an event on `date` (today by
+    // default) at 12:00.
+    void addLocalCalendar(QDate date = QDate::currentDate())
     {
         const QString root = m_home->filePath(QStringLiteral("calendars"));
         QVERIFY(QDir().mkpath(root + QStringLiteral("/mine")));
         QFile file(root + QStringLiteral("/mine/e.ics"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString day = date.toString(QStringLiteral("yyyyMMdd"));
         file.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VEVENT\r\nUID:loc1\r\n"
                                   "SUMMARY:Choir\r\nDTSTART:%1T120000\r\nDTEND:%1T130000\r\nEND:VEVENT\r\n"
                                   "END:VCALENDAR\r\n")
@@ -115,7 +126,6 @@ private Q_SLOTS:
     {
         QFETCH(int, cache);
         QFETCH(QStringList, expected);
-        const QTimeZone zone("Europe/Berlin");
         const QDateTime now = local(2026, 3, 2, 20, 0);
         const QList<CalendarEvent> items{
             item(QStringLiteral("evening"), local(2026, 3, 2, 21), local(2026, 3, 2, 22)),
@@ -142,11 +152,11 @@ private Q_SLOTS:
             break;
         }
         }
-        const QList<CalendarEvent> loaded = loadWidgetEvents(now, zone);
-        QCOMPARE(idsOf(loaded), expected);
+        const QList<CalendarEvent> kept = loaded(now);
+        QCOMPARE(idsOf(kept), expected);
         // The full records: notes and links stay until a family's cut.
         if (Cache(cache) == Cache::Items)
-            QCOMPARE(loaded[0].notes, std::optional<QString>(QStringLiteral("notes")));
+            QCOMPARE(kept[0].notes, std::optional<QString>(QStringLiteral("notes")));
     }
 
     void samplesAreTodays()
@@ -192,18 +202,46 @@ private Q_SLOTS:
             QVERIFY(vandrel::sharedDefaults()->setValue(vandrel::SharedKey::hasLaunchedBefore, true));
         vandrel::sharedDefaults()->setValue(vandrel::SharedKey::appleCalendarsInWidgets, inWidgets);
 
-        const QList<CalendarEvent> loaded = loadWidgetEvents();
-        QCOMPARE(loaded.size(), 3 + localItems);
-        const auto local = std::count_if(loaded.begin(), loaded.end(), [](const CalendarEvent &e) {
+        const QList<CalendarEvent> items = loaded();
+        QCOMPARE(items.size(), 3 + localItems);
+        const auto local = std::count_if(items.begin(), items.end(), [](const CalendarEvent &e) {
             return e.isFromLocalCalendar();
         });
         QCOMPARE(int(local), localItems);
         // In the standard order: the all-day task first, the 12:00 item after the 11:00 class.
         if (localItems) {
-            QCOMPARE(loaded[0].id, QStringLiteral("1"));
-            QCOMPARE(loaded[1].id, QStringLiteral("2"));
-            QVERIFY(loaded[2].isFromLocalCalendar());
+            QCOMPARE(items[0].id, QStringLiteral("1"));
+            QCOMPARE(items[1].id, QStringLiteral("2"));
+            QVERIFY(items[2].isFromLocalCalendar());
         }
+    }
+
+    // The local calendars are read for the days of the moment asked about,
+    // and the snapshot (what --render draws) and the timeline (what
+    // --print-timeline prints) hold the same items.
+    void localEventsOfTheMomentAskedAbout_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("today") << QDate::currentDate();
+        QTest::newRow("a day long past") << QDate(2024, 3, 4);
+        QTest::newRow("a day a year ahead") << QDate::currentDate().addYears(1);
+    }
+
+    void localEventsOfTheMomentAskedAbout()
+    {
+        QFETCH(QDate, day);
+        addLocalCalendar(day);
+        signIn();
+        QVERIFY(vandrel::EventStore::save({}));
+        const QDateTime now = day.startOfDay(QTimeZone("Europe/Berlin")).addSecs(8 * 3600);
+        const Provider provider(Provider::defaultRaceLimit, [now] { return now; });
+        const QList<CalendarEvent> snapshot = provider.snapshot().events;
+        QCOMPARE(snapshot.size(), 1);
+        QVERIFY(snapshot[0].isFromLocalCalendar());
+        const Timeline timeline = provider.timeline(WidgetFamily::Medium);
+        QVERIFY(!timeline.entries.isEmpty());
+        for (const CalendarEntry &entry : timeline.entries)
+            QCOMPARE(idsOf(entry.events), idsOf(snapshot));
     }
 
     void eventsWithinCutsAtAFamilysDays_data()
@@ -243,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY(!vandrel::EventStore::fileURL());
-        QVERIFY(loadWidgetEvents().isEmpty());
+        QVERIFY(loaded().isEmpty());
     }
 };
 

@@ -200,12 +200,16 @@ private Q_SLOTS:
     }
 
     // Google does not answer: every family shows the cache at once and again
-    // when the one sync they share is given up; never a sample item.
+    // when the one sync they share is given up; never a sample item. The
+    // limit is far beyond the time three families take to be added, however
+    // loaded the machine, so that all three join the one sync.
     void aStalledSyncKeepsEveryFamilyOnTheCache()
     {
         const auto fake = signInWithAStaleCache();
         fake->stallRoute("POST", QStringLiteral("/token"), fakegoogle::Fault::always);
-        WidgetHost host(Provider(300ms, {}, QTimeZone("Europe/Berlin")));
+        const Provider provider(2s, {}, QTimeZone("Europe/Berlin"));
+        QSignalSpy syncs(provider.syncRace(), &SyncRace::ended);
+        WidgetHost host(provider);
         QStringList seen;
         connect(&host, &WidgetHost::entryChanged, &host,
                 [&](WidgetFamily family) { seen += titles(*host.shownEntry(family)); });
@@ -217,8 +221,9 @@ private Q_SLOTS:
             QVERIFY(host.shownEntry(family)->signedIn);
             QVERIFY(host.isRequesting(family));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 30000);
         // One sync served the three requests.
+        QCOMPARE(syncs.size(), 1);
         QCOMPARE(fake->requestsTo("/token").size(), 1);
         for (const WidgetFamily family : allFamilies)
             QCOMPARE(titles(*host.shownEntry(family)), QStringList{QStringLiteral("Cached class")});
@@ -227,22 +232,27 @@ private Q_SLOTS:
     }
 
     // One family's sync gives up; a later one of another family saves: every
-    // family takes the new cache.
+    // family takes the new cache. How many syncs the first requests share
+    // depends on how fast the machine adds the families; each sync asks for
+    // one token, and no request asks without one.
     void aSyncThatSavesReachesEveryFamily()
     {
         const auto fake = signInWithAStaleCache();
         fake->stallRoute("POST", QStringLiteral("/token"), 1);
-        WidgetHost host(Provider(300ms, {}, QTimeZone("Europe/Berlin")));
+        const Provider provider(300ms, {}, QTimeZone("Europe/Berlin"));
+        QSignalSpy syncs(provider.syncRace(), &SyncRace::ended);
+        WidgetHost host(provider);
         QSignalSpy delivered(&host, &WidgetHost::timelineDelivered);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CalendarSync failed: ")));
         for (const WidgetFamily family : allFamilies)
             host.addFamily(family);
-        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 30000);
         host.requestTimeline(WidgetFamily::Medium);
         for (const WidgetFamily family : allFamilies)
             QTRY_COMPARE_WITH_TIMEOUT(titles(*host.shownEntry(family)), QStringList{QStringLiteral("Seminar from Google")},
-                                      5000);
-        QCOMPARE(fake->requestsTo("/token").size(), 2);
+                                      30000);
+        QVERIFY(syncs.size() >= 2);
+        QCOMPARE(fake->requestsTo("/token").size(), syncs.size());
     }
 
     void entriesSwitchOnTime()

@@ -302,7 +302,7 @@ private Q_SLOTS:
         int attached = 0;
         for (const CalendarEvent &item : items) {
             const QList<CalendarEvent> expected = item.topicTasks(items);
-            const bool shown = isTimedClass(item) && !item.isCompleted() && item.end > e.date;
+            const bool shown = item.isTimedNonTask() && !item.isCompleted() && item.end > e.date;
             QCOMPARE(rowCost(item, e), shown ? 2 + int(expected.size()) : 1);
             const RowModel row = itemRowModel(item, RowLayout::Inline, e, RenderingMode::FullColour);
             QStringList titles;

@@ -15,8 +15,9 @@ namespace vandrel {
 // The system time zone as it is now, the one zone every local day and time
 // of every program is read in. Qt 6.4 cannot read some TZ values that the C
 // library accepts (":Area/City", a path into the zone database); those are
-// read here too. A TZ that reads as no zone, or as one whose offset lies
-// beyond ±14 h, gives UTC, said once in the log.
+// read here too. A TZ that names no zone file and carries no offset (a bare
+// word), that reads as no zone, or as one whose offset lies beyond ±14 h,
+// gives UTC, said once in the log.
 QTimeZone systemZone();
 
 // Local calendar days of instants, in the system time zone as it is when
@@ -70,6 +71,9 @@ struct CalendarEvent {
     // The student's own: an item of the primary Google calendar, which the
     // student may edit and delete here.
     bool isOwn() const { return !isFromLocalCalendar() && !isGoogleTask() && !calendarName; }
+    // A Google Task that names its list and itself: one that can be closed,
+    // reopened or converted into coursework.
+    bool isActionableGoogleTask() const { return isGoogleTask() && taskListID && apiTaskID; }
 
     // Rules (EventRules.cpp).
     bool isTask() const;
@@ -78,6 +82,12 @@ struct CalendarEvent {
     // what hosts topic tasks, names courses and anchors a new task's time.
     bool isClass() const;
     bool isClass(const LocalDays &days) const;
+    // A timed item that is no task, a calendar on this computer's included:
+    // what the widget counts down to and changes its entries around.
+    bool isTimedNonTask() const;
+    // A timed item that is no Google Task (a timed coursework task counts):
+    // what the spoken answers name as the day's things.
+    bool isTimedNonGoogleTask() const { return !isAllDay && !isGoogleTask(); }
     std::optional<QString> effectiveColourHex() const;
     bool isPast(const QDateTime &now) const;
     bool spansMultipleDays() const;

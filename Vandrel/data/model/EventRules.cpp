@@ -1,6 +1,8 @@
 #include "Vandrel/data/model/EventModel.h"
 
 #include <QDebug>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -36,19 +38,53 @@ bool isSane(const QTimeZone &zone)
     return zone.isValid() && std::abs(zone.offsetFromUtc(QDateTime::currentDateTimeUtc())) <= maxOffset;
 }
 
+// Whether `name` is a zone file, by path or under a zone folder.
+bool namesZoneFile(const QByteArray &name)
+{
+    const QString path = QString::fromLocal8Bit(name);
+    if (path.startsWith(QLatin1Char('/')))
+        return QFileInfo(path).isFile();
+    QStringList folders{QStringLiteral("/usr/share/zoneinfo"), QStringLiteral("/usr/lib/zoneinfo"),
+                        QStringLiteral("/usr/share/lib/zoneinfo")};
+    if (const QString tzdir = qEnvironmentVariable("TZDIR"); !tzdir.isEmpty())
+        folders.prepend(tzdir);
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [&path](const QString &folder) { return QFileInfo(folder + QLatin1Char('/') + path).isFile(); });
+}
+
+// Whether `rule` opens as a POSIX rule does: a name of three or more letters
+// (or one in angle brackets), then an offset of at most 24 hours.
+bool opensWithOffset(const QByteArray &rule)
+{
+    static const QRegularExpression start(QStringLiteral(
+        "^(?:<[A-Za-z0-9+-]{3,}>|[A-Za-z]{3,})[+-]?(\\d{1,2})(?::\\d{1,2}){0,2}(?![0-9])"));
+    const QRegularExpressionMatch match = start.match(QString::fromLatin1(rule));
+    return match.hasMatch() && match.captured(1).toInt() <= 24;
+}
+
+// A TZ that names no zone file and carries no offset is no zone, though Qt
+// reads it as one named so at UTC. Unset or empty, the system's own is used.
+bool isReadableTz(const QByteArray &tz)
+{
+    const QByteArray name = tz.startsWith(':') ? tz.mid(1) : tz;
+    return name.isEmpty() || namesZoneFile(name) || opensWithOffset(name);
+}
+
 QTimeZone resolvedSystemZone()
 {
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    if (isSane(zone))
-        return zone;
     QByteArray name = qgetenv("TZ");
-    if (name.startsWith(':'))
-        name.remove(0, 1);
-    if (const qsizetype at = name.indexOf("zoneinfo/"); at >= 0)
-        name.remove(0, at + 9);
-    const QTimeZone named(name);
-    if (isSane(named))
-        return named;
+    if (isReadableTz(name)) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (isSane(zone))
+            return zone;
+        if (name.startsWith(':'))
+            name.remove(0, 1);
+        if (const qsizetype at = name.indexOf("zoneinfo/"); at >= 0)
+            name.remove(0, at + 9);
+        const QTimeZone named(name);
+        if (isSane(named))
+            return named;
+    }
     // The C library's reading of such a TZ gives nonsense too, so it is not asked.
     static std::once_flag logged;
     std::call_once(logged, [] {
@@ -94,20 +130,36 @@ QDate LocalDays::dateOf(const QDateTime &instant) const
     return QDateTime::fromMSecsSinceEpoch(instant.toMSecsSinceEpoch() + offset * 1000, Qt::UTC).date();
 }
 
+namespace {
+
+// The task rule as far as the flags decide it: none for an all-day item of
+// the primary calendar, whose days decide.
+std::optional<bool> isTaskByFlags(const CalendarEvent &e)
+{
+    if (e.isGoogleTask())
+        return true;
+    if (e.calendarName)
+        return false;
+    if (e.isAllDay)
+        return std::nullopt;
+    return e.isMarkedFree();
+}
+
+} // namespace
+
 bool CalendarEvent::isTask() const
 {
+    // Days are read in the system zone, looked up only when they decide.
+    if (const std::optional<bool> task = isTaskByFlags(*this))
+        return *task;
     return isTask(LocalDays());
 }
 
 bool CalendarEvent::isTask(const LocalDays &days) const
 {
-    if (isGoogleTask())
-        return true;
-    if (calendarName)
-        return false;
-    if (isAllDay)
-        return dayDifference(*this, days).value_or(1) < 2;
-    return isMarkedFree();
+    if (const std::optional<bool> task = isTaskByFlags(*this))
+        return *task;
+    return dayDifference(*this, days).value_or(1) < 2;
 }
 
 bool CalendarEvent::isClass() const
@@ -119,6 +171,11 @@ bool CalendarEvent::isClass(const LocalDays &days) const
 {
     // A Google Task is a task by the task rule, so it is never a class.
     return !isAllDay && !isFromLocalCalendar() && !isTask(days);
+}
+
+bool CalendarEvent::isTimedNonTask() const
+{
+    return !isAllDay && !isTask();
 }
 
 std::optional<QString> CalendarEvent::effectiveColourHex() const

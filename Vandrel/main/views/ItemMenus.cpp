@@ -61,7 +61,7 @@ QList<MenuEntry> itemMenuEntries(const CalendarItemActions &actions, const Calen
         entries.append(action(QStringLiteral("Delete…"), QStringLiteral("trash"), MenuEntry::Call::Delete, true));
     }
 
-    if (event.isGoogleTask() && event.taskListID && event.apiTaskID) {
+    if (event.isActionableGoogleTask()) {
         const QString header = QStringLiteral("Google Task — can't be edited here");
         if (actions.canChange && actions.canMoveTasks) {
             MenuEntry section;

@@ -81,8 +81,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     auto *columnLayout = static_cast<QVBoxLayout *>(column->layout());
     columnLayout->setContentsMargins(0, 0, 10, 0); // clear of the scroll bar
 
-    m_account = new AccountSection(column);
-    columnLayout->addWidget(m_account);
+    columnLayout->addWidget(new AccountSection(column));
     columnLayout->addWidget(divider(column));
     columnLayout->addWidget(trayBlock(options.trayAvailable, column));
     m_login = new LaunchAtLogin(options.loginItem.value_or(applicationAutostartEntry()), this);

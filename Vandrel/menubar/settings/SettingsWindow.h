@@ -13,7 +13,6 @@ class QVBoxLayout;
 
 namespace vandrel::settings {
 
-class AccountSection;
 class LaunchAtLogin;
 
 // The course list's block, made by the course list's owner for each new
@@ -36,7 +35,6 @@ public:
     explicit SettingsWindow(QWidget *parent = nullptr) : SettingsWindow(Options{}, parent) {}
     explicit SettingsWindow(const Options &options, QWidget *parent = nullptr);
 
-    AccountSection *accountSection() const { return m_account; }
     LaunchAtLogin *launchAtLogin() const { return m_login; }
 
 private:
@@ -45,7 +43,6 @@ private:
     QWidget *coursesBlock(QWidget *parent);
     void showLogin();
 
-    AccountSection *m_account = nullptr;
     LaunchAtLogin *m_login = nullptr;
     QCheckBox *m_loginSwitch = nullptr;
     QLabel *m_loginError = nullptr;

@@ -219,7 +219,6 @@ void CourseRenameDialog::setPhase(Phase phase)
 {
     m_phase = phase;
     refresh();
-    Q_EMIT phaseChanged(phase);
 }
 
 QString CourseRenameDialog::bodyText() const

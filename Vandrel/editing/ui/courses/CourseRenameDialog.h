@@ -46,10 +46,6 @@ public:
 
     void reject() override;
 
-Q_SIGNALS:
-    // The phase changed (for tests).
-    void phaseChanged(Phase phase);
-
 private:
     static QCoro::Task<> rename(QPointer<CourseRenameDialog> dialog, QList<CourseRenamer::Change> chosen,
                                 QList<CourseRenamer::Change> all, Course old, Course updated);

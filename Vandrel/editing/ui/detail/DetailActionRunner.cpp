@@ -47,7 +47,7 @@ QCoro::Task<> sendDone(CalendarEvent item)
 {
     const bool done = !item.isCompleted();
     const QString token = co_await GoogleToken::accessToken();
-    if (item.isGoogleTask() && item.taskListID && item.apiTaskID)
+    if (item.isActionableGoogleTask())
         co_await CalendarService::setTaskDone(done, *item.taskListID, *item.apiTaskID, token);
     else
         co_await CalendarService::setEventDone(done, item.id, token);

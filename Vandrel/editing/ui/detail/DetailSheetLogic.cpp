@@ -66,21 +66,12 @@ std::optional<QUrl> googleLink(const CalendarEvent &item, const std::optional<QS
 
 bool canToggleDone(const CalendarEvent &item)
 {
-    if (item.isGoogleTask())
-        return item.taskListID && item.apiTaskID;
-    if (item.calendarName)
-        return false;
-    if (item.isAllDay) {
-        const QDate first = localDay(item.start);
-        const QDate last = localDay(item.end);
-        return !first.isValid() || !last.isValid() || first.daysTo(last) < 2;
-    }
-    return item.isMarkedFree();
+    return item.isGoogleTask() ? item.isActionableGoogleTask() : item.isTask();
 }
 
 bool canConvert(const CalendarEvent &item, const DetailScopes &scopes)
 {
-    return item.isGoogleTask() && item.taskListID && item.apiTaskID && !refused(scopes.calendarEvents)
+    return item.isActionableGoogleTask() && !refused(scopes.calendarEvents)
         && !refused(scopes.tasks);
 }
 
