@@ -151,7 +151,10 @@ WindowViews::WindowViews(MainWindowModel &model, QWidget *parent)
     m_list->setClock([this] { return m_model.now(); });
     m_layout->addWidget(m_list, 1);
 
-    connect(m_picker, &QButtonGroup::idClicked, this, [this](int id) {
+    // Toggled, not clicked: assistive technology's Toggle checks a button without a click.
+    connect(m_picker, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (!on || TimetableViewMode(id) == m_model.viewMode())
+            return;
         m_model.setViewMode(TimetableViewMode(id));
         Q_EMIT ViewModeBroadcast::instance().changed();
     });

@@ -24,6 +24,7 @@
 #include "platform/MemorySecretStore.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
@@ -41,6 +42,7 @@ using namespace view_fixtures;
 
 Q_DECLARE_METATYPE(vandrel::CalendarEvent)
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(vandrel::TimetableViewMode)
 
 namespace {
 
@@ -307,6 +309,35 @@ private slots:
         a.pickerButton(TimetableViewMode::Week)->click();
         QVERIFY(a.weekView());
         QCOMPARE(a.weekView()->weekStart(), currentWeek);
+    }
+
+    // Assistive technology's Toggle on a view button shows that view, as a
+    // click does.
+    void theAccessibleToggleShowsTheView_data()
+    {
+        QTest::addColumn<TimetableViewMode>("from");
+        QTest::addColumn<TimetableViewMode>("to");
+        QTest::newRow("list to month") << TimetableViewMode::List << TimetableViewMode::Month;
+        QTest::newRow("list to week") << TimetableViewMode::List << TimetableViewMode::Week;
+        QTest::newRow("month to list") << TimetableViewMode::Month << TimetableViewMode::List;
+    }
+
+    void theAccessibleToggleShowsTheView()
+    {
+        QFETCH(TimetableViewMode, from);
+        QFETCH(TimetableViewMode, to);
+        saveViewMode(from);
+        auto model = makeModel();
+        WindowViews views(*model);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(views.pickerButton(to));
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(views.mode() == to);
+        QVERIFY(model->viewMode() == to);
+        QCOMPARE(views.monthView() != nullptr, to == TimetableViewMode::Month);
+        QCOMPARE(views.weekView() != nullptr, to == TimetableViewMode::Week);
+        QCOMPARE(views.dayList()->isVisibleTo(&views), to == TimetableViewMode::List);
+        saveViewMode(TimetableViewMode::List);
     }
 
     void unknownStoredModeShowsTheList()
