@@ -2,6 +2,7 @@
 // stand-in, the view picker across windows, and a screenshot of the window.
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -633,6 +635,44 @@ private slots:
         QVERIFY(window.rect().contains(list));
         QVERIFY(window.width() >= 520);
         QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-smallest.png"))));
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    // On a screen too short for the month whole (1280x900 at twice the
+    // scale), the month makes the window no taller than the list does and
+    // scrolls to its day list.
+    void theMonthScrollsOnAShortScreen()
+    {
+        saveViewMode(TimetableViewMode::Month);
+        const QRect area(0, 0, 640, 438);
+        MainWindow window;
+        auto *views = window.findChild<WindowViews *>();
+        QVERIFY(views);
+        views->setAvailableArea(area);
+        window.resize(fittedWindowSize(QSize(760, 720), area));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
+        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
+        // The month asks for no more height than the list does, and the
+        // window opens no taller than either.
+        const int monthMinimum = window.minimumSizeHint().height();
+        QCOMPARE(window.height(), std::max(monthMinimum, fittedWindowSize(QSize(760, 720), area).height()));
+        views->pickerButton(TimetableViewMode::List)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(monthMinimum, window.minimumSizeHint().height());
+        views->pickerButton(TimetableViewMode::Month)->click();
+        views->setAvailableArea(area);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.minimumSizeHint().height(), monthMinimum);
+        auto *month = window.findChild<views::MonthCalendarView *>();
+        QVERIFY(month);
+        auto *scroll = qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(month->dayList(), 0, 0);
+        const QRect list(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size());
+        QVERIFY2(window.rect().contains(list), qPrintable(QStringLiteral("%1 to %2").arg(list.top()).arg(list.bottom())));
+        QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-short-screen.png"))));
         saveViewMode(TimetableViewMode::List);
     }
 
