@@ -31,6 +31,19 @@ void startTypingAt(QDateTimeEdit::Section part, QDateTimeEdit *field, const QKey
         field->setSelectedSection(part);
 }
 
+// As a click in the field's text ends, the part clicked is selected, so the
+// digits typed next replace it rather than being refused beside its old
+// ones. A drag keeps what it selected. True when it selected a part.
+bool selectClickedPart(QDateTimeEdit *field, QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit || edit->parent() != field || event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton || edit->hasSelectedText())
+        return false;
+    field->setSelectedSection(field->currentSection());
+    return true;
+}
+
 } // namespace
 
 QColor secondaryColour(const QPalette &palette)
@@ -66,6 +79,13 @@ void WeekdayButton::paintEvent(QPaintEvent *)
 TimeField::TimeField(QWidget *parent) : QTimeEdit(parent)
 {
     setDisplayFormat(shortTimeFormat(QLocale()));
+    lineEdit()->installEventFilter(this);
+}
+
+bool TimeField::eventFilter(QObject *watched, QEvent *event)
+{
+    selectClickedPart(this, watched, event);
+    return QTimeEdit::eventFilter(watched, event);
 }
 
 void TimeField::keyPressEvent(QKeyEvent *event)
@@ -185,18 +205,9 @@ void DateField::focusOutEvent(QFocusEvent *event)
 
 bool DateField::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click in a part selects it, so the digits typed next replace it
-    // rather than being refused beside the part's old ones. A drag keeps
-    // what it selected.
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        const bool handled = QDateEdit::eventFilter(watched, event);
-        if (!lineEdit()->hasSelectedText()) {
-            m_typed.clear();
-            m_partFilled = false;
-            setSelectedSection(currentSection());
-        }
-        return handled;
+    if (selectClickedPart(this, watched, event)) {
+        m_typed.clear();
+        m_partFilled = false;
     }
     return QDateEdit::eventFilter(watched, event);
 }

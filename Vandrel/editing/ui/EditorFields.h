@@ -24,7 +24,8 @@ protected:
 
 // A time of day in hours and minutes, as the locale writes them. Typed over
 // its whole text, it starts a new time at the hour, as other time fields do
-// (a plain QTimeEdit would try the keys against the whole text and drop them).
+// (a plain QTimeEdit would try the keys against the whole text and drop them);
+// a click on a part selects it, so digits typed next replace it.
 class TimeField : public QTimeEdit
 {
 public:
@@ -32,6 +33,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // A day in the locale's short date format, typed as other date fields are.

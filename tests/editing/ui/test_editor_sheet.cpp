@@ -79,20 +79,27 @@ void saveShot(QWidget &widget, const QString &name)
     QVERIFY(widget.grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name));
 }
 
+// Where a click lands in a date or time field's text, right after the
+// character at `position`.
+QPoint afterCharacter(QAbstractSpinBox *field, int position)
+{
+    auto *edit = field->findChild<QLineEdit *>();
+    const int saved = edit->cursorPosition();
+    edit->setCursorPosition(position);
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    edit->setCursorPosition(saved);
+    return at;
+}
+
 // Where a click lands inside the `index`th part of a date field's text,
 // just after its first character.
 QPoint partPosition(QDateEdit *field, int index)
 {
-    auto *edit = field->findChild<QLineEdit *>();
-    const QString text = edit->text();
+    const QString text = field->findChild<QLineEdit *>()->text();
     int start = 0;
     for (int i = 0; i < index; ++i)
         start = int(text.indexOf(u'/', start)) + 1;
-    const int saved = edit->cursorPosition();
-    edit->setCursorPosition(start + 1);
-    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    edit->setCursorPosition(saved);
-    return at;
+    return afterCharacter(field, start + 1);
 }
 
 // A screen with room for the tallest sheet.
@@ -656,7 +663,8 @@ private Q_SLOTS:
 
     // The time fields show hours and minutes as the locale writes them, also
     // where its short format has seconds; typed over their whole text (as a
-    // Tab into them selects it), they take the typed time.
+    // Tab into them selects it), or into a part clicked, they take the typed
+    // time.
     void timeFieldsShowHoursAndMinutes_data()
     {
         QTest::addColumn<QLocale>("locale");
@@ -664,15 +672,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("clicked"); // the character clicked after, or -1 for the whole text
         QTest::newRow("C.UTF-8, Starts") << QLocale(QStringLiteral("C.UTF-8")) << Row::starts << "08:15" << "0930"
-                                         << QTime(9, 30);
+                                         << QTime(9, 30) << -1;
         QTest::newRow("C.UTF-8, Ends") << QLocale(QStringLiteral("C.UTF-8")) << Row::ends << "10:45" << "14:05"
-                                       << QTime(14, 5);
-        QTest::newRow("C") << QLocale::c() << Row::starts << "08:15" << "9:30" << QTime(9, 30);
-        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << Row::ends << "10:45" << "1405" << QTime(14, 5);
-        QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15" << "0930" << QTime(9, 30);
+                                       << QTime(14, 5) << -1;
+        QTest::newRow("C") << QLocale::c() << Row::starts << "08:15" << "9:30" << QTime(9, 30) << -1;
+        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << Row::ends << "10:45" << "1405" << QTime(14, 5)
+                               << -1;
+        QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15" << "0930" << QTime(9, 30)
+                               << -1;
         QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << Row::ends << "10:45 AM" << "11:50"
-                               << QTime(11, 50);
+                               << QTime(11, 50) << -1;
+        QTest::newRow("en_GB, a click on the minutes") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15"
+                                                       << "40" << QTime(8, 40) << 4;
+        QTest::newRow("en_US, a click on the hour") << QLocale(QStringLiteral("en_US")) << Row::ends << "10:45 AM"
+                                                    << "9" << QTime(9, 45) << 1;
     }
 
     void timeFieldsShowHoursAndMinutes()
@@ -693,8 +708,13 @@ private Q_SLOTS:
         QVERIFY2(!field->displayFormat().contains(u's'), qPrintable(field->displayFormat()));
         QCOMPARE(field->text(), shown);
 
-        field->setFocus();
-        field->selectAll();
+        QFETCH(int, clicked);
+        if (clicked < 0) {
+            field->setFocus();
+            field->selectAll();
+        } else {
+            QTest::mouseClick(field->findChild<QLineEdit *>(), Qt::LeftButton, {}, afterCharacter(field, clicked));
+        }
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Tab);
         const EditorState &state = dialog.state();
