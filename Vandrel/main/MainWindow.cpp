@@ -1,5 +1,6 @@
 #include "Vandrel/main/MainWindow.h"
 
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowModel.h"
@@ -9,16 +10,14 @@
 #include <QDialog>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
 
 namespace vandrel {
 
 namespace {
 
-QSize initialSize()
-{
-    return QSize(760, 720);
-}
+constexpr QSize firstSize(760, 720);
 
 } // namespace
 
@@ -27,7 +26,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_model(new MainW
     setAttribute(Qt::WA_DeleteOnClose);
     m_content = new ContentView(*m_model, this);
     setCentralWidget(m_content);
-    resize(initialSize());
+    resize(fittedWindowSize(firstSize, screen()->availableGeometry()));
     buildMenus();
 
     connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);

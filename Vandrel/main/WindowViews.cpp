@@ -1,5 +1,7 @@
 #include "Vandrel/main/WindowViews.h"
 
+#include "Vandrel/data/display/WindowFit.h"
+
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
@@ -8,6 +10,7 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/views/CalendarShared.h"
 #include "Vandrel/main/views/DayList.h"
 #include "Vandrel/main/views/EventListView.h"
 #include "Vandrel/main/views/MonthCalendarView.h"
@@ -16,11 +19,14 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFrame>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -151,7 +157,10 @@ WindowViews::WindowViews(MainWindowModel &model, QWidget *parent)
     m_list->setClock([this] { return m_model.now(); });
     m_layout->addWidget(m_list, 1);
 
-    connect(m_picker, &QButtonGroup::idClicked, this, [this](int id) {
+    // Toggled, not clicked: assistive technology's Toggle checks a button without a click.
+    connect(m_picker, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (!on || TimetableViewMode(id) == m_model.viewMode())
+            return;
         m_model.setViewMode(TimetableViewMode(id));
         Q_EMIT ViewModeBroadcast::instance().changed();
     });
@@ -209,14 +218,22 @@ void WindowViews::followMode()
         return;
     m_mode = mode;
     // The month and week views start afresh each time they are chosen.
-    delete m_month;
+    delete m_monthArea;
     delete m_week;
     m_list->setVisible(mode == TimetableViewMode::List);
     const auto clock = [this] { return m_model.now(); };
     if (mode == TimetableViewMode::Month) {
-        m_month = new views::MonthCalendarView(clock, this);
+        m_monthArea = new QScrollArea(this);
+        m_monthArea->setWidgetResizable(true);
+        m_monthArea->setFrameShape(QFrame::NoFrame);
+        m_monthArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The month's own controls take the focus, never the area around them.
+        m_monthArea->setFocusPolicy(Qt::NoFocus);
+        m_month = new views::MonthCalendarView(clock);
+        m_monthArea->setWidget(m_month);
         connect(m_month, &views::MonthCalendarView::itemSelected, this, &WindowViews::showDetails);
-        m_layout->addWidget(m_month, 1);
+        m_layout->addWidget(m_monthArea, 1);
+        fitMonthArea();
     } else if (mode == TimetableViewMode::Week) {
         m_week = new views::WeekCalendarView(clock, this);
         connect(m_week, &views::WeekCalendarView::itemSelected, this, &WindowViews::showDetails);
@@ -224,6 +241,42 @@ void WindowViews::followMode()
     }
     followActions();
     followEvents();
+}
+
+void WindowViews::setAvailableArea(const QRect &area)
+{
+    m_availableArea = area;
+    fitMonthArea();
+}
+
+void WindowViews::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitMonthArea();
+}
+
+void WindowViews::fitMonthArea()
+{
+    if (!m_monthArea || !m_month)
+        return;
+    const int whole = m_month->minimumSizeHint().height();
+    // Never below the month's header and a row of its grid.
+    const int least = std::min(whole, m_month->header()->sizeHint().height() + int(views::monthCellHeight));
+    if (m_monthArea->minimumHeight() < least)
+        m_monthArea->setMinimumHeight(least);
+    // The window's smallest height less the area's, as last laid out.
+    const int others = window()->minimumSizeHint().height() - m_monthArea->minimumHeight();
+    const QRect area = m_availableArea.isValid() ? m_availableArea : screen()->availableGeometry();
+    const int room = fittedWindowSize(QSize(0, area.height()), area).height() - others;
+    m_monthArea->setMinimumHeight(std::clamp(room, least, whole));
+    // At once, before the window takes a size from the old minimum.
+    for (QWidget *w = m_monthArea; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->updateGeometry();
+        if (w->layout())
+            w->layout()->invalidate();
+    }
+    if (QLayout *outer = window()->layout())
+        outer->activate();
 }
 
 void WindowViews::followEvents()

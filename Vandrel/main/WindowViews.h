@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vandrel {
@@ -38,8 +39,16 @@ public:
     views::MonthCalendarView *monthView() const { return m_month; }
     views::WeekCalendarView *weekView() const { return m_week; }
     QDialog *openSheet() const { return m_sheet; }
+    // The screen area the window fits in; its screen's free area unless set.
+    void setAvailableArea(const QRect &area);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The month scrolls inside its area where the screen is too short for
+    // the window to hold it whole; elsewhere the window grows to hold it.
+    void fitMonthArea();
     void followMode();
     void followEvents();
     void followSelection();
@@ -55,6 +64,8 @@ private:
     QVBoxLayout *m_layout;
     views::EventListView *m_list;
     QPointer<views::MonthCalendarView> m_month;
+    QPointer<QScrollArea> m_monthArea;
+    QRect m_availableArea;
     QPointer<views::WeekCalendarView> m_week;
     QPointer<QDialog> m_sheet;
     QString m_sheetKey; // which presentation the open sheet shows

@@ -1,12 +1,14 @@
 #include "common/TestEnvironment.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace vandrel;
@@ -150,6 +152,80 @@ private slots:
         QFETCH(QColor, dark);
         QCOMPARE(accent->resolved(palette(QColor(0xf0, 0xf0, 0xf0), Qt::black)), light);
         QCOMPARE(accent->resolved(palette(QColor(0x20, 0x20, 0x20), QColor(0xee, 0xee, 0xee))), dark);
+    }
+
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("alike") << QColor(0x80, 0x80, 0x80) << QColor(0x80, 0x80, 0x80) << 1.0;
+        QTest::newRow("mid grey on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    }
+
+    void contrastRatio()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(vandrel::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(vandrel::contrastRatio(a, b))));
+    }
+
+    // Secondary text keeps a placeholder colour that can be read, and is moved
+    // towards the text colour only as far as needed for one that cannot.
+    void readableSecondary_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("placeholder");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("light, readable") << QColor(Qt::white) << QColor(Qt::black) << QColor(0x60, 0x60, 0x60) << true;
+        QTest::newRow("light, too pale") << QColor(Qt::white) << QColor(Qt::black) << QColor(0xc0, 0xc0, 0xc0) << false;
+        QTest::newRow("dark, readable") << QColor(0x20, 0x20, 0x20) << QColor(0xee, 0xee, 0xee)
+                                        << QColor(0xa0, 0xa0, 0xa0) << true;
+        QTest::newRow("dark, 1.3:1") << QColor(0x32, 0x32, 0x32) << QColor(0xee, 0xee, 0xee)
+                                     << QColor(0x4a, 0x4a, 0x4a) << false;
+        QTest::newRow("dark, half-transparent text") << QColor(0x32, 0x32, 0x32) << QColor(0xee, 0xee, 0xee)
+                                                     << QColor(0x30, 0x30, 0x30, 128) << false;
+    }
+
+    void readableSecondary()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QFETCH(QColor, placeholder);
+        QFETCH(bool, kept);
+        QPalette p = palette(window, text);
+        p.setColor(QPalette::PlaceholderText, placeholder);
+        const QColor shown = vandrel::readableSecondary(p);
+        QVERIFY2(vandrel::contrastRatio(shown, window) >= 4.5, qPrintable(shown.name()));
+        QCOMPARE(shown == placeholder, kept);
+        // Still secondary: less contrast than the text itself.
+        QVERIFY(vandrel::contrastRatio(shown, window) < vandrel::contrastRatio(text, window));
+    }
+
+    // A window's first size within a screen's free area, title bar included:
+    // 1366x768 with a 28 px panel, and 1280x900 at twice the scale.
+    void fittedWindowSize_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("roomy") << QSize(760, 720) << QRect(0, 0, 1920, 1050) << QSize(760, 720);
+        QTest::newRow("1366x768") << QSize(760, 720) << QRect(0, 28, 1366, 740) << QSize(760, 700);
+        QTest::newRow("1280x900 at 2x") << QSize(760, 720) << QRect(0, 0, 640, 438) << QSize(640, 398);
+        QTest::newRow("weekly editor, 1366x768") << QSize(500, 790) << QRect(0, 0, 1366, 740) << QSize(500, 700);
+        QTest::newRow("no screen") << QSize(760, 720) << QRect() << QSize(760, 720);
+    }
+
+    void fittedWindowSize()
+    {
+        QFETCH(QSize, wanted);
+        QFETCH(QRect, available);
+        QFETCH(QSize, fitted);
+        QCOMPARE(vandrel::fittedWindowSize(wanted, available), fitted);
     }
 
     void dayHeading_data()

@@ -111,6 +111,35 @@ const AdaptiveColour &redAccent()
     return colour;
 }
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const QColor rgb = c.toRgb();
+        return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableSecondary(const QPalette &palette, QPalette::ColorRole background, QPalette::ColorRole foreground)
+{
+    constexpr double readable = 4.5;
+    const QColor base = palette.color(background).toRgb();
+    const QColor text = palette.color(foreground).toRgb();
+    const QColor placeholder = palette.color(QPalette::PlaceholderText).toRgb();
+    const auto mix = [](const QColor &from, const QColor &to, double t) {
+        return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                                float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                                float(from.blueF() + (to.blueF() - from.blueF()) * t));
+    };
+    // A placeholder colour with alpha is seen over the background.
+    QColor shown = mix(base, placeholder, placeholder.alphaF());
+    for (int step = 1; step <= 20 && contrastRatio(shown, base) < readable; ++step)
+        shown = mix(mix(base, placeholder, placeholder.alphaF()), text, step / 20.0);
+    return shown;
+}
+
 std::optional<QString> colourHex(const std::optional<QColor> &colour)
 {
     if (!colour || !colour->isValid())

@@ -46,6 +46,14 @@ private:
     Rgb m_light;
 };
 
+// The contrast ratio of two opaque colours, from 1 (alike) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+// The colour for secondary text (captions, placeholders, hints) drawn on
+// `background`: the palette's placeholder colour over it, moved towards
+// `foreground` as far as is needed to be read (4.5:1 at least).
+QColor readableSecondary(const QPalette &palette, QPalette::ColorRole background = QPalette::Window,
+                         QPalette::ColorRole foreground = QPalette::WindowText);
+
 const AdaptiveColour &orangeAccent();
 const AdaptiveColour &greenAccent();
 const AdaptiveColour &redAccent();

@@ -127,7 +127,9 @@ ColourSwatches::ColourSwatches(QWidget *parent) : QWidget(parent)
         auto *button = new SwatchButton(colour, this);
         button->setAccessibleName(swatch.name);
         button->setToolTip(swatch.name);
-        connect(button, &QAbstractButton::clicked, this, [this, swatch] {
+        // Toggled, not clicked, so assistive technology's Toggle picks too. A
+        // click on the selected swatch unticks it; the pick ticks it again.
+        connect(button, &QAbstractButton::toggled, this, [this, swatch] {
             m_selection = swatch.id;
             refresh();
             Q_EMIT picked(m_selection);
@@ -155,6 +157,7 @@ void ColourSwatches::refresh()
     const QList<Swatch> all = allSwatches();
     for (int i = 0; i < m_buttons.size(); ++i) {
         // An unknown identifier selects no swatch but is named "Calendar colour".
+        const QSignalBlocker blocker(m_buttons[i]);
         m_buttons[i]->setChecked(all[i].id == m_selection);
         m_buttons[i]->update();
     }

@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/model/TitleParsing.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -71,6 +72,10 @@ QMessageBox *makeDeleteConfirmation(const CalendarEvent &item, std::function<voi
     box->setTextFormat(Qt::PlainText);
     box->setText(breakableAnywhere(title));
     box->setInformativeText(deleteMessage());
+    // The breaks are for the eye: assistive technology reads the title as written.
+    box->setAccessibleName(title);
+    if (auto *question = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        question->setAccessibleName(title);
     QPushButton *remove = box->addButton(QStringLiteral("&Delete"), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);

@@ -1,5 +1,6 @@
 #include "Vandrel/editing/ui/EditorRows.h"
 
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/editing/EditorState.h"
 
 namespace vandrel {
@@ -55,6 +56,20 @@ QString detailPrompt(CourseworkKind kind)
     default:
         return QStringLiteral("Details");
     }
+}
+
+std::pair<QDate, QDate> shownDays(QDate today)
+{
+    return {QDate(today.year(), today.month(), 1).addMonths(-1), today.addDays(CalendarSync::windowDays - 1)};
+}
+
+QString outsideShownDaysNote(QDate day, QDate today, const QLocale &locale)
+{
+    const auto [first, last] = shownDays(today);
+    if (!day.isValid() || (day >= first && day <= last))
+        return {};
+    return QStringLiteral("Vandrel shows %1 to %2 only: this is saved but not shown.")
+        .arg(locale.toString(first, QLocale::ShortFormat), locale.toString(last, QLocale::ShortFormat));
 }
 
 QString typeCaption(bool isCoursework)

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <utility>
+
 namespace vandrel {
 
 class EditorState;
@@ -36,6 +38,12 @@ QList<CourseOption> courseOptions(const QList<Course> &stored, const QList<Calen
 
 // The prompt of the Details field for a kind of coursework.
 QString detailPrompt(CourseworkKind kind);
+// The first and last days the window shows on `today`: from the first day of
+// the previous month to today plus 123 days.
+std::pair<QDate, QDate> shownDays(QDate today);
+// The note under Date or Until when `day` lies outside the days shown on
+// `today`; empty inside them.
+QString outsideShownDaysNote(QDate day, QDate today, const QLocale &locale = QLocale());
 // The caption under the Type buttons.
 QString typeCaption(bool isCoursework);
 

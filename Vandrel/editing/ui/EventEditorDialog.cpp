@@ -1,6 +1,8 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
@@ -19,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimeEdit>
 #include <QTimer>
@@ -83,6 +86,35 @@ QWidget *EventEditorDialog::labelledRow(EditorRow row, const QString &label, QWi
     return widget;
 }
 
+QLabel *EventEditorDialog::noteLabel()
+{
+    auto *note = new QLabel;
+    note->setWordWrap(true);
+    note->setFont(textStyleFont(TextStyle::Caption));
+    note->setTextFormat(Qt::PlainText);
+    return note;
+}
+
+void EventEditorDialog::setToday(QDate today)
+{
+    m_today = today;
+    sync();
+}
+
+void EventEditorDialog::setAvailableArea(const QRect &area)
+{
+    m_availableArea = area;
+    fitHeight();
+}
+
+void EventEditorDialog::fitHeight()
+{
+    // Taller than the screen's free area, the form scrolls above the bar,
+    // so Save and Cancel stay in sight.
+    const QRect area = m_availableArea.isValid() ? m_availableArea : screen()->availableGeometry();
+    setFixedHeight(fittedWindowSize(QSize(sheetWidth, sheetHeight(*m_state)), area).height());
+}
+
 void EventEditorDialog::build()
 {
     setWindowTitle(m_state->windowTitle());
@@ -119,7 +151,11 @@ void EventEditorDialog::build()
         button->setAutoDefault(false);
         group->addButton(button);
         typeLayout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, coursework] { m_state->setIsCoursework(coursework); });
+        // Toggled, not clicked: assistive technology's Toggle checks the button without a click.
+        connect(button, &QPushButton::toggled, this, [this, coursework](bool on) {
+            if (on)
+                m_state->setIsCoursework(coursework);
+        });
         (coursework ? m_courseworkType : m_eventType) = button;
     }
     add(EditorRow::type, type);
@@ -127,9 +163,6 @@ void EventEditorDialog::build()
     m_caption = new QLabel;
     m_caption->setWordWrap(true);
     m_caption->setFont(textStyleFont(TextStyle::Caption));
-    QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, secondaryColour(captionPalette));
-    m_caption->setPalette(captionPalette);
     add(EditorRow::caption, m_caption);
 
     m_title = textField(QStringLiteral("Title"), this);
@@ -161,6 +194,8 @@ void EventEditorDialog::build()
     m_date = new DateField;
     connect(m_date, &DateField::dayChosen, this, [this](QDate day) { m_state->setDay(day); });
     column->addWidget(labelledRow(EditorRow::date, QStringLiteral("Date"), m_date));
+    m_dateNote = noteLabel();
+    column->addWidget(m_dateNote);
 
     m_allDay = new QCheckBox;
     connect(m_allDay, &QCheckBox::toggled, this, [this](bool on) { m_state->setAllDay(on); });
@@ -191,10 +226,12 @@ void EventEditorDialog::build()
     for (int weekday : weekdayOrder(locale)) {
         auto *button = new WeekdayButton(narrowWeekdayName(locale, weekday), fullWeekdayName(locale, weekday), weekdays);
         button->setProperty("weekday", weekday);
-        connect(button, &QAbstractButton::clicked, this, [this, weekday] {
+        connect(button, &QAbstractButton::toggled, this, [this, weekday](bool on) {
             QSet<int> days = m_state->repeatDays();
-            if (!days.remove(weekday))
+            if (on)
                 days.insert(weekday);
+            else
+                days.remove(weekday);
             m_state->setRepeatDays(days);
         });
         weekdayLayout->addWidget(button, 0, Qt::AlignVCenter);
@@ -211,6 +248,8 @@ void EventEditorDialog::build()
         m_until->setDate(m_state->repeatUntil());
     });
     column->addWidget(labelledRow(EditorRow::until, QStringLiteral("Until"), m_until));
+    m_untilNote = noteLabel();
+    column->addWidget(m_untilNote);
 
     m_location = textField(QStringLiteral("Location"), this);
     connect(m_location, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setLocation(text); });
@@ -249,7 +288,7 @@ void EventEditorDialog::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The form's fields take the focus, never the area around them.
     m_scroll->setFocusPolicy(Qt::NoFocus);
 
@@ -283,11 +322,39 @@ void EventEditorDialog::build()
     body->addWidget(divider);
     body->addWidget(bar);
 
+    followPalette();
+
     m_scrollAnimation = new QVariantAnimation(this);
     m_scrollAnimation->setDuration(250);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
+}
+
+void EventEditorDialog::followPalette()
+{
+    const QPalette sheet = palette();
+    const QColor onWindow = readableSecondary(sheet);
+    for (QLabel *label : {m_caption, m_dateNote, m_untilNote}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, onWindow);
+        label->setPalette(p);
+    }
+    // The fields' names are their placeholders, drawn on the field.
+    const QColor onField = readableSecondary(sheet, QPalette::Base, QPalette::Text);
+    for (QWidget *field : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_details),
+                           static_cast<QWidget *>(m_location), static_cast<QWidget *>(m_notes)}) {
+        QPalette p = field->palette();
+        p.setColor(QPalette::PlaceholderText, onField);
+        field->setPalette(p);
+    }
+}
+
+void EventEditorDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followPalette();
 }
 
 QList<EditorRow> EventEditorDialog::shownRows() const
@@ -317,8 +384,11 @@ void EventEditorDialog::sync()
     const EditorState &s = *m_state;
     setWindowTitle(s.windowTitle());
     m_heading->setText(s.windowTitle());
-    m_eventType->setChecked(!s.isCoursework());
-    m_courseworkType->setChecked(s.isCoursework());
+    {
+        const QSignalBlocker blockEvent(m_eventType), blockCoursework(m_courseworkType);
+        m_eventType->setChecked(!s.isCoursework());
+        m_courseworkType->setChecked(s.isCoursework());
+    }
     m_caption->setText(typeCaption(s.isCoursework()));
     setTextKeepingCursor(m_title, s.isEditing() ? s.title() : s.detail());
     syncCourses();
@@ -342,6 +412,7 @@ void EventEditorDialog::sync()
     }
     const QSet<int> days = s.repeatDays();
     for (QAbstractButton *button : std::as_const(m_weekdays)) {
+        const QSignalBlocker blocker(button);
         button->setChecked(days.contains(button->property("weekday").toInt()));
         button->update();
     }
@@ -360,11 +431,16 @@ void EventEditorDialog::sync()
     const QList<EditorRow> visible = visibleRows(s);
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setVisible(visible.contains(it.key()));
+    for (auto [note, row, day] : {std::tuple{m_dateNote, EditorRow::date, s.day()},
+                                  std::tuple{m_untilNote, EditorRow::until, s.repeatUntil()}}) {
+        note->setText(outsideShownDaysNote(day, m_today));
+        note->setVisible(visible.contains(row) && !note->text().isEmpty());
+    }
 
     m_save->setVisible(!s.saving());
     m_save->setEnabled(s.canSave());
     m_busy->setVisible(s.saving());
-    setFixedHeight(sheetHeight(s));
+    fitHeight();
 }
 
 QWidget *EventEditorDialog::fieldWidget(EditorState::Field field) const

@@ -49,6 +49,15 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QProgressBar *busyIndicator() const { return m_busy; }
     QLabel *errorLabel() const { return m_error; }
+    QLabel *captionLabel() const { return m_caption; }
+    // The notes under Date and Until, shown while their day lies outside
+    // the days the window shows.
+    QLabel *dateNote() const { return m_dateNote; }
+    QLabel *untilNote() const { return m_untilNote; }
+    // The day those days are counted from; the clock's today unless set.
+    void setToday(QDate today);
+    // The screen area the sheet fits in; its screen's free area unless set.
+    void setAvailableArea(const QRect &area);
 
     // Starts the save when Save is enabled; Cancel does not stop it.
     void save();
@@ -57,11 +66,16 @@ public:
 private:
     void build();
     QWidget *labelledRow(EditorRow row, const QString &label, QWidget *control);
+    QLabel *noteLabel();
     void sync();
+    void fitHeight();
     void syncCourses();
     void scrollTo(EditorState::Field field, bool animated);
     QWidget *fieldWidget(EditorState::Field field) const;
     void saveEnded();
+    // Captions and field names in a colour that can be read on this palette.
+    void followPalette();
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     static QCoro::Task<> runSave(QPointer<EventEditorDialog> dialog, QPointer<EditorState> state, OnSaved onSaved);
 
@@ -87,6 +101,10 @@ private:
     QComboBox *m_repeat = nullptr;
     QList<QAbstractButton *> m_weekdays;
     DateField *m_until = nullptr;
+    QLabel *m_dateNote = nullptr;
+    QLabel *m_untilNote = nullptr;
+    QDate m_today = QDate::currentDate();
+    QRect m_availableArea;
     QLineEdit *m_location = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     ColourSwatches *m_swatches = nullptr;

@@ -5,9 +5,11 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -83,6 +85,41 @@ QDate startOfWeek(QDate day, const QLocale &locale)
     return day.addDays(-((day.dayOfWeek() - first + 7) % 7));
 }
 
+QColor pageArrowColour(const QPalette &palette, bool enabled)
+{
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    if (enabled)
+        return text;
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    return QColor::fromRgbF(float(window.redF() * 0.75 + text.redF() * 0.25),
+                            float(window.greenF() * 0.75 + text.greenF() * 0.25),
+                            float(window.blueF() * 0.75 + text.blueF() * 0.25));
+}
+
+QIcon pageArrowIcon(bool forward, const QPalette &palette)
+{
+    constexpr int side = 16;
+    QIcon icon;
+    for (qreal scale : {1.0, 2.0}) {
+        for (bool enabled : {true, false}) {
+            QPixmap pixmap(QSize(side, side) * scale);
+            pixmap.setDevicePixelRatio(scale);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(pageArrowColour(palette, enabled), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const qreal tip = forward ? 11 : 5;
+            const qreal back = forward ? 6 : 10;
+            p.drawPolyline(QPolygonF{QPointF(back, 3), QPointF(tip, 8), QPointF(back, 13)});
+            p.end();
+            icon.addPixmap(pixmap, enabled ? QIcon::Normal : QIcon::Disabled);
+            if (enabled)
+                icon.addPixmap(pixmap, QIcon::Active);
+        }
+    }
+    return icon;
+}
+
 CalendarHeader::CalendarHeader(const PageRules &rules, QWidget *parent)
     : QWidget(parent)
     , m_rules(&rules)
@@ -95,17 +132,12 @@ CalendarHeader::CalendarHeader(const PageRules &rules, QWidget *parent)
     QFont small = m_today->font();
     small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : small.pointSizeF());
     m_today->setFont(small);
-    for (auto [button, symbol, name] : {std::tuple{m_back, "chevron.left", "Back"},
-                                        std::tuple{m_forward, "chevron.right", "Forward"}}) {
+    for (auto [button, name] : {std::pair{m_back, "Back"}, std::pair{m_forward, "Forward"}}) {
         button->setAutoRaise(true);
-        const QIcon icon = symbolIcon(QString::fromLatin1(symbol));
-        if (icon.isNull())
-            button->setArrowType(button == m_back ? Qt::LeftArrow : Qt::RightArrow);
-        else
-            button->setIcon(icon);
         button->setAccessibleName(QString::fromLatin1(name));
         button->setToolTip(QString::fromLatin1(name));
     }
+    drawArrows();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(8);
@@ -117,6 +149,21 @@ CalendarHeader::CalendarHeader(const PageRules &rules, QWidget *parent)
     connect(m_back, &QToolButton::clicked, this, [this] { Q_EMIT pageRequested(m_rules->step(m_start, -1)); });
     connect(m_forward, &QToolButton::clicked, this, [this] { Q_EMIT pageRequested(m_rules->step(m_start, 1)); });
     connect(m_today, &QPushButton::clicked, this, &CalendarHeader::todayClicked);
+}
+
+void CalendarHeader::drawArrows()
+{
+    // Drawn here rather than taken from the theme, whose chevrons look the
+    // same grey whether or not they can be pressed.
+    m_back->setIcon(pageArrowIcon(false, palette()));
+    m_forward->setIcon(pageArrowIcon(true, palette()));
+}
+
+void CalendarHeader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawArrows();
 }
 
 void CalendarHeader::showPage(QDate start, const QDateTime &now)

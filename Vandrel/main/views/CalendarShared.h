@@ -4,6 +4,7 @@
 #include "Vandrel/main/views/ViewStyles.h"
 
 #include <QDate>
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,12 @@ struct PageRules {
 
 // A title with "Today" and the back and forward chevrons over the pages of a
 // calendar view, as its rules step through them.
+// The colour of a page arrow: the text's while it turns the page, a faint one
+// where there is no page to turn to.
+QColor pageArrowColour(const QPalette &palette, bool enabled);
+// A back or forward chevron drawn in those colours, for both states.
+QIcon pageArrowIcon(bool forward, const QPalette &palette);
+
 class CalendarHeader : public QWidget
 {
     Q_OBJECT
@@ -67,12 +74,17 @@ public:
     QToolButton *backButton() const { return m_back; }
     QToolButton *forwardButton() const { return m_forward; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 signals:
     // Back or forward was clicked: the first day of the page asked for.
     void pageRequested(QDate start);
     void todayClicked();
 
 private:
+    void drawArrows();
+
     const PageRules *m_rules;
     QDate m_start;
     QLabel *m_title;

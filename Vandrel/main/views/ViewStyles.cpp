@@ -65,8 +65,6 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok")},
         {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo")},
         {QStringLiteral("calendar.badge.plus"), QStringLiteral("appointment-new")},
-        {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
-        {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
         {QStringLiteral("note.text"), QStringLiteral("text-x-generic")},
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
     };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,31 @@ private:
     }
 
     RowMarker m_marker;
+};
+
+// One line of text cut with "…" to the width it is given, never mid-letter;
+// assistive technology reads the whole text.
+class ElidedLine : public QLabel
+{
+public:
+    ElidedLine(const QString &text, QWidget *parent) : QLabel(parent), m_text(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAccessibleName(text);
+        setToolTip(text);
+        QLabel::setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        QLabel::setText(fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width()));
+    }
+
+private:
+    QString m_text;
 };
 
 QColor secondaryColour(const QPalette &palette)
@@ -103,11 +129,21 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
 
     m_header = textLabel(QString(), TextStyle::Headline, this);
     layout->addWidget(m_header);
-    m_body = new QWidget(this);
+    m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(10);
-    layout->addWidget(m_body);
+    // The rows scroll where the screen is too short for all of them, so the
+    // buttons under them stay on it.
+    m_bodyScroll = new QScrollArea(this);
+    m_bodyScroll->setWidget(m_body);
+    m_bodyScroll->setWidgetResizable(true);
+    m_bodyScroll->setFrameShape(QFrame::NoFrame);
+    m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bodyScroll->setFocusPolicy(Qt::NoFocus);
+    m_bodyScroll->viewport()->setAutoFillBackground(false);
+    m_body->setAutoFillBackground(false);
+    layout->addWidget(m_bodyScroll);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
@@ -203,10 +239,21 @@ void TrayMenuWindow::fit()
     // Worked out here rather than by the first show, so that the window is
     // placed at the size it will have; wrapped titles need the real width.
     ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int bodyWidth = windowWidth - margins.left() - margins.right();
+    m_bodyLayout->activate();
+    const int body = m_bodyLayout->hasHeightForWidth() ? m_bodyLayout->totalHeightForWidth(bodyWidth)
+                                                       : m_bodyLayout->totalSizeHint().height();
+    m_bodyScroll->setFixedHeight(body);
     layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(windowWidth)
-                                                     : layout()->totalSizeHint().height();
-    resize(windowWidth, std::max(height, layout()->totalMinimumSize().height()));
+    int height = std::max(layout()->totalHeightForWidth(windowWidth), layout()->totalMinimumSize().height());
+    if (m_placement && height > m_placement->area.height()) {
+        // Taller than the free area: the rows give up what is missing.
+        m_bodyScroll->setFixedHeight(std::max(0, body - (height - m_placement->area.height())));
+        layout()->activate();
+        height = m_placement->area.height();
+    }
+    resize(windowWidth, height);
     if (m_placement)
         move(menuWindowPosition(m_placement->icon, m_placement->pointer, size(), m_placement->area));
 }
@@ -265,7 +312,8 @@ QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &n
     titleLine->addWidget(countdownLabel, 0, Qt::AlignTop);
     m_countdowns.append(countdownLabel);
     texts->addLayout(titleLine);
-    QLabel *timeLabel = textLabel(menuRowTimeText(item), TextStyle::Caption, row);
+    auto *timeLabel = new ElidedLine(menuRowTimeText(item), row);
+    timeLabel->setFont(textStyleFont(TextStyle::Caption));
     setForeground(timeLabel, secondaryColour(palette()));
     texts->addWidget(timeLabel);
     layout->addLayout(texts, 1);

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -83,6 +84,7 @@ private:
     MenuBarModel &m_model;
     Seams m_seams;
     QLabel *m_header = nullptr;
+    QScrollArea *m_bodyScroll = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QToolButton *m_refresh = nullptr;

@@ -6,6 +6,7 @@
 
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -81,6 +82,9 @@ private Q_SLOTS:
         const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
         QVERIFY2(needed.width() <= label->width(), qPrintable(QString::number(needed.width())));
         QVERIFY(needed.height() <= label->height());
+        // Assistive technology reads the title as written, in the label and the box.
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), deleteTitle(itemTitled(title)));
+        QVERIFY(QAccessible::queryAccessibleInterface(box.get())->text(QAccessible::Name).contains(deleteTitle(itemTitled(title))));
         for (QAbstractButton *button : box->buttons()) {
             const QRect place(button->mapTo(box.get(), QPoint(0, 0)), button->size());
             QVERIFY2(box->rect().contains(place), qPrintable(button->text()));

@@ -3,12 +3,16 @@
 #include "../EditingTestSupport.h"
 #include "common/ZoneScope.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimeEdit>
 #include <QTest>
@@ -73,6 +78,32 @@ void saveShot(QWidget &widget, const QString &name)
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(widget.grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name));
 }
+
+// Where a click lands in a date or time field's text, right after the
+// character at `position`.
+QPoint afterCharacter(QAbstractSpinBox *field, int position)
+{
+    auto *edit = field->findChild<QLineEdit *>();
+    const int saved = edit->cursorPosition();
+    edit->setCursorPosition(position);
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    edit->setCursorPosition(saved);
+    return at;
+}
+
+// Where a click lands inside the `index`th part of a date field's text,
+// just after its first character.
+QPoint partPosition(QDateEdit *field, int index)
+{
+    const QString text = field->findChild<QLineEdit *>()->text();
+    int start = 0;
+    for (int i = 0; i < index; ++i)
+        start = int(text.indexOf(u'/', start)) + 1;
+    return afterCharacter(field, start + 1);
+}
+
+// A screen with room for the tallest sheet.
+const QRect roomyScreen(0, 0, 1920, 1050);
 
 const QString eventsPath = QStringLiteral("/calendar/v3/calendars/primary/events");
 
@@ -133,6 +164,7 @@ private Q_SLOTS:
         QFETCH(QString, prompt);
         QFETCH(int, height);
         EventEditorDialog dialog(setup == u"edit" ? EditorState::forEdit(primaryItem(), berlin, {}) : newItem(), {});
+        dialog.setAvailableArea(roomyScreen);
         EditorState &state = dialog.state();
         if (setup != u"edit" && setup != u"event")
             state.setIsCoursework(setup != u"allday" && setup != u"weekly" && setup != u"error");
@@ -189,39 +221,52 @@ private Q_SLOTS:
     }
 
     // Dates typed into Date and Until (en_US, M/d/yy) count once the field
-    // is left: over the whole text, into one part, through a part that is
-    // out of range on the way. The dates on the way leave the editor alone.
+    // is left: over the whole text, into one part selected or clicked,
+    // after Shift+Tab, through a part that is out of range on the way. The
+    // dates on the way leave the editor alone.
     void typedDates_data()
     {
         QTest::addColumn<Row>("row");
         QTest::addColumn<QDate>("start");
-        QTest::addColumn<int>("part"); // a QDateTimeEdit::Section, or none for the whole text
+        QTest::addColumn<QString>("how"); // whole, select or click a part (0 1 2), backtab
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QDate>("typed");
-        const int whole = QDateTimeEdit::NoSection;
-        QTest::newRow("date, whole") << Row::date << baseDay << whole << "1/5/27" << QDate(2027, 1, 5);
-        QTest::newRow("date, whole, full parts") << Row::date << baseDay << whole << "12/25/26" << QDate(2026, 12, 25);
-        QTest::newRow("date, the day") << Row::date << baseDay << int(QDateTimeEdit::DaySection) << "15"
-                                       << QDate(2026, 3, 15);
-        QTest::newRow("date, the year") << Row::date << baseDay << int(QDateTimeEdit::YearSection) << "27"
-                                        << QDate(2027, 3, 2);
-        QTest::newRow("date, a month short of the day") << Row::date << QDate(2027, 1, 31)
-                                                        << int(QDateTimeEdit::MonthSection) << "2" << QDate(2027, 2, 28);
-        QTest::newRow("until, whole") << Row::until << baseDay << whole << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("date, whole") << Row::date << baseDay << "whole" << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("date, whole, full parts") << Row::date << baseDay << "whole" << "12/25/26" << QDate(2026, 12, 25);
+        QTest::newRow("date, the day") << Row::date << baseDay << "select 1" << "15" << QDate(2026, 3, 15);
+        QTest::newRow("date, the year") << Row::date << baseDay << "select 2" << "27" << QDate(2027, 3, 2);
+        QTest::newRow("date, a month short of the day") << Row::date << QDate(2027, 1, 31) << "select 0" << "2"
+                                                        << QDate(2027, 2, 28);
+        QTest::newRow("date, a click on the year") << Row::date << baseDay << "click 2" << "27" << QDate(2027, 3, 2);
+        QTest::newRow("date, a click on the day") << Row::date << baseDay << "click 1" << "15" << QDate(2026, 3, 15);
+        QTest::newRow("date, a click on the month") << Row::date << baseDay << "click 0" << "12" << QDate(2026, 12, 2);
+        QTest::newRow("date, a click on the month, a whole date")
+            << Row::date << baseDay << "click 0" << "7/4/27" << QDate(2027, 7, 4);
+        QTest::newRow("date, Feb 29 typed whole over a common year")
+            << Row::date << QDate(2027, 3, 2) << "whole" << "2/29/28" << QDate(2028, 2, 29);
+        QTest::newRow("date, Feb 29 after a click, over a common year")
+            << Row::date << QDate(2027, 3, 2) << "click 0" << "2/29/28" << QDate(2028, 2, 29);
+        QTest::newRow("date, Feb 29 that the year lacks") << Row::date << QDate(2027, 3, 2) << "whole" << "2/29/27"
+                                                          << QDate(2027, 2, 28);
+        QTest::newRow("date, Shift+Tab then a whole date") << Row::date << baseDay << "backtab" << "2/28/27"
+                                                           << QDate(2027, 2, 28);
+        QTest::newRow("until, whole") << Row::until << baseDay << "whole" << "1/5/27" << QDate(2027, 1, 5);
         QTest::newRow("until, a month first before the day")
-            << Row::until << baseDay << int(QDateTimeEdit::MonthSection) << "12" << QDate(2026, 12, 2);
-        QTest::newRow("until, the year") << Row::until << baseDay << int(QDateTimeEdit::YearSection) << "27"
-                                         << QDate(2027, 6, 2);
-        QTest::newRow("until, the day") << Row::until << baseDay << int(QDateTimeEdit::DaySection) << "9"
-                                        << QDate(2026, 6, 9);
-        QTest::newRow("until before the day") << Row::until << baseDay << whole << "2/1/26" << baseDay;
+            << Row::until << baseDay << "select 0" << "12" << QDate(2026, 12, 2);
+        QTest::newRow("until, the year") << Row::until << baseDay << "select 2" << "27" << QDate(2027, 6, 2);
+        QTest::newRow("until, the day") << Row::until << baseDay << "select 1" << "9" << QDate(2026, 6, 9);
+        QTest::newRow("until, a click on the year") << Row::until << baseDay << "click 2" << "27" << QDate(2027, 6, 2);
+        QTest::newRow("until, a click on the day") << Row::until << baseDay << "click 1" << "9" << QDate(2026, 6, 9);
+        QTest::newRow("until, Shift+Tab then a whole date") << Row::until << baseDay << "backtab" << "2/29/28"
+                                                            << QDate(2028, 2, 29);
+        QTest::newRow("until before the day") << Row::until << baseDay << "whole" << "2/1/26" << baseDay;
     }
 
     void typedDates()
     {
         QFETCH(Row, row);
         QFETCH(QDate, start);
-        QFETCH(int, part);
+        QFETCH(QString, how);
         QFETCH(QString, keys);
         QFETCH(QDate, typed);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
@@ -234,12 +279,25 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto *field = dialog.row(row)->findChild<QDateEdit *>();
         QCOMPARE(field->displayFormat(), QStringLiteral("M/d/yy"));
-        field->setFocus();
+        const int part = how.section(u' ', 1).toInt();
+        if (how == u"backtab") {
+            QWidget *next = dialog.row(row == Row::date ? Row::allDay : Row::location);
+            next = next->focusProxy() ? next->focusProxy() : next;
+            if (row == Row::date)
+                next = dialog.row(Row::allDay)->findChild<QCheckBox *>();
+            next->setFocus(Qt::OtherFocusReason);
+            QVERIFY(next->hasFocus());
+            QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (how.startsWith(u"click")) {
+            QTest::mouseClick(field->findChild<QLineEdit *>(), Qt::LeftButton, {}, partPosition(field, part));
+        } else {
+            field->setFocus();
+        }
         QVERIFY(field->hasFocus());
-        if (part == QDateTimeEdit::NoSection)
+        if (how == u"whole")
             field->selectAll();
-        else
-            field->setSelectedSection(QDateTimeEdit::Section(part));
+        else if (how.startsWith(u"select"))
+            field->setSelectedSection(field->sectionAt(part));
         const QDate untilBefore = state.repeatUntil();
         QTest::keyClicks(field, keys);
         if (row == Row::date)
@@ -250,9 +308,196 @@ private Q_SLOTS:
         QCOMPARE(field->date(), typed);
     }
 
-    // Keyboard only: the title as the sheet opens, Tab, a date, Return saves.
-    void keyboardOnlyNewItem()
+    // The days shown run from the first of the previous month to today
+    // plus 123 days; a day outside them gets a note, inside it none.
+    void outsideShownDaysNote_data()
     {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("noted");
+        const QDate today(2026, 12, 17);
+        QTest::newRow("today") << today << today << false;
+        QTest::newRow("first of the previous month") << today << QDate(2026, 11, 1) << false;
+        QTest::newRow("the day before it") << today << QDate(2026, 10, 31) << true;
+        QTest::newRow("today plus 123 days") << today << QDate(2027, 4, 19) << false;
+        QTest::newRow("today plus 124 days") << today << QDate(2027, 4, 20) << true;
+        QTest::newRow("January: December before") << QDate(2027, 1, 10) << QDate(2026, 12, 1) << false;
+        QTest::newRow("January: November before") << QDate(2027, 1, 10) << QDate(2026, 11, 30) << true;
+    }
+
+    void outsideShownDaysNote()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, day);
+        QFETCH(bool, noted);
+        const QString note = vandrel::outsideShownDaysNote(day, today, QLocale(QStringLiteral("en_US")));
+        QCOMPARE(!note.isEmpty(), noted);
+        if (noted)
+            QVERIFY2(note.contains(QLocale(QStringLiteral("en_US")).toString(shownDays(today).first, QLocale::ShortFormat)),
+                     qPrintable(note));
+    }
+
+    // A day typed outside the days shown is noted under its own field
+    // before Save, and the sheet can still be saved.
+    void theSheetNotesADayOutsideTheShownDays_data()
+    {
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("dateNote");
+        QTest::addColumn<bool>("untilNote");
+        QTest::newRow("date inside") << Row::date << "3/20/26" << false << false;
+        QTest::newRow("date in a later year") << Row::date << "12/25/26" << true << true; // Until follows it
+        QTest::newRow("date before") << Row::date << "1/5/26" << true << false;
+        QTest::newRow("until after") << Row::until << "8/1/26" << false << true;
+    }
+
+    void theSheetNotesADayOutsideTheShownDays()
+    {
+        QFETCH(Row, row);
+        QFETCH(QString, keys);
+        QFETCH(bool, dateNote);
+        QFETCH(bool, untilNote);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        EventEditorDialog dialog(newItem(), {});
+        dialog.setToday(fixedNow.date()); // shown: 2/1/26 to 7/2/26
+        dialog.state().setDetail(QStringLiteral("Lab"));
+        dialog.state().setRepeatRule(RepeatRule::weekly);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(dialog.dateNote()->isHidden() && dialog.untilNote()->isHidden());
+        auto *field = dialog.row(row)->findChild<QDateEdit *>();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, keys);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(dialog.dateNote()->isVisible(), dateNote);
+        QCOMPARE(dialog.untilNote()->isVisible(), untilNote);
+        if (dateNote || untilNote) {
+            QLabel *note = dateNote ? dialog.dateNote() : dialog.untilNote();
+            QCOMPARE(note->text(), vandrel::outsideShownDaysNote(dateNote ? dialog.state().day() : dialog.state().repeatUntil(),
+                                                                 fixedNow.date()));
+            // Right under its field.
+            QWidget *fieldRow = dialog.row(dateNote ? Row::date : Row::until);
+            QVERIFY(note->y() > fieldRow->y() && note->y() <= fieldRow->geometry().bottom() + 20);
+            QVERIFY(dialog.saveButton()->isEnabled());
+        }
+        if (QTest::currentDataTag() == QByteArray("date before"))
+            saveShot(dialog, QStringLiteral("editor_day_outside_shown_days.png"));
+    }
+
+    // Captions and the fields' names are read against their background on a
+    // light and on a dark palette, whatever the palette's own placeholder.
+    void captionsCanBeRead_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QString>("shot");
+        QPalette light = QApplication::palette();
+        QPalette dark;
+        for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x32, 0x32, 0x32)},
+                                    std::pair{QPalette::WindowText, QColor(0xee, 0xee, 0xee)},
+                                    std::pair{QPalette::Base, QColor(0x1e, 0x1e, 0x1e)},
+                                    std::pair{QPalette::Text, QColor(0xee, 0xee, 0xee)},
+                                    std::pair{QPalette::Button, QColor(0x3c, 0x3c, 0x3c)},
+                                    std::pair{QPalette::ButtonText, QColor(0xee, 0xee, 0xee)},
+                                    std::pair{QPalette::PlaceholderText, QColor(0x4a, 0x4a, 0x4a)}})
+            dark.setColor(role, colour);
+        QTest::newRow("light") << light << QString();
+        QTest::newRow("dark, a dim placeholder colour") << dark << "editor_dark_palette.png";
+    }
+
+    void captionsCanBeRead()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QString, shot);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        EventEditorDialog dialog(newItem(), {});
+        dialog.setToday(fixedNow.date());
+        dialog.setAvailableArea(roomyScreen);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPalette sheet = dialog.palette();
+        QLabel *caption = dialog.captionLabel();
+        QCOMPARE(caption->text(), QStringLiteral("Events are saved as Busy, like your classes."));
+        QVERIFY2(contrastRatio(caption->palette().color(QPalette::WindowText), sheet.color(QPalette::Window)) >= 4.5,
+                 qPrintable(caption->palette().color(QPalette::WindowText).name()));
+        for (Row row : {Row::title, Row::location, Row::notes}) {
+            QWidget *field = dialog.row(row);
+            QVERIFY2(contrastRatio(field->palette().color(QPalette::PlaceholderText),
+                                   field->palette().color(QPalette::Base)) >= 4.5,
+                     qPrintable(QString::number(int(row))));
+        }
+        if (!shot.isEmpty())
+            saveShot(dialog, shot);
+        QApplication::setPalette(before);
+    }
+
+    // Assistive technology's Toggle on a checkable control does what a click
+    // does: the state that would be saved follows it.
+    void theAccessibleToggleActs_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("coursework");
+        QTest::addColumn<QSet<int>>("days");
+        QTest::addColumn<std::optional<QString>>("colour");
+        const QSet<int> monday{2};
+        QTest::newRow("type: Coursework") << "Coursework" << true << monday << std::optional<QString>();
+        QTest::newRow("type: Event, back from coursework") << "Event" << false << monday << std::optional<QString>();
+        QTest::newRow("weekday: Thursday ticked") << "Thursday" << false << QSet<int>{2, 5} << std::optional<QString>();
+        QTest::newRow("weekday: Monday unticked") << "Monday" << false << QSet<int>{} << std::optional<QString>();
+        QTest::newRow("swatch: Peacock") << "Peacock" << false << monday << std::optional<QString>("7");
+        QTest::newRow("swatch: the selected one stays") << "Calendar colour" << false << monday
+                                                         << std::optional<QString>();
+    }
+
+    void theAccessibleToggleActs()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, coursework);
+        QFETCH(QSet<int>, days);
+        QFETCH(std::optional<QString>, colour);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        EventEditorDialog dialog(newItem(), {});
+        EditorState &state = dialog.state();
+        state.setRepeatRule(RepeatRule::weekly);
+        if (control == u"Event")
+            state.setIsCoursework(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *candidate : dialog.findChildren<QAbstractButton *>()) {
+            if (candidate->text() == control || candidate->accessibleName() == control)
+                button = candidate;
+        }
+        QVERIFY(button);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible && accessible->actionInterface());
+        QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(state.isCoursework(), coursework);
+        QCOMPARE(state.repeatDays(), days);
+        QCOMPARE(state.effectiveColour(), colour);
+        // A swatch counts as a pick even of the colour already shown.
+        QCOMPARE(state.colourChoice().has_value(), dialog.swatches()->buttons().contains(button));
+        QCOMPARE(button->isChecked(), control != u"Monday");
+    }
+
+    // As a student drives the sheet: the title as it opens, then Tab and a
+    // whole date, or a click on the year and two digits; Return saves.
+    void typedDateThenReturnSaves_data()
+    {
+        QTest::addColumn<bool>("clickTheYear");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("saved");
+        QTest::newRow("Tab, a whole date") << false << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("a click on the year") << true << "27" << QDate(2027, 3, 2);
+    }
+
+    void typedDateThenReturnSaves()
+    {
+        QFETCH(bool, clickTheYear);
+        QFETCH(QString, keys);
+        QFETCH(QDate, saved);
         QVERIFY(m_google->load({}));
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         auto completion = std::make_shared<Completion>();
@@ -261,15 +506,19 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dentist"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), dialog.row(Row::date)->findChild<QDateEdit *>());
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1/5/27"));
+        auto *date = dialog.row(Row::date)->findChild<QDateEdit *>();
+        if (clickTheYear)
+            QTest::mouseClick(date->findChild<QLineEdit *>(), Qt::LeftButton, {}, partPosition(date, 2));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), date);
+        QTest::keyClicks(QApplication::focusWidget(), keys);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(completion->saved.size(), 1, 10000);
-        const QJsonObject saved = m_google->event(completion->saved.first());
-        QCOMPARE(saved.value("summary").toString(), QStringLiteral("Dentist"));
-        const QDateTime start = QDateTime::fromString(saved.value("start").toObject().value("dateTime").toString(), Qt::ISODate);
-        QCOMPARE(start.toTimeZone(berlin).date(), QDate(2027, 1, 5));
+        const QJsonObject item = m_google->event(completion->saved.first());
+        QCOMPARE(item.value("summary").toString(), QStringLiteral("Dentist"));
+        const QDateTime start = QDateTime::fromString(item.value("start").toObject().value("dateTime").toString(), Qt::ISODate);
+        QCOMPARE(start.toTimeZone(berlin).date(), saved);
     }
 
     // A day moved past Until takes Until with it, in the field and in the
@@ -414,7 +663,8 @@ private Q_SLOTS:
 
     // The time fields show hours and minutes as the locale writes them, also
     // where its short format has seconds; typed over their whole text (as a
-    // Tab into them selects it), they take the typed time.
+    // Tab into them selects it), or into a part clicked, they take the typed
+    // time.
     void timeFieldsShowHoursAndMinutes_data()
     {
         QTest::addColumn<QLocale>("locale");
@@ -422,15 +672,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("clicked"); // the character clicked after, or -1 for the whole text
         QTest::newRow("C.UTF-8, Starts") << QLocale(QStringLiteral("C.UTF-8")) << Row::starts << "08:15" << "0930"
-                                         << QTime(9, 30);
+                                         << QTime(9, 30) << -1;
         QTest::newRow("C.UTF-8, Ends") << QLocale(QStringLiteral("C.UTF-8")) << Row::ends << "10:45" << "14:05"
-                                       << QTime(14, 5);
-        QTest::newRow("C") << QLocale::c() << Row::starts << "08:15" << "9:30" << QTime(9, 30);
-        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << Row::ends << "10:45" << "1405" << QTime(14, 5);
-        QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15" << "0930" << QTime(9, 30);
+                                       << QTime(14, 5) << -1;
+        QTest::newRow("C") << QLocale::c() << Row::starts << "08:15" << "9:30" << QTime(9, 30) << -1;
+        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << Row::ends << "10:45" << "1405" << QTime(14, 5)
+                               << -1;
+        QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15" << "0930" << QTime(9, 30)
+                               << -1;
         QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << Row::ends << "10:45 AM" << "11:50"
-                               << QTime(11, 50);
+                               << QTime(11, 50) << -1;
+        QTest::newRow("en_GB, a click on the minutes") << QLocale(QStringLiteral("en_GB")) << Row::starts << "08:15"
+                                                       << "40" << QTime(8, 40) << 4;
+        QTest::newRow("en_US, a click on the hour") << QLocale(QStringLiteral("en_US")) << Row::ends << "10:45 AM"
+                                                    << "9" << QTime(9, 45) << 1;
     }
 
     void timeFieldsShowHoursAndMinutes()
@@ -451,8 +708,13 @@ private Q_SLOTS:
         QVERIFY2(!field->displayFormat().contains(u's'), qPrintable(field->displayFormat()));
         QCOMPARE(field->text(), shown);
 
-        field->setFocus();
-        field->selectAll();
+        QFETCH(int, clicked);
+        if (clicked < 0) {
+            field->setFocus();
+            field->selectAll();
+        } else {
+            QTest::mouseClick(field->findChild<QLineEdit *>(), Qt::LeftButton, {}, afterCharacter(field, clicked));
+        }
         QTest::keyClicks(field, typed);
         QTest::keyClick(field, Qt::Key_Tab);
         const EditorState &state = dialog.state();
@@ -612,6 +874,49 @@ private Q_SLOTS:
         QVERIFY(!m_google->event(completion->saved.first()).isEmpty());
     }
 
+    // The weekly sheet fits the screen's free area, whatever its size: the
+    // form scrolls to its last row while Save and Cancel stay in sight.
+    void theWeeklySheetFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("roomy") << roomyScreen << QString();
+        QTest::newRow("1366x768, 28 px panel") << QRect(0, 0, 1366, 740) << "editor_weekly_1366x768.png";
+        // 1280x900 at twice the scale is 640x450; its 24 px panel is 12.
+        QTest::newRow("1280x900 at 2x") << QRect(0, 0, 640, 438) << "editor_weekly_1280x900_2x.png";
+    }
+
+    void theWeeklySheetFitsTheScreen()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QString, shot);
+        EventEditorDialog dialog(newItem(), {});
+        dialog.setToday(fixedNow.date());
+        dialog.state().setDetail(QStringLiteral("Lab"));
+        dialog.state().setRepeatRule(RepeatRule::weekly);
+        dialog.setAvailableArea(area);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.height() + titleBarAllowance <= area.height());
+        QCOMPARE(dialog.height(), std::min(790, area.height() - titleBarAllowance));
+        QPushButton *cancel = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            cancel = button->text() == u"Cancel" ? button : cancel;
+        QVERIFY(cancel);
+        for (QWidget *button : {static_cast<QWidget *>(dialog.saveButton()), static_cast<QWidget *>(cancel)}) {
+            const QRect inSheet(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            QVERIFY2(dialog.rect().contains(inSheet), qPrintable(QString::number(inSheet.bottom())));
+        }
+        // The last row can be scrolled to, and then lies whole in the view.
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QWidget *last = dialog.row(Row::colours);
+        scroll->ensureWidgetVisible(last, 0, 0);
+        const QRect lastInView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(scroll->viewport()->rect().contains(lastInView));
+        if (!shot.isEmpty())
+            saveShot(dialog, shot);
+    }
+
     void screenshots()
     {
         // The term's classes: the first on the new item's day, the last eleven weeks on.
@@ -627,6 +932,8 @@ private Q_SLOTS:
         state.setDetail(QStringLiteral("Chapter 4"));
         state.setRepeatRule(RepeatRule::weekly);
         state.setRepeatDays({2, 4});
+        coursework.setAvailableArea(roomyScreen);
+        coursework.setToday(fixedNow.date());
         coursework.show();
         QVERIFY(QTest::qWaitForWindowExposed(&coursework));
         QCOMPARE(coursework.height(), 790);
@@ -647,6 +954,7 @@ private Q_SLOTS:
                                                                   false),
                                                     berlin, {}),
                                {});
+        trip.setToday(fixedNow.date());
         trip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&trip));
         QVERIFY(trip.saveButton()->isEnabled());
@@ -657,6 +965,7 @@ private Q_SLOTS:
         m_google->fake().failRoute("PATCH", eventsPath + "/" + item.id, 403,
                                    R"({"error":{"code":403,"message":"Insufficient Permission"}})");
         EventEditorDialog edit(EditorState::forEdit(item, berlin, {}), {});
+        edit.setToday(fixedNow.date());
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         edit.state().setTitle(QStringLiteral("Dentist (moved)"));

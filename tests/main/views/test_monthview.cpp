@@ -2,6 +2,7 @@
 
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/main/views/CalendarShared.h"
 #include "Vandrel/main/views/EventListView.h"
 #include "Vandrel/main/views/MonthCalendarView.h"
@@ -317,6 +318,50 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.grab().save(screenshotPath(QStringLiteral("month-view.png"))));
+    }
+
+    // The page arrows read as enabled while they turn the page and look
+    // disabled where the fetch window ends, on a light and a dark palette.
+    void thePageArrowsShowWhetherTheyAct_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("light") << lightPalette() << "month-arrows-light.png";
+        QTest::newRow("dark") << darkPalette() << "month-arrows-dark.png";
+    }
+
+    void thePageArrowsShowWhetherTheyAct()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QString, shot);
+        const QColor window = palette.color(QPalette::Window);
+        QVERIFY(contrastRatio(pageArrowColour(palette, true), window) >= 4.5);
+        QVERIFY(contrastRatio(pageArrowColour(palette, false), window) < 3.0);
+
+        CalendarHeader header(monthPages());
+        header.setPalette(palette);
+        header.setAutoFillBackground(true);
+        header.resize(400, 44);
+        header.showPage(QDate(2026, 2, 1), at(2026, 3, 15, 9)); // the first month: no way back
+        QVERIFY(!header.backButton()->isEnabled());
+        QVERIFY(header.forwardButton()->isEnabled());
+        header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&header));
+        const QImage image = header.grab().toImage();
+        // The strongest contrast drawn inside each arrow's button.
+        const auto strongest = [&](const QWidget *button) {
+            double best = 1;
+            const QRect r(button->mapTo(&header, QPoint(0, 0)), button->size());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    best = std::max(best, contrastRatio(image.pixelColor(x * image.width() / header.width(),
+                                                                         y * image.height() / header.height()),
+                                                        window));
+            return best;
+        };
+        QVERIFY2(strongest(header.forwardButton()) >= 4.5, qPrintable(QString::number(strongest(header.forwardButton()))));
+        QVERIFY2(strongest(header.backButton()) < 3.0, qPrintable(QString::number(strongest(header.backButton()))));
+        QVERIFY(image.save(screenshotPath(shot)));
     }
 };
 

@@ -2,6 +2,7 @@
 // stand-in, the view picker across windows, and a screenshot of the window.
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -24,6 +25,7 @@
 #include "platform/MemorySecretStore.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +44,7 @@ using namespace view_fixtures;
 
 Q_DECLARE_METATYPE(vandrel::CalendarEvent)
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(vandrel::TimetableViewMode)
 
 namespace {
 
@@ -307,6 +311,35 @@ private slots:
         a.pickerButton(TimetableViewMode::Week)->click();
         QVERIFY(a.weekView());
         QCOMPARE(a.weekView()->weekStart(), currentWeek);
+    }
+
+    // Assistive technology's Toggle on a view button shows that view, as a
+    // click does.
+    void theAccessibleToggleShowsTheView_data()
+    {
+        QTest::addColumn<TimetableViewMode>("from");
+        QTest::addColumn<TimetableViewMode>("to");
+        QTest::newRow("list to month") << TimetableViewMode::List << TimetableViewMode::Month;
+        QTest::newRow("list to week") << TimetableViewMode::List << TimetableViewMode::Week;
+        QTest::newRow("month to list") << TimetableViewMode::Month << TimetableViewMode::List;
+    }
+
+    void theAccessibleToggleShowsTheView()
+    {
+        QFETCH(TimetableViewMode, from);
+        QFETCH(TimetableViewMode, to);
+        saveViewMode(from);
+        auto model = makeModel();
+        WindowViews views(*model);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(views.pickerButton(to));
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(views.mode() == to);
+        QVERIFY(model->viewMode() == to);
+        QCOMPARE(views.monthView() != nullptr, to == TimetableViewMode::Month);
+        QCOMPARE(views.weekView() != nullptr, to == TimetableViewMode::Week);
+        QCOMPARE(views.dayList()->isVisibleTo(&views), to == TimetableViewMode::List);
+        saveViewMode(TimetableViewMode::List);
     }
 
     void unknownStoredModeShowsTheList()
@@ -602,6 +635,44 @@ private slots:
         QVERIFY(window.rect().contains(list));
         QVERIFY(window.width() >= 520);
         QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-smallest.png"))));
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    // On a screen too short for the month whole (1280x900 at twice the
+    // scale), the month makes the window no taller than the list does and
+    // scrolls to its day list.
+    void theMonthScrollsOnAShortScreen()
+    {
+        saveViewMode(TimetableViewMode::Month);
+        const QRect area(0, 0, 640, 438);
+        MainWindow window;
+        auto *views = window.findChild<WindowViews *>();
+        QVERIFY(views);
+        views->setAvailableArea(area);
+        window.resize(fittedWindowSize(QSize(760, 720), area));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
+        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
+        // The month asks for no more height than the list does, and the
+        // window opens no taller than either.
+        const int monthMinimum = window.minimumSizeHint().height();
+        QCOMPARE(window.height(), std::max(monthMinimum, fittedWindowSize(QSize(760, 720), area).height()));
+        views->pickerButton(TimetableViewMode::List)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(monthMinimum, window.minimumSizeHint().height());
+        views->pickerButton(TimetableViewMode::Month)->click();
+        views->setAvailableArea(area);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.minimumSizeHint().height(), monthMinimum);
+        auto *month = window.findChild<views::MonthCalendarView *>();
+        QVERIFY(month);
+        auto *scroll = qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(month->dayList(), 0, 0);
+        const QRect list(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size());
+        QVERIFY2(window.rect().contains(list), qPrintable(QStringLiteral("%1 to %2").arg(list.top()).arg(list.bottom())));
+        QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-short-screen.png"))));
         saveViewMode(TimetableViewMode::List);
     }
 

@@ -12,6 +12,7 @@
 #include "common/FakeTrayHost.h"
 #include "common/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
@@ -25,6 +26,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -143,7 +146,8 @@ const QRect iconOnThePanel(740, 572, 24, 24);
 // and the menu window where it was placed.
 QImage screenPicture(TrayMenuWindow &window, const QRect &panel, const QRect &icon)
 {
-    QImage screen(panel.united(window.frameGeometry()).united(QRect(0, 0, 800, 600)).size(), QImage::Format_RGB32);
+    QImage screen(panel.united(window.frameGeometry()).united(QRect(0, 0, panel.right() + 1, panel.bottom() + 1)).size(),
+                  QImage::Format_RGB32);
     screen.fill(QColor(0x5a, 0x6e, 0x82));
     QPainter painter(&screen);
     painter.fillRect(panel, QColor(0x20, 0x20, 0x24));
@@ -403,6 +407,8 @@ private Q_SLOTS:
             << QRect() << QPoint(20, 10) << menu << QRect(0, 28, 1280, 872) << QPoint(0, 28);
         QTest::newRow("second screen, bottom panel") << QRect(2500, 1412, 24, 24) << QPoint() << menu
                                                      << QRect(1280, 0, 1920, 1408) << QPoint(2361, 1008);
+        QTest::newRow("1024x600, 48 px bottom panel") << QRect(980, 564, 24, 24) << QPoint() << menu
+                                                     << QRect(0, 0, 1024, 552) << QPoint(724, 152);
         QTest::newRow("taller than the screen: its top stays seen")
             << QRect(1200, 876, 24, 24) << QPoint() << QSize(300, 1000) << QRect(0, 0, 1280, 872) << QPoint(980, 0);
     }
@@ -419,31 +425,46 @@ private Q_SLOTS:
 
     // Opened from an icon on a bottom panel, the window stands whole above
     // the panel at its first opening and at every later one, at the size it
-    // is shown with.
+    // is shown with; rows that do not fit scroll, the buttons stay in sight.
     void theWindowStaysClearOfABottomPanel_data()
     {
-        QTest::addColumn<bool>("longTitles");
-        QTest::newRow("the fixture") << false;
-        QTest::newRow("titles that wrap") << true;
+        QTest::addColumn<int>("longRows");
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<QRect>("freeArea");
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QString>("shot");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("the fixture") << 0 << bottomPanel << freeAboveThePanel << iconOnThePanel
+                                     << "tray-menu-bottom-panel.png" << false;
+        QTest::newRow("titles that wrap") << 8 << bottomPanel << freeAboveThePanel << iconOnThePanel
+                                          << "tray-menu-bottom-panel-long.png" << false;
+        QTest::newRow("1024x600, 48 px panel, more rows than fit")
+            << 16 << QRect(0, 552, 1024, 48) << QRect(0, 0, 1024, 552) << QRect(980, 564, 24, 24)
+            << "tray-menu-small-screen.png" << true;
     }
 
     void theWindowStaysClearOfABottomPanel()
     {
-        QFETCH(bool, longTitles);
+        QFETCH(int, longRows);
+        QFETCH(QRect, panel);
+        QFETCH(QRect, freeArea);
+        QFETCH(QRect, icon);
+        QFETCH(QString, shot);
+        QFETCH(bool, scrolls);
         TrayStage stage;
-        if (longTitles) {
-            for (int i = 0; i < 8; ++i) {
-                stage.items.append(CalendarEvent(QStringLiteral("long%1").arg(i),
-                                                 QStringLiteral("Seminar on the history of European political "
-                                                                "thought, part %1")
-                                                     .arg(i + 1),
-                                                 std::nullopt, mondayMorning.addSecs(3600 * (i + 1)),
-                                                 mondayMorning.addSecs(3600 * (i + 2)), false));
-            }
-            stage.reload();
+        for (int i = 0; i < longRows; ++i) {
+            const QString topic = scrolls ? QStringLiteral("European political thought and its critics in the "
+                                                           "long nineteenth century")
+                                          : QStringLiteral("European political thought");
+            stage.items.append(CalendarEvent(QStringLiteral("long%1").arg(i),
+                                             QStringLiteral("Seminar on the history of %1, part %2").arg(topic).arg(i + 1),
+                                             std::nullopt, mondayMorning.addSecs(1800 * (i + 1)),
+                                             mondayMorning.addSecs(1800 * (i + 2)), false));
         }
-        stage.host->iconRect = iconOnThePanel;
-        stage.host->freeArea = freeAboveThePanel;
+        if (longRows)
+            stage.reload();
+        stage.host->iconRect = icon;
+        stage.host->freeArea = freeArea;
         stage.tray->setWanted(true);
         for (int opening = 0; opening < 2; ++opening) {
             stage.host->click();
@@ -451,28 +472,64 @@ private Q_SLOTS:
             const QRect placed = window->geometry();
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QCOMPARE(window->geometry(), placed);
-            QVERIFY2(freeAboveThePanel.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                         .arg(placed.x())
-                                                                         .arg(placed.y())
-                                                                         .arg(placed.width())
-                                                                         .arg(placed.height())));
-            QCOMPARE(placed.bottom(), freeAboveThePanel.bottom()); // next to the icon
-            QVERIFY(placed.left() <= iconOnThePanel.center().x());
+            QVERIFY2(freeArea.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                               .arg(placed.x())
+                                                               .arg(placed.y())
+                                                               .arg(placed.width())
+                                                               .arg(placed.height())));
+            QCOMPARE(placed.bottom(), freeArea.bottom()); // next to the icon
+            QVERIFY(placed.left() <= icon.center().x());
             for (const QToolButton *button : {window->refreshButton(), window->settingsButton(),
                                               window->openButton(), window->quitButton()}) {
                 const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
-                QVERIFY2(freeAboveThePanel.contains(onScreen), qPrintable(button->text()));
+                QVERIFY2(freeArea.contains(onScreen), qPrintable(button->text()));
             }
+            // Every row can be scrolled to.
+            QVERIFY(!window->countdownLabels().isEmpty());
+            QLabel *last = window->countdownLabels().last();
+            auto *scroll = window->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+            if (scrolls)
+                QCOMPARE(placed.height(), freeArea.height());
+            scroll->ensureWidgetVisible(last, 0, 0);
+            const QRect lastInView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+            QVERIFY(scroll->viewport()->rect().contains(lastInView));
             if (opening == 0) {
                 QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-                const QString name = longTitles ? QStringLiteral("tray-menu-bottom-panel-long.png")
-                                                : QStringLiteral("tray-menu-bottom-panel.png");
-                QVERIFY(screenPicture(*window, bottomPanel, iconOnThePanel)
-                            .save(QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name)));
+                QVERIFY(screenPicture(*window, panel, icon).save(QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(shot)));
             }
             stage.host->click();
             QVERIFY(!window->isVisible());
         }
+    }
+
+    // A row's time and place too long for the window end in "…", never cut
+    // mid-letter, and are read whole by assistive technology.
+    void aLongTimeLineEndsInAnEllipsis()
+    {
+        const QString place = QStringLiteral("Building 42, Lecture Theatre 3, behind the main library, North Campus");
+        TrayStage stage;
+        stage.items = {CalendarEvent(QStringLiteral("far"), QStringLiteral("Tutorial"), place,
+                                     mondayMorning.addSecs(3600), mondayMorning.addSecs(7200), false)};
+        stage.reload();
+        stage.host->iconRect = iconOnThePanel;
+        stage.host->freeArea = freeAboveThePanel;
+        stage.tray->setWanted(true);
+        stage.host->click();
+        TrayMenuWindow *window = stage.tray->menuWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QLabel *line = nullptr;
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->accessibleName().endsWith(place))
+                line = label;
+        }
+        QVERIFY(line);
+        QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+        QVERIFY(window->rect().contains(QRect(line->mapTo(window, QPoint(0, 0)), line->size())));
+        QVERIFY(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name).endsWith(place));
+        QVERIFY(window->grab().save(QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("tray-menu-long-place.png"))));
     }
 
     void returnPressesTheFocusedButton_data()
