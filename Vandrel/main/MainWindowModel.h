@@ -42,6 +42,7 @@ public:
         // GUI thread.
         std::function<QCoro::Task<QList<CalendarEvent>>()> readLocalItems;
         bool watchLocalCalendars = true;              // follow changes of their folders
+        bool followCache = true;                      // show the cache whenever anyone replaces it
 
         static Services standard();
     };
@@ -145,6 +146,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<QList<CalendarEvent>> readLocalItems();
     void applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems);
+    // Shows the cache with the latest local items, unless it is what is shown.
+    void takeCache();
     void handleRefreshFailure(const std::exception_ptr &failure);
     QCoro::Task<> localCalendarsSettled();
     QCoro::Task<> calendarSelectionSettled();
@@ -157,6 +160,7 @@ private:
     GoogleAuth *m_auth = nullptr;
     bool m_signedIn = false;
     QList<CalendarEvent> m_events;
+    QList<CalendarEvent> m_googleItems; // the Google part of m_events
     struct Upcoming {
         QList<CalendarEvent> source;
         QDate today;

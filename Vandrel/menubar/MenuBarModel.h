@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/model/EventModel.h"
 
 #include <QCoroTask>
@@ -27,9 +28,12 @@ public:
         std::function<QDateTime()> now;
         std::function<QList<CalendarEvent>()> load;                 // the cache with local items merged
         std::function<std::optional<QDateTime>()> modificationDate; // the cache file's
-        std::function<QCoro::Task<bool>()> sync;
+        std::function<QCoro::Task<CalendarSync::Outcome>()> sync;
         std::function<void()> reloadTimelines;
         bool ticker = true; // a 60 s ticker calls reload()
+        // Re-read at once when anyone replaces the cache or the calendars
+        // ticked on this computer change.
+        bool followChanges = true;
     };
     static Seams systemSeams();
 
@@ -53,6 +57,7 @@ signals:
 private:
     void setBusy(bool busy);
     void readCache();
+    void followChanges();
 
     Seams m_seams;
     QList<CalendarEvent> m_events;

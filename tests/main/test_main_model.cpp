@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCoro::Task<nettest::Outcome<std::monostate>> running = nettest::captured(model->refresh());
         QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/events"));
         Q_EMIT NotificationHub::instance().signedOut(false);
-        QCOMPARE(m_reloads, 1);
+        QTRY_COMPARE(m_reloads, 1);
         QVERIFY(!QCoro::waitFor(std::move(running)).error);
 
         QCOMPARE(cacheBytes(), QByteArray("[]"));
@@ -547,12 +547,13 @@ private Q_SLOTS:
 
         Q_EMIT NotificationHub::instance().signedOut(everywhere);
         QVERIFY(!model->isSignedIn());
-        QCOMPARE(cacheBytes(), QByteArray("[]"));
         QVERIFY(model->events().isEmpty());
         QVERIFY(model->googleCalendars().isEmpty());
         QCOMPARE(model->selectedID(), std::nullopt);
         QVERIFY(!model->detailEvent());
-        QCOMPARE(m_reloads, 1);
+        // The widget is asked to reload once the cache is empty.
+        QTRY_COMPARE(m_reloads, 1);
+        QCOMPARE(cacheBytes(), QByteArray("[]"));
         QCOMPARE(model->status(), QString());
         QVERIFY(model->justSignedOut());
         QCOMPARE(model->signedOutEverywhere(), everywhere);
@@ -715,6 +716,7 @@ private Q_SLOTS:
         auto model = makeModel();
         Q_EMIT NotificationHub::instance().signedOut(false); // the window says it was signed out
         QVERIFY(model->justSignedOut());
+        QTRY_COMPARE(m_reloads, 1);
         m_reloads = 0;
         model->auth().setBrowserOpener([](const QUrl &url) {
             QCoro::Task<> visit = followInBackground(url);

@@ -24,7 +24,7 @@ signals:
     void opened();
 };
 
-QCoro::Task<bool> gatedSync(QPointer<Gate> gate, bool result)
+QCoro::Task<CalendarSync::Outcome> gatedSync(QPointer<Gate> gate, CalendarSync::Outcome result)
 {
     if (gate)
         co_await qCoro(gate.data(), &Gate::opened);
@@ -38,7 +38,7 @@ struct World {
     QDateTime now = written.addSecs(60);
     std::optional<QDateTime> modified = written;
     QList<CalendarEvent> cache;
-    bool syncResult = true;
+    CalendarSync::Outcome syncResult = CalendarSync::Outcome::Saved;
     Gate *gate = nullptr; // syncs wait for it when set
     int loads = 0;
     int syncs = 0;
@@ -112,7 +112,7 @@ private slots:
     {
         World world;
         world.modified.reset();
-        world.syncResult = false;
+        world.syncResult = CalendarSync::Outcome::Failed;
         MenuBarModel model(world.seams());
         for (int tick = 1; tick <= 3; ++tick) {
             world.now = world.now.addSecs(60);
@@ -146,7 +146,7 @@ private slots:
     {
         Gate gate;
         World world;
-        world.syncResult = false;
+        world.syncResult = CalendarSync::Outcome::Failed;
         world.gate = &gate;
         MenuBarModel model(world.seams());
         QSignalSpy changed(&model, &MenuBarModel::changed);

@@ -206,7 +206,7 @@ private slots:
     {
         const QDateTime began = QDateTime::currentDateTimeUtc().addMSecs(-1000);
         QVERIFY(EventStore::save({lecture()}));
-        QVERIFY(EventStore::clearAfterSignOut());
+        QVERIFY(EventStore::clearAfterSignOut().result());
         const EventStore::FetchSave result =
             EventStore::saveFetched(began, [](const QList<CalendarEvent> &) { return QList<CalendarEvent>{lecture()}; });
         QCOMPARE(result.outcome, EventStore::FetchSaveOutcome::Superseded);

@@ -56,11 +56,11 @@ Q_SIGNALS:
 };
 
 // A sync that lasts until the gate opens.
-QCoro::Task<bool> gatedSync(Gate *gate, int *calls)
+QCoro::Task<vandrel::CalendarSync::Outcome> gatedSync(Gate *gate, int *calls)
 {
     ++*calls;
     co_await qCoro(gate, &Gate::opened);
-    co_return true;
+    co_return vandrel::CalendarSync::Outcome::Saved;
 }
 
 struct Stage {
