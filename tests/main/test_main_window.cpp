@@ -288,9 +288,9 @@ private Q_SLOTS:
         QVERIFY(!app.menuBarModel().events().isEmpty());
         QSignalSpy changed(&app.menuBarModel(), &menubar::MenuBarModel::changed);
         Q_EMIT NotificationHub::instance().signedOut(false);
+        QTRY_VERIFY(app.menuBarModel().events().isEmpty());
         QVERIFY(EventStore::load().isEmpty());
         QVERIFY(changed.count() >= 1);
-        QVERIFY(app.menuBarModel().events().isEmpty());
     }
 
     void theTraysOpenFindsOrMakesAMainWindow()

@@ -1,10 +1,14 @@
 // The model with its clock, cache, sync and widget reload replaced; ticks
 // are reload() calls made by hand.
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/menubar/MenuBarModel.h"
+#include "common/TestEnvironment.h"
 #include "platform/BootClockTicker.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -57,6 +61,7 @@ struct World {
                     return gatedSync(gate, syncResult);
                 },
                 [this] { ++widgetReloads; },
+                false,
                 false};
     }
 };
@@ -73,6 +78,36 @@ class TestMenuBarModel : public QObject
     Q_OBJECT
 
 private slots:
+    // Whoever replaces the cache, and whenever the calendars ticked on this
+    // computer change, the tray shows it at once, not at the next tick.
+    void followsTheCacheAndTheTickedCalendars_data()
+    {
+        QTest::addColumn<bool>("cacheReplaced"); // else a calendar was ticked
+        QTest::newRow("the cache replaced") << true;
+        QTest::newRow("a calendar ticked on this computer") << false;
+    }
+
+    void followsTheCacheAndTheTickedCalendars()
+    {
+        QFETCH(bool, cacheReplaced);
+        QTemporaryDir home;
+        testenv::useHome(home.path());
+        QVERIFY(EventStore::save({}));
+        World world;
+        MenuBarModel::Seams seams = world.seams();
+        seams.followChanges = true;
+        MenuBarModel model(seams);
+        QVERIFY(model.events().isEmpty());
+
+        world.cache = {item("a")};
+        if (cacheReplaced)
+            QVERIFY(EventStore::save(world.cache));
+        else
+            Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+        QTRY_COMPARE(model.events().size(), 1);
+        QCOMPARE(world.syncs, 0);
+    }
+
     void creationReadsWithoutSyncing()
     {
         World world;
