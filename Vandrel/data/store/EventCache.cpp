@@ -6,6 +6,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -321,11 +322,13 @@ void recordChange(const QString &recordPath, qint64 at)
 }
 
 // The locked writes of this process, one at a time and in the order asked.
+// The application's end waits for those asked before it (a sign-out's clear).
 QThreadPool *lockedWrites()
 {
     static QThreadPool *const pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(1);
+        qAddPostRoutine([] { lockedWrites()->waitForDone(); });
         return threads;
     }();
     return pool;

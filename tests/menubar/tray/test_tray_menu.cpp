@@ -82,6 +82,7 @@ struct Stage {
         seams.sync = [this] { return gatedSync(&gate, &syncs); };
         seams.reloadTimelines = [this] { ++reloads; };
         seams.ticker = false;
+        seams.followChanges = false;
         model = std::make_unique<MenuBarModel>(std::move(seams));
         window = std::make_unique<TrayMenuWindow>(
             *model, TrayMenuWindow::Seams{[this] { return now; }, [this] { return signedIn; }});
