@@ -100,8 +100,9 @@ public:
 
     // --- the cycle ---
     // Fetches the whole window from Google and refills the state; reports in
-    // the status line, never throws. A refresh overtaken by a later one or by
-    // a change leaves the state and the status line as they are.
+    // the status line, never throws. A refresh overtaken by a later fetch (of
+    // any program) or by a change shows the cache and leaves the status line
+    // as it is.
     QCoro::Task<> refresh();
     // The same, awaited by nobody ("Refresh now", activation, notifications).
     void startRefresh();

@@ -15,9 +15,10 @@ namespace vandrel::menubar {
 
 // The state behind the menu-bar item: the cached items with this
 // computer's calendars merged in, re-read every minute on a clock that
-// counts through suspend, and a background sync of its own whenever the
-// cache is missing or older than 900 s. After each of its syncs it asks the
-// widget to reload. The application keeps exactly one, tray shown or not.
+// counts through suspend and at once when the cache is replaced, and a
+// background sync of its own whenever the cache is missing or older than
+// 900 s. After each of its syncs it asks the widget to reload. The
+// application keeps exactly one, tray shown or not.
 class MenuBarModel : public QObject
 {
     Q_OBJECT
