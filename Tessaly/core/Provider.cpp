@@ -56,9 +56,9 @@ QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
         co_return;
     }
     m_running = true;
-    const bool saved = co_await CalendarSync::syncCacheWithin(limit);
+    const CalendarSync::Outcome outcome = co_await CalendarSync::syncCacheWithin(limit);
     m_running = false;
-    Q_EMIT ended(saved);
+    Q_EMIT ended(outcome);
 }
 
 QFuture<WidgetItems> LoadRound::take(const Prepare &prepare)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tessaly/core/Timeline.h"
+#include "Vandrel/data/google/BackgroundSync.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -29,8 +30,8 @@ public:
     QCoro::Task<> join(std::chrono::milliseconds limit);
 
 Q_SIGNALS:
-    // `saved`: the sync finished and replaced the cache.
-    void ended(bool saved);
+    // Saved or Superseded: the cache holds something newer than before.
+    void ended(vandrel::CalendarSync::Outcome outcome);
 
 private:
     bool m_running = false;

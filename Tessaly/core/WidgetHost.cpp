@@ -122,9 +122,9 @@ QCoro::Task<> WidgetHost::runRequest(WidgetFamily family)
         requestTimeline(family);
 }
 
-void WidgetHost::takeSyncedCache(bool saved)
+void WidgetHost::takeSyncedCache(vandrel::CalendarSync::Outcome outcome)
 {
-    if (!saved)
+    if (outcome == vandrel::CalendarSync::Outcome::Failed)
         return;
     // The families waiting for this race build from the new cache anyway.
     QList<WidgetFamily> idle;

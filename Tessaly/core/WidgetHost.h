@@ -73,7 +73,7 @@ private:
 
     QCoro::Task<> runRequest(WidgetFamily family);
     QCoro::Task<> completeSnapshot(WidgetFamily family);
-    void takeSyncedCache(bool saved);
+    void takeSyncedCache(vandrel::CalendarSync::Outcome outcome);
     void install(WidgetFamily family, Timeline timeline);
     void showCurrent(WidgetFamily family, Shown &shown, const QDateTime &now);
     void rearm();

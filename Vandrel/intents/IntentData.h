@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
@@ -33,7 +34,7 @@ struct Days {
 bool isInToday(const QDateTime &instant, const QDateTime &now);
 
 using Clock = std::function<QDateTime()>;
-using Sync = std::function<QCoro::Task<bool>()>;
+using Sync = std::function<QCoro::Task<CalendarSync::Outcome>()>;
 
 // Awaits the background sync when the cache is missing or older than 900 s
 // at `clock()`; its result is ignored and no widget reload is asked for.

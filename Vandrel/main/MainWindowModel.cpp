@@ -7,6 +7,7 @@
 #include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/data/store/CacheWatch.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
@@ -52,6 +53,7 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     connect(m_auth, &GoogleAuth::isSignedInChanged, this, &MainWindowModel::setSignedIn);
 
     const QList<CalendarEvent> cached = EventStore::load();
+    m_googleItems = cached;
     m_googleCalendars = vandrel::googleCalendars(cached);
     m_tickedCalendars = AppleCalendarService::tickedCalendars();
     m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
@@ -68,6 +70,12 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     NotificationHub &hub = NotificationHub::instance();
     connect(&hub, &NotificationHub::signedOut, this, &MainWindowModel::handleSignedOut);
     connect(&hub, &NotificationHub::eventsChanged, this, &MainWindowModel::startRefresh);
+    // Whoever wrote the cache (another window, the tray, the widget, the
+    // answers), every window shows it.
+    if (m_services.followCache) {
+        auto *cache = new EventStore::CacheWatch(this);
+        connect(cache, &EventStore::CacheWatch::changed, this, &MainWindowModel::takeCache);
+    }
     connect(&hub, &NotificationHub::appleCalendarSelectionChanged, this,
             &MainWindowModel::noteCalendarSelectionChanged);
 
@@ -200,8 +208,16 @@ QCoro::Task<QList<CalendarEvent>> MainWindowModel::readLocalItems()
     co_return items;
 }
 
+void MainWindowModel::takeCache()
+{
+    const QList<CalendarEvent> cached = EventStore::load();
+    if (cached != m_googleItems)
+        applyItems(cached, m_localItems);
+}
+
 void MainWindowModel::applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems)
 {
+    m_googleItems = googleItems;
     m_googleCalendars = vandrel::googleCalendars(googleItems);
     m_tickedCalendars = AppleCalendarService::tickedCalendars();
     // Re-read: another window may have hidden or shown a calendar meanwhile.
@@ -236,8 +252,7 @@ QCoro::Task<> MainWindowModel::refresh()
     CalendarService::WindowFetch fetched;
     std::exception_ptr failure;
     try {
-        const QString token = co_await GoogleToken::accessToken();
-        fetched = co_await CalendarService::fetchAll(token, mainwindow::fetchDays);
+        fetched = co_await CalendarService::fetchWindow(mainwindow::fetchDays);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -260,10 +275,17 @@ QCoro::Task<> MainWindowModel::refresh()
         setBusy(false);
         co_return;
     }
-    const EventStore::FetchSave saved = CalendarSync::storeFetch(fetched);
-    // A later refresh or a change has been stored since this one began: what
-    // it read is older than what the window shows or is about to show.
+    const EventStore::FetchSave saved = co_await CalendarSync::storeFetch(std::move(fetched));
+    if (!self)
+        co_return;
+    if (epoch != m_signOutEpoch) {
+        setBusy(false);
+        co_return;
+    }
+    // A later fetch or a change has been stored since this one began: what
+    // it read is older than the cache, which the window shows instead.
     if (saved.outcome == EventStore::FetchSaveOutcome::Superseded) {
+        takeCache();
         setBusy(false);
         co_return;
     }
@@ -323,7 +345,8 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     ++m_signOutEpoch;
     setSignedIn(isSignedInNow());
     m_signedOutEverywhere = everywhere;
-    EventStore::clearAfterSignOut();
+    const QFuture<bool> clearing = EventStore::clearAfterSignOut();
+    m_googleItems.clear();
     m_events.clear();
     m_googleCalendars.clear();
     Q_EMIT eventsChanged();
@@ -332,7 +355,11 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     Q_EMIT presentationChanged();
     m_selectedID.reset();
     Q_EMIT selectionChanged();
-    m_services.reloadTimelines();
+    // The widget reads the cache once it is empty.
+    [](QFuture<bool> cleared, std::function<void()> reloadTimelines) -> QCoro::Task<> {
+        co_await cleared;
+        reloadTimelines();
+    }(clearing, m_services.reloadTimelines);
     setStatus(QString());
     m_justSignedOut = true;
     Q_EMIT signedOutMessageChanged();

@@ -43,6 +43,7 @@ public:
         // GUI thread.
         std::function<QCoro::Task<QList<CalendarEvent>>()> readLocalItems;
         bool watchLocalCalendars = true;              // follow changes of their folders
+        bool followCache = true;                      // show the cache whenever anyone replaces it
 
         static Services standard();
     };
@@ -100,8 +101,9 @@ public:
 
     // --- the cycle ---
     // Fetches the whole window from Google and refills the state; reports in
-    // the status line, never throws. A refresh overtaken by a later one or by
-    // a change leaves the state and the status line as they are.
+    // the status line, never throws. A refresh overtaken by a later fetch (of
+    // any program) or by a change shows the cache and leaves the status line
+    // as it is.
     QCoro::Task<> refresh();
     // The same, awaited by nobody ("Refresh now", activation, notifications).
     void startRefresh();
@@ -146,6 +148,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<QList<CalendarEvent>> readLocalItems();
     void applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems);
+    // Shows the cache with the latest local items, unless it is what is shown.
+    void takeCache();
     void handleRefreshFailure(const std::exception_ptr &failure);
     QCoro::Task<> localCalendarsSettled();
     QCoro::Task<> calendarSelectionSettled();
@@ -158,6 +162,7 @@ private:
     GoogleAuth *m_auth = nullptr;
     bool m_signedIn = false;
     QList<CalendarEvent> m_events;
+    QList<CalendarEvent> m_googleItems; // the Google part of m_events
     struct Upcoming {
         QList<CalendarEvent> source;
         QDate today;

@@ -2,6 +2,8 @@
 
 #include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/local/LocalItemsMemo.h"
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/CacheWatch.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
@@ -46,6 +48,16 @@ MenuBarModel::MenuBarModel(Seams seams, QObject *parent) : QObject(parent), m_se
         auto *ticker = new platform::BootClockTicker(tickPeriod, this);
         connect(ticker, &platform::BootClockTicker::ticked, this, &MenuBarModel::reload);
     }
+    if (m_seams.followChanges)
+        followChanges();
+}
+
+void MenuBarModel::followChanges()
+{
+    auto *cache = new EventStore::CacheWatch(this);
+    connect(cache, &EventStore::CacheWatch::changed, this, &MenuBarModel::readCache);
+    connect(&NotificationHub::instance(), &NotificationHub::appleCalendarSelectionChanged, this,
+            &MenuBarModel::readCache);
 }
 
 // A read's items, or none when they equal those the model had merged when
@@ -104,7 +116,7 @@ QCoro::Task<> MenuBarModel::refresh()
         co_return;
     setBusy(true);
     const QPointer<MenuBarModel> self(this);
-    const std::function<QCoro::Task<bool>()> sync = m_seams.sync;
+    const std::function<QCoro::Task<CalendarSync::Outcome>()> sync = m_seams.sync;
     const std::function<void()> reloadTimelines = m_seams.reloadTimelines;
     co_await sync();
     if (self)

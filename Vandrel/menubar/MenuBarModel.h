@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/model/EventModel.h"
 
 #include <QCoroTask>
@@ -14,9 +15,10 @@ namespace vandrel::menubar {
 
 // The state behind the menu-bar item: the cached items with this
 // computer's calendars merged in, re-read every minute on a clock that
-// counts through suspend, and a background sync of its own whenever the
-// cache is missing or older than 900 s. After each of its syncs it asks the
-// widget to reload. The application keeps exactly one, tray shown or not.
+// counts through suspend and at once when the cache is replaced, and a
+// background sync of its own whenever the cache is missing or older than
+// 900 s. After each of its syncs it asks the widget to reload. The
+// application keeps exactly one, tray shown or not.
 //
 // The cache and the calendars are read on a worker, never on the thread the
 // model lives on, and merged again only when either gave other items.
@@ -41,9 +43,12 @@ public:
         std::function<Reader()> prepareRead;
         std::function<QList<CalendarEvent>(const Read &)> merge; // on the worker
         std::function<std::optional<QDateTime>()> modificationDate; // the cache file's
-        std::function<QCoro::Task<bool>()> sync;
+        std::function<QCoro::Task<CalendarSync::Outcome>()> sync;
         std::function<void()> reloadTimelines;
         bool ticker = true; // a 60 s ticker calls reload()
+        // Re-read at once when anyone replaces the cache or the calendars
+        // ticked on this computer change.
+        bool followChanges = true;
     };
     static Seams systemSeams();
 
@@ -71,6 +76,7 @@ private:
     void setBusy(bool busy);
     void readCache();
     void take(quint64 number, const Merged &merged);
+    void followChanges();
 
     Seams m_seams;
     QList<CalendarEvent> m_events;

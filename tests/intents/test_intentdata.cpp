@@ -23,10 +23,10 @@ namespace {
 
 int syncCalls = 0;
 
-QCoro::Task<bool> countingSync()
+QCoro::Task<CalendarSync::Outcome> countingSync()
 {
     ++syncCalls;
-    co_return false;
+    co_return CalendarSync::Outcome::Failed;
 }
 
 const QDate monday(2025, 9, 8);

@@ -2,6 +2,7 @@
 // shared folder of its own.
 #include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/model/BuildConfig.h"
@@ -18,9 +19,12 @@
 #include "TestHome.h"
 #include "WindowScenario.h"
 #include "platform/MemorySecretStore.h"
+#include "platform/PrivateFolder.h"
 #include "common/Keychain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -30,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -179,9 +184,10 @@ private:
     int m_localReads = 0;
     QDateTime m_now;
 
-    std::unique_ptr<MainWindowModel> makeModel()
+    std::unique_ptr<MainWindowModel> makeModel(bool followCache = true)
     {
         MainWindowModel::Services services;
+        services.followCache = followCache;
         services.now = [this] { return m_now.isValid() ? m_now : QDateTime::currentDateTimeUtc(); };
         services.reloadTimelines = [this] { ++m_reloads; };
         services.readLocalItems = [this] {
@@ -402,7 +408,7 @@ private Q_SLOTS:
         QCoro::Task<nettest::Outcome<std::monostate>> running = nettest::captured(model->refresh());
         QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/events"));
         Q_EMIT NotificationHub::instance().signedOut(false);
-        QCOMPARE(m_reloads, 1);
+        QTRY_COMPARE(m_reloads, 1);
         QVERIFY(!QCoro::waitFor(std::move(running)).error);
 
         QCOMPARE(cacheBytes(), QByteArray("[]"));
@@ -469,6 +475,80 @@ private Q_SLOTS:
         QCOMPARE(model->status(), status);
         QCOMPARE(m_reloads, reloads);
         QVERIFY(!model->isBusy());
+    }
+
+    // Whoever writes a newer cache, the window shows it: through its own
+    // refresh that the newer fetch overtook, or as soon as the file changes.
+    void aWindowShowsTheNewestCacheWhoeverWroteIt_data()
+    {
+        QTest::addColumn<bool>("overtaken"); // else the window is idle and follows the file
+        QTest::newRow("its refresh overtaken by another program's sync") << true;
+        QTest::newRow("another window refreshed") << false;
+    }
+
+    void aWindowShowsTheNewestCacheWhoeverWroteIt()
+    {
+        QFETCH(bool, overtaken);
+        auto model = makeModel(!overtaken);
+        refreshOk(*model);
+        QVERIFY(itemWithID(model->events(), QStringLiteral("lab")));
+        const QString status = model->status();
+
+        if (overtaken) {
+            // This refresh has read the calendars and waits for the tasks.
+            m_fake->stallRoute("GET", QStringLiteral("/tasks/v1/users/*/lists"), 1, 800);
+            m_fake->clearRequests();
+            QCoro::Task<nettest::Outcome<std::monostate>> older = nettest::captured(model->refresh());
+            QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
+            deleteElsewhere(*m_fake, QStringLiteral("lab"));
+            QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
+            QVERIFY(!QCoro::waitFor(std::move(older)).error);
+            QVERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
+            QCOMPARE(model->status(), status);
+        } else {
+            deleteElsewhere(*m_fake, QStringLiteral("lab"));
+            auto other = makeModel();
+            refreshOk(*other);
+            QTRY_VERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
+        }
+        QCOMPARE(model->events().size(), 2);
+        QVERIFY(!model->isBusy());
+    }
+
+    // Another program holds the cache's lock through a delete: the window
+    // keeps answering, and the delete is recorded before an older fetch of
+    // that program can store it back.
+    void aDeleteWhileAnotherProgramHoldsTheCacheLock()
+    {
+        auto model = makeModel();
+        refreshOk(*model);
+        const std::optional<CalendarEvent> lab = itemWithID(model->events(), QStringLiteral("lab"));
+        QVERIFY(lab);
+        const QDateTime olderFetchBegan = QDateTime::currentDateTimeUtc();
+        const QList<CalendarEvent> olderFetch = EventStore::load();
+        std::unique_ptr<QLockFile> held =
+            platform::lockPrivately(*EventStore::fileURL() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
+        QVERIFY(held);
+
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticker.start();
+        const QPointer<MainWindowModel> guarded(model.get());
+        QVERIFY(!run(deleteItem(guarded, *lab)).error);
+        ticker.stop();
+        QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
+        QVERIFY(!itemWithID(model->events(), lab->id));
+
+        held.reset();
+        const EventStore::FetchSave older =
+            EventStore::saveFetched(olderFetchBegan, [&](const QList<CalendarEvent> &) { return olderFetch; });
+        QCOMPARE(older.outcome, EventStore::FetchSaveOutcome::Superseded);
+        refreshOk(*model);
+        QVERIFY(!itemWithID(EventStore::load(), lab->id));
     }
 
     // --- activation ---
@@ -547,12 +627,13 @@ private Q_SLOTS:
 
         Q_EMIT NotificationHub::instance().signedOut(everywhere);
         QVERIFY(!model->isSignedIn());
-        QCOMPARE(cacheBytes(), QByteArray("[]"));
         QVERIFY(model->events().isEmpty());
         QVERIFY(model->googleCalendars().isEmpty());
         QCOMPARE(model->selectedID(), std::nullopt);
         QVERIFY(!model->detailEvent());
-        QCOMPARE(m_reloads, 1);
+        // The widget is asked to reload once the cache is empty.
+        QTRY_COMPARE(m_reloads, 1);
+        QCOMPARE(cacheBytes(), QByteArray("[]"));
         QCOMPARE(model->status(), QString());
         QVERIFY(model->justSignedOut());
         QCOMPARE(model->signedOutEverywhere(), everywhere);
@@ -715,6 +796,7 @@ private Q_SLOTS:
         auto model = makeModel();
         Q_EMIT NotificationHub::instance().signedOut(false); // the window says it was signed out
         QVERIFY(model->justSignedOut());
+        QTRY_COMPARE(m_reloads, 1);
         m_reloads = 0;
         model->auth().setBrowserOpener([](const QUrl &url) {
             QCoro::Task<> visit = followInBackground(url);

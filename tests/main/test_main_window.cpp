@@ -288,6 +288,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.menuBarModel().events().isEmpty());
         QSignalSpy changed(&app.menuBarModel(), &menubar::MenuBarModel::changed);
         Q_EMIT NotificationHub::instance().signedOut(false);
+        QTRY_VERIFY(app.menuBarModel().events().isEmpty());
         QVERIFY(EventStore::load().isEmpty());
         QTRY_VERIFY(changed.count() >= 1);
         QTRY_VERIFY(app.menuBarModel().events().isEmpty());

@@ -150,9 +150,9 @@ QLabel *labelHolding(const QWidget &parent, const QString &part)
 
 enum class Shown { ListToolTip, ChipToolTip, CourseRow, CourseRowToolTip, RenameHeading, EditorHeading, WidgetRow, TrayRow };
 
-QCoro::Task<bool> noSync()
+QCoro::Task<CalendarSync::Outcome> noSync()
 {
-    co_return true;
+    co_return CalendarSync::Outcome::Saved;
 }
 
 } // namespace
@@ -305,6 +305,7 @@ private Q_SLOTS:
             seams.sync = noSync;
             seams.reloadTimelines = [] {};
             seams.ticker = false;
+            seams.followChanges = false;
             menubar::MenuBarModel model(std::move(seams));
             QTRY_VERIFY_WITH_TIMEOUT(!model.reading(), 10000);
             menubar::TrayMenuWindow window(model, menubar::TrayMenuWindow::Seams{[] { return now; }, [] { return true; }});

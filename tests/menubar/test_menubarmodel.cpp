@@ -1,10 +1,14 @@
 // The model with its clock, cache, sync and widget reload replaced; ticks
 // are reload() calls made by hand.
+#include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/menubar/MenuBarModel.h"
+#include "common/TestEnvironment.h"
 #include "platform/BootClockTicker.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QSemaphore>
@@ -28,7 +32,7 @@ signals:
     void opened();
 };
 
-QCoro::Task<bool> gatedSync(QPointer<Gate> gate, bool result)
+QCoro::Task<CalendarSync::Outcome> gatedSync(QPointer<Gate> gate, CalendarSync::Outcome result)
 {
     if (gate)
         co_await qCoro(gate.data(), &Gate::opened);
@@ -42,7 +46,7 @@ struct World {
     QDateTime now = written.addSecs(60);
     std::optional<QDateTime> modified = written;
     QList<CalendarEvent> cache;
-    bool syncResult = true;
+    CalendarSync::Outcome syncResult = CalendarSync::Outcome::Saved;
     Gate *gate = nullptr; // syncs wait for it when set
     int loads = 0;
     int syncs = 0;
@@ -75,6 +79,7 @@ struct World {
                     return gatedSync(gate, syncResult);
                 },
                 [this] { ++widgetReloads; },
+                false,
                 false};
     }
 };
@@ -97,6 +102,36 @@ class TestMenuBarModel : public QObject
     Q_OBJECT
 
 private slots:
+    // Whoever replaces the cache, and whenever the calendars ticked on this
+    // computer change, the tray shows it at once, not at the next tick.
+    void followsTheCacheAndTheTickedCalendars_data()
+    {
+        QTest::addColumn<bool>("cacheReplaced"); // else a calendar was ticked
+        QTest::newRow("the cache replaced") << true;
+        QTest::newRow("a calendar ticked on this computer") << false;
+    }
+
+    void followsTheCacheAndTheTickedCalendars()
+    {
+        QFETCH(bool, cacheReplaced);
+        QTemporaryDir home;
+        testenv::useHome(home.path());
+        QVERIFY(EventStore::save({}));
+        World world;
+        MenuBarModel::Seams seams = world.seams();
+        seams.followChanges = true;
+        MenuBarModel model(seams);
+        QVERIFY(model.events().isEmpty());
+
+        world.cache = {item("a")};
+        if (cacheReplaced)
+            QVERIFY(EventStore::save(world.cache));
+        else
+            Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+        QTRY_COMPARE(model.events().size(), 1);
+        QCOMPARE(world.syncs, 0);
+    }
+
     void creationReadsWithoutSyncing()
     {
         World world;
@@ -137,7 +172,7 @@ private slots:
     {
         World world;
         world.modified.reset();
-        world.syncResult = false;
+        world.syncResult = CalendarSync::Outcome::Failed;
         MenuBarModel model(world.seams());
         for (int tick = 1; tick <= 3; ++tick) {
             world.now = world.now.addSecs(60);
@@ -171,7 +206,7 @@ private slots:
     {
         Gate gate;
         World world;
-        world.syncResult = false;
+        world.syncResult = CalendarSync::Outcome::Failed;
         world.gate = &gate;
         MenuBarModel model(world.seams());
         QVERIFY(readsTaken(model));

@@ -227,8 +227,10 @@ private Q_SLOTS:
         for (const QString &id : read)
             expected << QStringLiteral("GET ") + QString::fromLatin1(eventsPath(id.toLatin1()));
         QCOMPARE(requestLines(), expected);
+        // The e-mail is the account's only once the read is stored.
         QFETCH(bool, emailStored);
-        QCOMPARE(GoogleToken::accountEmail(), emailStored ? std::optional<QString>(account) : std::nullopt);
+        QCOMPARE(outcome.value->accountEmail, emailStored ? std::optional<QString>(account) : std::nullopt);
+        QVERIFY(!GoogleToken::accountEmail());
     }
 
     void calendarListRefusedReadsPrimaryAlone()
@@ -484,7 +486,7 @@ private Q_SLOTS:
         markLaunchedBefore();
         storeRefreshToken();
 
-        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
 
         const QStringList expected{
             QStringLiteral("POST /token"),
@@ -526,7 +528,7 @@ private Q_SLOTS:
         load(json("{'calendars':[{'primary':true}]}"));
         storeRefreshToken();
         QVERIFY(GoogleToken::isFreshInstall());
-        QVERIFY(!QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Failed);
         QVERIFY(m_fake->requests().isEmpty());
         QVERIFY(!EventStore::exists());
         QVERIFY(printed(QStringLiteral("CalendarSync")).isEmpty());
@@ -555,7 +557,7 @@ private Q_SLOTS:
         const QDateTime savedAt = QFileInfo(*EventStore::fileURL()).lastModified();
         QTest::qWait(20);
 
-        QVERIFY(!QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Failed);
         QCOMPARE(idsOf(EventStore::load()), QStringList{QStringLiteral("old")});
         QCOMPARE(QFileInfo(*EventStore::fileURL()).lastModified(), savedAt);
         const QStringList lines = printed(QStringLiteral("CalendarSync failed: "));
@@ -619,7 +621,7 @@ private Q_SLOTS:
                   "  {'id':'t2','webId':'web-t2','title':'Essay','due':{'daysFromToday':2}}]}]}"));
         markLaunchedBefore();
         storeRefreshToken();
-        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
         QList<CalendarEvent> cached = EventStore::load();
         QStringList ids = idsOf(cached);
         ids.sort();
@@ -643,7 +645,7 @@ private Q_SLOTS:
         else
             m_fake->failRoute("GET", path, status, body);
         m_linesBefore = nettest::LogCapture::lines().size();
-        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
 
         const QList<CalendarEvent> stored = EventStore::load();
         ids = idsOf(stored);
@@ -678,18 +680,18 @@ private Q_SLOTS:
                   "'taskLists':[{'id':'L1','tasks':[{'id':'t1','title':'T1','due':{'daysFromToday':1}}]}]}"));
         markLaunchedBefore();
         storeRefreshToken();
-        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
 
         // The older sync has read the calendar and waits for the tasks.
         m_fake->stallRoute("GET", QString::fromLatin1(tasksPath("L1")), 1, 1000);
         m_fake->clearRequests();
-        QCoro::Task<bool> older = CalendarSync::syncCache();
+        QCoro::Task<CalendarSync::Outcome> older = CalendarSync::syncCache();
         QTRY_VERIFY(!requestsTo(tasksPath("L1")).isEmpty());
 
         const QString token = m_fake->mintAccessToken();
         QVERIFY(!run(CalendarService::deleteEvent(QStringLiteral("p2"), token)).error);
         if (laterSync) {
-            QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+            QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
         } else {
             // The cache as the window leaves it once it has shown the change.
             QList<CalendarEvent> shown = EventStore::load();
@@ -699,10 +701,52 @@ private Q_SLOTS:
         const QByteArray before = cacheBytes();
         m_linesBefore = nettest::LogCapture::lines().size();
 
-        QVERIFY(QCoro::waitFor(std::move(older)));
+        QCOMPARE(QCoro::waitFor(std::move(older)), CalendarSync::Outcome::Superseded);
         QCOMPARE(cacheBytes(), before);
         QVERIFY(!idsOf(EventStore::load()).contains(QStringLiteral("p2")));
         QVERIFY(printed(QStringLiteral("CalendarSync failed")).isEmpty());
+    }
+
+    // A sign-out while a sync waits on Google: the sync began before it, so
+    // nothing it read of the account comes back (cache, e-mail, scopes).
+    void aSignOutDuringASyncLeavesNothingOfTheAccount_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("the token exchange") << QByteArray("POST") << QByteArray("/token");
+        QTest::newRow("the calendar list") << QByteArray("GET") << calendarListPath;
+        QTest::newRow("the calendar read") << QByteArray("GET") << eventsPath("student%40example.com");
+        QTest::newRow("the tasks read") << QByteArray("GET") << tasksPath("L1");
+    }
+
+    void aSignOutDuringASyncLeavesNothingOfTheAccount()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        load(json("{'calendars':[{'primary':true,'events':["
+                  "  {'id':'p1','summary':'P1','start':{'daysFromToday':1,'time':'09:00'}}]}],"
+                  "'taskLists':[{'id':'L1','tasks':[{'id':'t1','title':'T1','due':{'daysFromToday':1}}]}]}"));
+        markLaunchedBefore();
+        storeRefreshToken();
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
+        QCOMPARE(GoogleToken::accountEmail(), std::optional<QString>(account));
+
+        m_fake->stallRoute(method, QString::fromLatin1(path), 1, 500);
+        m_fake->clearRequests();
+        QCoro::Task<CalendarSync::Outcome> running = CalendarSync::syncCache();
+        QTRY_VERIFY(!requestsTo(path).isEmpty());
+
+        // The sign-out as Settings makes it: the token, the account's
+        // settings, then the cache.
+        QCOMPARE(GoogleToken::deleteKeychain(), platform::SecretStore::Ok);
+        QVERIFY(sharedDefaults()->remove(SharedKey::grantedScopes));
+        QVERIFY(sharedDefaults()->remove(SharedKey::googleAccountEmail));
+        QVERIFY(EventStore::clearAfterSignOut().result());
+
+        QCOMPARE(QCoro::waitFor(std::move(running)), CalendarSync::Outcome::Superseded);
+        QCOMPARE(cacheBytes(), QByteArray("[]"));
+        QVERIFY(!GoogleToken::accountEmail());
+        QVERIFY(!sharedDefaults()->stringValue(SharedKey::grantedScopes));
     }
 
     void syncWithNothingInTheWindowSavesAnEmptyList()
@@ -710,7 +754,7 @@ private Q_SLOTS:
         load(json("{'calendars':[{'primary':true}]}"));
         markLaunchedBefore();
         storeRefreshToken();
-        QVERIFY(QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
         QVERIFY(EventStore::exists());
         QVERIFY(EventStore::load().isEmpty());
     }
@@ -722,7 +766,7 @@ private Q_SLOTS:
         storeRefreshToken();
         // A folder where the cache file should be: the save cannot replace it.
         QVERIFY(QDir().mkpath(*EventStore::fileURL()));
-        QVERIFY(!QCoro::waitFor(CalendarSync::syncCache()));
+        QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Failed);
         QCOMPARE(printed(QStringLiteral("EventStore save failed: ")).size(), 1);
         QVERIFY(printed(QStringLiteral("CalendarSync failed")).isEmpty());
     }

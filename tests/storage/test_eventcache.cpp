@@ -6,12 +6,14 @@
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/CacheOrder.h"
 #include "Vandrel/data/store/EventCache.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -206,12 +208,36 @@ private slots:
     {
         const QDateTime began = QDateTime::currentDateTimeUtc().addMSecs(-1000);
         QVERIFY(EventStore::save({lecture()}));
-        QVERIFY(EventStore::clearAfterSignOut());
+        QVERIFY(EventStore::clearAfterSignOut().result());
         const EventStore::FetchSave result =
             EventStore::saveFetched(began, [](const QList<CalendarEvent> &) { return QList<CalendarEvent>{lecture()}; });
         QCOMPARE(result.outcome, EventStore::FetchSaveOutcome::Superseded);
         QVERIFY(EventStore::load().isEmpty());
         QVERIFY(EventStore::exists());
+    }
+
+    // A change that ends while another program holds the lock is noted at
+    // once, and no fetch that began before it stores, then or later.
+    void aChangeNotedWhileTheCacheIsLockedStillWins()
+    {
+        QVERIFY(EventStore::save({lecture()}));
+        CalendarEvent older = lecture();
+        older.title = QStringLiteral("Older");
+        const auto itemsOf = [](const CalendarEvent &item) {
+            return [item](const QList<CalendarEvent> &) { return QList<CalendarEvent>{item}; };
+        };
+        const QDateTime began = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+        {
+            const std::unique_ptr<QLockFile> held =
+                platform::lockPrivately(cachePath() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
+            QVERIFY(held);
+            EventStore::noteChangeCompleted();
+        }
+        QCOMPARE(EventStore::saveFetched(began, itemsOf(older)).outcome, EventStore::FetchSaveOutcome::Superseded);
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
+        const QDateTime later = QDateTime::currentDateTimeUtc().addMSecs(1);
+        QCOMPARE(EventStore::saveFetched(later, itemsOf(older)).outcome, EventStore::FetchSaveOutcome::Saved);
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{older});
     }
 
     void byteForm()

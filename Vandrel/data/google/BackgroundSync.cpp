@@ -7,6 +7,7 @@
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDebug>
 #include <QObject>
@@ -24,21 +25,20 @@ void printFailure(const QString &what)
     qWarning().noquote() << QStringLiteral("CalendarSync failed: ") + what;
 }
 
-QCoro::Task<bool> syncSteps(std::shared_ptr<RequestScope> scope)
+QCoro::Task<Outcome> syncSteps(std::shared_ptr<RequestScope> scope)
 {
     if (GoogleToken::isFreshInstall())
-        co_return false;
+        co_return Outcome::Failed;
 
     CalendarService::WindowFetch fetch;
     try {
-        const QString token = co_await GoogleToken::accessToken();
-        fetch = co_await CalendarService::fetchAll(token, windowDays);
+        fetch = co_await CalendarService::fetchWindow(windowDays);
     } catch (const std::exception &failure) {
         printFailure(describe(failure));
-        co_return false;
+        co_return Outcome::Failed;
     } catch (...) {
         printFailure(QStringLiteral("unknown error"));
-        co_return false;
+        co_return Outcome::Failed;
     }
     // A cancel that a partial read swallowed (one calendar, the tasks) still
     // stops the save: part of the window must never replace the cache.
@@ -46,16 +46,17 @@ QCoro::Task<bool> syncSteps(std::shared_ptr<RequestScope> scope)
         printFailure(NetworkError(NetworkError::Kind::Cancelled, QNetworkReply::OperationCanceledError,
                                   QStringLiteral("Operation canceled"))
                          .describe());
-        co_return false;
+        co_return Outcome::Failed;
     }
-    co_return storeFetch(fetch).outcome != EventStore::FetchSaveOutcome::Failed;
+    const EventStore::FetchSave stored = co_await storeFetch(std::move(fetch));
+    co_return stored.outcome;
 }
 
-QCoro::Task<bool> runSync(std::shared_ptr<RequestScope> scope)
+QCoro::Task<Outcome> runSync(std::shared_ptr<RequestScope> scope)
 {
-    const bool saved = co_await syncSteps(std::move(scope));
+    const Outcome outcome = co_await syncSteps(std::move(scope));
     RequestScope::leave();
-    co_return saved;
+    co_return outcome;
 }
 
 // Which side of a race has ended.
@@ -63,12 +64,12 @@ class RaceState : public QObject
 {
     Q_OBJECT
 public:
-    std::optional<bool> saved; // once the sync has ended
+    std::optional<Outcome> outcome; // once the sync has ended
     bool limitReached = false;
 
-    void endSync(bool result)
+    void endSync(Outcome result)
     {
-        saved = result;
+        outcome = result;
         Q_EMIT changed();
     }
     void reachLimit()
@@ -81,23 +82,33 @@ Q_SIGNALS:
     void changed();
 };
 
-QCoro::Task<> watchSync(QCoro::Task<bool> sync, QPointer<RaceState> state)
+QCoro::Task<> watchSync(QCoro::Task<Outcome> sync, QPointer<RaceState> state)
 {
-    const bool saved = co_await std::move(sync);
+    const Outcome outcome = co_await std::move(sync);
     if (state)
-        state->endSync(saved);
+        state->endSync(outcome);
 }
 
 } // namespace
 
-EventStore::FetchSave storeFetch(const CalendarService::WindowFetch &fetch)
+QCoro::Task<EventStore::FetchSave> storeFetch(CalendarService::WindowFetch fetch)
 {
-    return EventStore::saveFetched(fetch.began, [&fetch](const QList<CalendarEvent> &cached) {
+    const std::optional<QString> email = fetch.accountEmail;
+    const QDateTime began = fetch.began;
+    const auto compose = [fetch = std::move(fetch)](const QList<CalendarEvent> &cached) {
         return CalendarService::withUnreadSources(fetch, cached);
-    });
+    };
+    const QFuture<EventStore::FetchSave> saving = EventStore::saveFetchedInBackground(began, compose);
+    EventStore::FetchSave saved = co_await saving;
+    // A sign-out deletes the token first: what a fetch that outlived it
+    // learnt of the account is not written back.
+    if (saved.outcome == Outcome::Saved
+        && GoogleToken::readKeychain().kind == GoogleToken::KeychainRead::Kind::Found)
+        GoogleToken::saveAccountEmail(email);
+    co_return saved;
 }
 
-QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope)
+QCoro::Task<Outcome> syncCache(std::shared_ptr<RequestScope> scope)
 {
     // The task starts at once: its first request goes out inside the scope.
     const RequestScope::Entered entered(scope);
@@ -107,7 +118,7 @@ QCoro::Task<bool> syncCache(std::shared_ptr<RequestScope> scope)
 // The first of the sync and the time limit to end wins; the other is given
 // up. The race's objects live on the heap and go with deleteLater(): this
 // coroutine resumes inside their signals.
-QCoro::Task<bool> syncCacheWithin(std::chrono::milliseconds limit)
+QCoro::Task<Outcome> syncCacheWithin(std::chrono::milliseconds limit)
 {
     auto *state = new RaceState;
     auto *timer = new QTimer(state);
@@ -116,20 +127,20 @@ QCoro::Task<bool> syncCacheWithin(std::chrono::milliseconds limit)
 
     const auto scope = std::make_shared<RequestScope>();
     QCoro::Task<> watcher = watchSync(syncCache(scope), state);
-    if (!state->saved) {
+    if (!state->outcome) {
         timer->start(limit);
         co_await qCoro(state, &RaceState::changed);
     }
     timer->stop();
-    if (!state->saved) {
+    if (!state->outcome) {
         scope->cancel();
-        if (!state->saved)
+        if (!state->outcome)
             co_await qCoro(state, &RaceState::changed);
     }
     co_await std::move(watcher);
-    const bool saved = state->saved.value_or(false);
+    const Outcome outcome = state->outcome.value_or(Outcome::Failed);
     state->deleteLater();
-    co_return saved;
+    co_return outcome;
 }
 
 } // namespace vandrel::CalendarSync

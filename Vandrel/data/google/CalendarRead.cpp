@@ -4,10 +4,11 @@
 #include "Vandrel/data/google/PathSegment.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
-#include "Vandrel/data/store/TokenStore.h"
 
 #include <QDebug>
 #include <QSet>
+
+#include <algorithm>
 
 namespace vandrel::CalendarService {
 
@@ -58,16 +59,11 @@ QCoro::Task<QList<GCal>> listCalendars(QString token)
     const GCalList list = co_await get(url, token, &GCalList::decode);
     const QList<GCal> entries = list.items.value_or(QList<GCal>());
 
-    std::optional<QString> primaryID;
     QList<GCal> kept;
     for (const GCal &entry : entries) {
-        const bool primary = entry.primary.value_or(false);
-        if (primary && !primaryID)
-            primaryID = entry.id;
-        if (primary || entry.selected.value_or(false))
+        if (entry.primary.value_or(false) || entry.selected.value_or(false))
             kept.append(entry);
     }
-    GoogleToken::saveAccountEmail(primaryID);
     co_return kept.isEmpty() ? entries : kept;
 }
 
@@ -114,6 +110,10 @@ QCoro::Task<CalendarRead> fetchCalendarEvents(QString token, int days)
     QList<GCal> calendars;
     try {
         calendars = co_await listCalendars(token);
+        const auto primary = std::find_if(calendars.cbegin(), calendars.cend(),
+                                          [](const GCal &entry) { return entry.primary.value_or(false); });
+        if (primary != calendars.cend())
+            read.accountEmail = primary->id;
     } catch (const std::exception &failure) {
         qWarning().noquote() << QStringLiteral("Calendar list failed: ") + describe(failure);
         calendars = {fallbackCalendar()};

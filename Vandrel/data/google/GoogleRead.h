@@ -25,8 +25,7 @@ inline constexpr int maxPages = 10;
 // --- calendars ---
 
 // The calendars to read: the primary one and those selected in the account's
-// list, every one when none is. Stores the primary calendar's identifier as
-// the account e-mail. Throws what the request throws.
+// list, every one when none is. Throws what the request throws.
 QCoro::Task<QList<google::GCal>> listCalendars(QString token);
 
 // What is read when the calendar list cannot be: the primary calendar alone.
@@ -46,6 +45,8 @@ struct CalendarRead {
     QList<std::optional<QString>> failed;
     // The calendar list could not be read, so only the primary calendar was.
     bool listFailed = false;
+    // The primary calendar's identifier in the list: the account's e-mail.
+    std::optional<QString> accountEmail;
 };
 
 // The items of every calendar read, the first of two with one identifier
@@ -102,12 +103,18 @@ struct WindowFetch {
     bool tasksFailed = false;
     QList<std::optional<QString>> failedCalendars; // as in CalendarRead
     bool calendarListFailed = false;
+    std::optional<QString> accountEmail; // as in CalendarRead
 };
 
 // The calendars' items, then the tasks merged into them; not sorted. Throws
 // only when every calendar failed, and then sends no task request. A failed
 // task read is logged and leaves the calendar items as they are.
 QCoro::Task<WindowFetch> fetchAll(QString token, int days);
+
+// The same with a fresh access token. The fetch begins before the token
+// exchange: a sign-out while the token is on its way is later than the fetch.
+// Throws what the token and fetchAll throw.
+QCoro::Task<WindowFetch> fetchWindow(int days);
 
 // The items to store for `fetch` in place of `cached`: the fetched ones, and
 // from `cached` those of each source whose read failed that lie in the

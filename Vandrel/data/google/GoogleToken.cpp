@@ -49,11 +49,16 @@ bool isInvalidGrant(const AuthError &error)
         && error.body().contains(QLatin1String("invalid_grant"));
 }
 
+bool isStillStored(const QString &token)
+{
+    const KeychainRead stored = readKeychain();
+    return stored.kind == KeychainRead::Kind::Found && stored.token == token;
+}
+
 // Google refused `refused`; forget it, unless a newer sign-in stored another.
 void forgetRefusedToken(const QString &refused)
 {
-    const KeychainRead stored = readKeychain();
-    if (stored.kind == KeychainRead::Kind::Found && stored.token == refused)
+    if (isStillStored(refused))
         deleteKeychain();
 }
 
@@ -169,7 +174,9 @@ QCoro::Task<QString> accessToken()
         forgetRefusedToken(stored.token);
         throw AuthError::notSignedIn();
     }
-    saveGrantedScopes(response.scope);
+    // A sign-out while the token was on its way removed the scopes for good.
+    if (isStillStored(stored.token))
+        saveGrantedScopes(response.scope);
     co_return response.access_token;
 }
 

@@ -1,5 +1,6 @@
 #include "Vandrel/data/google/GoogleRead.h"
 
+#include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/model/LocalTime.h"
 
@@ -20,6 +21,7 @@ QCoro::Task<WindowFetch> fetchAll(QString token, int days)
     fetch.items = std::move(calendars.items);
     fetch.failedCalendars = std::move(calendars.failed);
     fetch.calendarListFailed = calendars.listFailed;
+    fetch.accountEmail = std::move(calendars.accountEmail);
     QList<CalendarEvent> tasks;
     try {
         tasks = co_await fetchTasks(token, days);
@@ -29,6 +31,15 @@ QCoro::Task<WindowFetch> fetchAll(QString token, int days)
         co_return fetch;
     }
     mergeTasks(tasks, fetch.items);
+    co_return fetch;
+}
+
+QCoro::Task<WindowFetch> fetchWindow(int days)
+{
+    const QDateTime began = QDateTime::currentDateTimeUtc();
+    const QString token = co_await GoogleToken::accessToken();
+    WindowFetch fetch = co_await fetchAll(token, days);
+    fetch.began = began;
     co_return fetch;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,6 +14,8 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <algorithm>
@@ -285,14 +288,66 @@ namespace {
 // Long enough for another program's save of a large window.
 constexpr std::chrono::milliseconds cacheLockTimeout(5000);
 
-std::unique_ptr<QLockFile> lockCache(const QString &cachePath)
+std::unique_ptr<QLockFile> lockCache(const QString &cachePath,
+                                     std::chrono::milliseconds timeout = cacheLockTimeout)
 {
-    return platform::lockPrivately(cachePath + QStringLiteral(".lock"), cacheLockTimeout);
+    return platform::lockPrivately(cachePath + QStringLiteral(".lock"), timeout);
 }
 
 QString orderPath(const QString &cachePath)
 {
     return cachePath + QStringLiteral(".order");
+}
+
+// Where a change is noted while another program holds the lock; every
+// fetch's save reads it before writing.
+QString unlockedChangePath(const QString &cachePath)
+{
+    return cachePath + QStringLiteral(".change");
+}
+
+// The order kept beside the cache, with a change noted without the lock.
+CacheOrder currentOrder(const QString &cachePath)
+{
+    CacheOrder order = readOrder(orderPath(cachePath));
+    order.changeCompleted = std::max(order.changeCompleted, readOrder(unlockedChangePath(cachePath)).changeCompleted);
+    return order;
+}
+
+void recordChange(const QString &recordPath, qint64 at)
+{
+    CacheOrder order = readOrder(recordPath);
+    order.changeCompleted = std::max(order.changeCompleted, at);
+    writeOrder(recordPath, order);
+}
+
+// The locked writes of this process, one at a time and in the order asked.
+// The application's end waits for those asked before it (a sign-out's clear).
+QThreadPool *lockedWrites()
+{
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        qAddPostRoutine([] { lockedWrites()->waitForDone(); });
+        return threads;
+    }();
+    return pool;
+}
+
+bool clearUnderLock(qint64 signedOut)
+{
+    const std::optional<QString> path = fileURL();
+    if (!path)
+        return save({});
+    const std::unique_ptr<QLockFile> lock = lockCache(*path);
+    if (!lock) {
+        qWarning().noquote() << "EventStore: the cache is locked by another program; it is emptied without the lock";
+        recordChange(unlockedChangePath(*path), signedOut);
+        return save({});
+    }
+    const bool cleared = save({});
+    recordChange(orderPath(*path), signedOut);
+    return cleared;
 }
 
 } // namespace
@@ -306,20 +361,31 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
         const QList<CalendarEvent> cached = load();
         return {FetchSaveOutcome::Failed, compose(cached), false};
     }
-    CacheOrder order = path ? readOrder(orderPath(*path)) : CacheOrder();
     const qint64 beganAt = began.toMSecsSinceEpoch();
-    if (!mayReplace(order, beganAt, QDateTime::currentMSecsSinceEpoch()))
+    const auto superseded = [&path, beganAt] {
+        return path && !mayReplace(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch());
+    };
+    if (superseded())
         return {FetchSaveOutcome::Superseded, {}, false};
 
     const QList<CalendarEvent> cached = load();
     FetchSave result{FetchSaveOutcome::Failed, compose(cached), false};
     result.changed = result.items != cached;
+    // A change noted without the lock while this save read and composed.
+    if (superseded())
+        return {FetchSaveOutcome::Superseded, {}, false};
     if (!save(result.items))
         return result;
+    CacheOrder order = currentOrder(*path);
     order.fetchBegan = beganAt;
     writeOrder(orderPath(*path), order);
     result.outcome = FetchSaveOutcome::Saved;
     return result;
+}
+
+QFuture<FetchSave> saveFetchedInBackground(const QDateTime &began, const Compose &compose)
+{
+    return QtConcurrent::run(lockedWrites(), [began, compose] { return saveFetched(began, compose); });
 }
 
 void noteChangeCompleted()
@@ -327,21 +393,15 @@ void noteChangeCompleted()
     const std::optional<QString> path = fileURL();
     if (!path)
         return;
-    const std::unique_ptr<QLockFile> lock = lockCache(*path);
-    if (!lock) {
-        qWarning().noquote() << "EventStore: a change could not be recorded: the cache is locked by another program";
-        return;
-    }
-    CacheOrder order = readOrder(orderPath(*path));
-    order.changeCompleted = std::max(order.changeCompleted, QDateTime::currentMSecsSinceEpoch());
-    writeOrder(orderPath(*path), order);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const std::unique_ptr<QLockFile> lock = lockCache(*path, std::chrono::milliseconds(0));
+    recordChange(lock ? orderPath(*path) : unlockedChangePath(*path), now);
 }
 
-bool clearAfterSignOut()
+QFuture<bool> clearAfterSignOut(const QDateTime &signedOut)
 {
-    const bool cleared = save({});
-    noteChangeCompleted();
-    return cleared;
+    const qint64 at = signedOut.toMSecsSinceEpoch();
+    return QtConcurrent::run(lockedWrites(), [at] { return clearUnderLock(at); });
 }
 
 QList<CalendarEvent> load()

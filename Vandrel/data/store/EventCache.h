@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -45,16 +46,26 @@ struct FetchSave {
 // written by a fetch that began later or a change request completed after
 // `began`. `compose` makes the items from those the cache holds; it runs,
 // like the whole save, under a lock that every writer of the cache takes.
+// Waits for that lock while another program holds it: callers on the GUI
+// thread use saveFetchedInBackground.
 using Compose = std::function<QList<CalendarEvent>(const QList<CalendarEvent> &cached)>;
 FetchSave saveFetched(const QDateTime &began, const Compose &compose);
 
+// The same on the thread that does every locked write of this process, one
+// after another in the order they were asked for.
+QFuture<FetchSave> saveFetchedInBackground(const QDateTime &began, const Compose &compose);
+
 // A change request to the Google items completed now: a fetch that began
-// before it may no longer replace the cache.
+// before it may no longer replace the cache. Never waits: while another
+// program holds the lock, the time is left beside the cache where every
+// fetch's save reads it before writing.
 void noteChangeCompleted();
 
-// Empties the cache at a sign-out, so that no fetch that began before it
-// writes the student's items back; false when the file could not be written.
-bool clearAfterSignOut();
+// Empties the cache at a sign-out made at `signedOut`, writing the empty
+// cache and the change record under one hold of the lock, so that no fetch
+// that began before it writes the student's items back. Runs on the thread
+// of the locked writes; false when the file could not be written.
+QFuture<bool> clearAfterSignOut(const QDateTime &signedOut = QDateTime::currentDateTimeUtc());
 
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();

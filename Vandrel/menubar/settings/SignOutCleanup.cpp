@@ -4,18 +4,26 @@
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 
+#include <QCoroFuture>
+#include <QPointer>
+
 namespace vandrel::settings {
 
 SignOutCleanup::SignOutCleanup(QObject *parent) : QObject(parent)
 {
-    connect(&NotificationHub::instance(), &NotificationHub::signedOut, this, &SignOutCleanup::signedOut);
+    connect(&NotificationHub::instance(), &NotificationHub::signedOut, this,
+            [this] { [[maybe_unused]] QCoro::Task<> clearing = signedOut(); });
 }
 
-void SignOutCleanup::signedOut()
+QCoro::Task<> SignOutCleanup::signedOut()
 {
-    EventStore::clearAfterSignOut();
+    const QPointer<SignOutCleanup> self(this);
+    // Taken at once: a fetch that began before this moment is older.
+    const QFuture<bool> clearing = EventStore::clearAfterSignOut();
+    co_await clearing;
     reloadAllTimelines();
-    Q_EMIT cleared();
+    if (self)
+        Q_EMIT self->cleared();
 }
 
 } // namespace vandrel::settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 namespace vandrel::settings {
@@ -19,7 +20,7 @@ Q_SIGNALS:
     void cleared();
 
 private:
-    void signedOut();
+    QCoro::Task<> signedOut();
 };
 
 } // namespace vandrel::settings

@@ -268,11 +268,12 @@ private Q_SLOTS:
         AccountModel account;
         account.signOut(false);
 
+        // The widget is asked to reload once the cache is empty.
+        QTRY_COMPARE(cleared.size(), 1);
         QFile cache(*EventStore::fileURL());
         QVERIFY(cache.open(QIODevice::ReadOnly));
         QCOMPARE(cache.readAll(), QByteArray("[]"));
-        QCOMPARE(widget.count(), 1);
-        QCOMPARE(cleared.size(), 1);
+        QTRY_COMPARE(widget.count(), 1);
     }
 
     // Quitting right after "Sign Out Everywhere" still lets the revocation

@@ -59,11 +59,11 @@ Q_SIGNALS:
 };
 
 // A sync that lasts until the gate opens.
-QCoro::Task<bool> gatedSync(Gate *gate, int *calls)
+QCoro::Task<vandrel::CalendarSync::Outcome> gatedSync(Gate *gate, int *calls)
 {
     ++*calls;
     co_await qCoro(gate, &Gate::opened);
-    co_return true;
+    co_return vandrel::CalendarSync::Outcome::Saved;
 }
 
 struct Stage {
@@ -88,6 +88,7 @@ struct Stage {
         seams.sync = [this] { return gatedSync(&gate, &syncs); };
         seams.reloadTimelines = [this] { ++reloads; };
         seams.ticker = false;
+        seams.followChanges = false;
         model = std::make_unique<MenuBarModel>(std::move(seams));
         window = std::make_unique<TrayMenuWindow>(
             *model, TrayMenuWindow::Seams{[this] { return now; }, [this] { return signedIn; }});

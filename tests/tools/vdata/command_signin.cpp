@@ -2,7 +2,8 @@
 // browser against the Google stand-in (one GET of the consent page, one of
 // its redirect); "none" prints "listening <port>" and waits for a callback
 // from elsewhere. Prints "signed in: yes" or the error's textual form.
-// vdata signout [--everywhere]: forgets the sign-in; with --everywhere it
+// vdata signout [--everywhere]: forgets the sign-in and empties the cache, as
+// the application does after a sign-out in Settings; with --everywhere it
 // waits until the revocation has been sent. A sign-out that failed prints
 // the error's textual form and exits 1.
 #include "Command.h"
@@ -10,6 +11,7 @@
 #include "Vandrel/data/google/HttpExchange.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "common/BrowserStandIn.h"
 
 #include <QCoreApplication>
@@ -106,6 +108,7 @@ int runSignOut(const QStringList &args)
         vdata::printLine(*failure);
         return vdata::Failed;
     }
+    vandrel::EventStore::clearAfterSignOut().waitForFinished();
     vdata::printLine(QStringLiteral("signed in: %1").arg(auth.isSignedIn() ? QLatin1String("yes") : QLatin1String("no")));
     return vdata::Ok;
 }

@@ -13,7 +13,7 @@ int runSync(const QStringList &args)
 {
     if (!args.isEmpty())
         return vdata::badInput(QStringLiteral("sync takes no arguments"));
-    if (!QCoro::waitFor(vandrel::CalendarSync::syncCache())) {
+    if (QCoro::waitFor(vandrel::CalendarSync::syncCache()) == vandrel::CalendarSync::Outcome::Failed) {
         vdata::printLine(QStringLiteral("sync failed"));
         return vdata::Failed;
     }
