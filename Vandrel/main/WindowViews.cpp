@@ -51,20 +51,25 @@ QString shownRowID(const QList<CalendarEvent> &upcoming, const QString &id)
     return TopicTaskIndex(upcoming).hostOf(id).value_or(id);
 }
 
-// After a save: the refreshed list first, then the saved item selected.
-QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
+// After a save: the refreshed list first, then the saved item selected and
+// shown, also when it was selected before and moved to another day.
+QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QPointer<WindowViews> views, QString id)
 {
     if (!model)
         co_return;
     co_await model->refresh();
-    if (model)
-        model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
+    if (!model)
+        co_return;
+    model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
+    if (views)
+        views->dayList()->revealSelection();
 }
 
-OnSaved refreshAndSelect(MainWindowModel &model)
+OnSaved refreshAndSelect(MainWindowModel &model, WindowViews *views)
 {
     QPointer<MainWindowModel> guard(&model);
-    return [guard](QString id) { return refreshThenSelect(guard, std::move(id)); };
+    QPointer<WindowViews> shown(views);
+    return [guard, shown](QString id) { return refreshThenSelect(guard, shown, std::move(id)); };
 }
 
 // Tells every window's views that the stored view mode changed.
@@ -224,6 +229,10 @@ void WindowViews::followMode()
     }
     followActions();
     followEvents();
+    if (m_month)
+        m_month->setSelectedID(m_model.selectedID());
+    if (m_week)
+        m_week->setSelectedID(m_model.selectedID());
 }
 
 void WindowViews::followEvents()
@@ -241,6 +250,10 @@ void WindowViews::followSelection()
 {
     const std::optional<QString> id = m_model.selectedID();
     m_list->setSelectedID(id);
+    if (m_month)
+        m_month->setSelectedID(id);
+    if (m_week)
+        m_week->setSelectedID(id);
     if (!id || (!m_month && !m_week))
         return;
     // As the list scrolls to the selected item, a calendar view turns to its page.
@@ -282,14 +295,14 @@ void WindowViews::followPresentation()
     } else if (const auto editing = m_model.editingEvent()) {
         key = QStringLiteral("edit:") + editing->id;
         make = [this, item = *editing] {
-            QDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model));
+            QDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setEditingEvent(std::nullopt); });
             return d;
         };
     } else if (const auto request = m_model.newItem()) {
         key = QStringLiteral("new:") + request->id.toString();
         make = [this, day = request->day.toTimeZone(systemZone()).date()] {
-            QDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model));
+            QDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setNewItem(std::nullopt); });
             return d;
         };
@@ -299,6 +312,7 @@ void WindowViews::followPresentation()
             QPointer<MainWindowModel> model(&m_model);
             auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
                                                     [model] { return refreshIfOpen(model); }, window());
+            d->setOnSaved(refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;
         };

@@ -174,12 +174,21 @@ void EventListView::setSelectedID(const std::optional<QString> &id)
     const CalendarEvent *current = m_model->eventAt(currentIndex().row());
     if (current && current->id == *id)
         return;
-    const int row = m_model->list().rowOf(*id);
-    if (row >= 0)
-        placeCurrent(row);
+    revealSelection();
+}
+
+void EventListView::revealSelection()
+{
+    if (!m_context.selectedID)
+        return;
+    const QString target = *m_context.selectedID;
+    const CalendarEvent *current = m_model->eventAt(currentIndex().row());
+    if (!current || current->id != target) {
+        if (const int row = m_model->list().rowOf(target); row >= 0)
+            placeCurrent(row);
+    }
     if (!m_scrollsToSelection)
         return;
-    const QString target = *id;
     QTimer::singleShot(scrollDelayMs, this, [this, target] { scrollToRowID(target); });
 }
 

@@ -37,6 +37,10 @@ public:
     // that item's first row to the centre a moment later.
     void setSelectedID(const std::optional<QString> &id);
     std::optional<QString> selectedID() const { return m_context.selectedID; }
+    // Makes the selected item's row current and scrolls it to the centre a
+    // moment later, also when it was selected already (a saved item that
+    // moved to another day).
+    void revealSelection();
     void setScrollsToSelection(bool on) { m_scrollsToSelection = on; }
 
     // The menus' callbacks and flags; without them no row has a menu.

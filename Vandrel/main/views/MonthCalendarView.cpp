@@ -255,11 +255,17 @@ void MonthCalendarView::selectDay(QDate day)
 
 void MonthCalendarView::showItem(const CalendarEvent &item)
 {
-    if (liesOnDays(item, m_selectedDay, m_selectedDay))
-        return;
-    const QDate day = pageDayOf(item, m_clock());
-    showMonth(QDate(day.year(), day.month(), 1));
-    selectDay(day);
+    if (!liesOnDays(item, m_selectedDay, m_selectedDay)) {
+        const QDate day = pageDayOf(item, m_clock());
+        showMonth(QDate(day.year(), day.month(), 1));
+        selectDay(day);
+    }
+    m_list->scrollToRowID(item.id, false);
+}
+
+void MonthCalendarView::setSelectedID(const std::optional<QString> &id)
+{
+    m_list->setSelectedID(id);
 }
 
 void MonthCalendarView::updateDayList()

@@ -68,8 +68,10 @@ public:
     void goToToday();
     void selectDay(QDate day);
     // Turns to the month of the item and selects its day, unless the selected
-    // day already lists it.
+    // day already lists it; its row comes into view.
     void showItem(const CalendarEvent &item);
+    // The item drawn selected in the day's list.
+    void setSelectedID(const std::optional<QString> &id);
 
     CalendarHeader *header() const { return m_header; }
     MonthGrid *grid() const;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vandrel::views {
@@ -46,6 +47,16 @@ QColor labelColour(const CalendarEvent &event, const QDateTime &now, const ViewC
         return colours.secondary;
     const auto hex = event.effectiveColourHex();
     return colourFromHex(hex) ? textColourForHex(hex) : QColor(Qt::white);
+}
+
+// The frame of the selected item, as a selected row has it.
+void drawSelection(QPainter &p, const QRectF &rect, qreal radius, const ViewColours &colours)
+{
+    p.save();
+    p.setPen(QPen(withOpacity(colours.primary, 0.6), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
 }
 
 void drawLines(QPainter &p, const QStringList &lines, const QFont &font, QPointF topLeft)
@@ -155,6 +166,8 @@ protected:
             p.setFont(bar);
             p.drawText(r.adjusted(chipPadX, 0, -chipPadX, 0), Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetricsF(bar).elidedText(weekItemLabel(b.event), Qt::ElideRight, r.width() - 2 * chipPadX));
+            if (b.event.id == m_page->m_selectedID)
+                drawSelection(p, r, 3, colours);
         }
 
         const qreal allDayTop = m_page->allDayTop();
@@ -172,6 +185,8 @@ protected:
                 p.setPen(labelColour(cell.chips[i], now, colours));
                 drawLines(p, wrappedLines(weekItemLabel(cell.chips[i]), bar, rects[i].width() - 2 * chipPadX, chipLines), bar,
                           rects[i].topLeft() + QPointF(chipPadX, chipPadY));
+                if (cell.chips[i].id == m_page->m_selectedID)
+                    drawSelection(p, rects[i], 3, colours);
             }
             if (cell.more > 0) {
                 p.setFont(textStyleFont(TextStyle::Caption2));
@@ -237,6 +252,8 @@ protected:
                           r.topLeft() + QPointF(2, 1 + lines.size() * QFontMetricsF(title).height()));
             }
             p.restore();
+            if (slot.event.id == m_page->m_selectedID)
+                drawSelection(p, r, 4, colours);
         }
         if (layout.nowColumn)
             p.fillRect(QRectF(week::gutter + *layout.nowColumn * column, top + layout.nowY, column, 2), colours.red);
@@ -271,6 +288,31 @@ void WeekPage::setEvents(const QList<CalendarEvent> &events)
     relayout();
 }
 
+void WeekPage::setSelectedID(const std::optional<QString> &id)
+{
+    m_selectedID = id;
+    m_top->update();
+    m_grid->update();
+    m_revealPending = id && !scrollToItem(*id);
+}
+
+bool WeekPage::scrollToItem(const QString &id)
+{
+    const auto it = std::find_if(m_layout.blocks.cbegin(), m_layout.blocks.cend(),
+                                 [&](const WeekSlot &slot) { return slot.event.id == id; });
+    // Before the page is shown the grid's place in it is unknown.
+    if (it == m_layout.blocks.cend() || !isVisible())
+        return false;
+    // A relayout's new grid height reaches the scroll bar only with the next
+    // layout pass; the block may lie in the hours it adds.
+    const int room = m_scroll->viewport()->height();
+    m_grid->resize(m_grid->width(), std::max(m_grid->minimumHeight(), room));
+    const QRectF block = weekBlockRect(*it, m_grid->width()).translated(0, gridTop());
+    const int margin = int(std::min<qreal>(block.height() / 2 + 8, room / 2.0));
+    m_scroll->ensureVisible(int(block.center().x()), int(block.center().y()), 0, margin);
+    return true;
+}
+
 qreal WeekPage::areaWidth() const
 {
     // The grid's width beside its scroll bar, known before the layout runs.
@@ -281,6 +323,24 @@ void WeekPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_top->setFixedHeight(m_top->sizeHint().height());
+    revealLater();
+}
+
+void WeekPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    revealLater();
+}
+
+void WeekPage::revealLater()
+{
+    if (!m_revealPending || !m_selectedID)
+        return;
+    // The scroll area lays its grid out once it has its own size.
+    QTimer::singleShot(0, this, [this] {
+        if (m_revealPending && m_selectedID && scrollToItem(*m_selectedID))
+            m_revealPending = false;
+    });
 }
 
 void WeekPage::relayout()
@@ -415,6 +475,7 @@ WeekPage *WeekCalendarView::makePage()
     auto *page = new WeekPage(m_weekStart, m_clock);
     page->setEvents(m_events);
     page->setActions(m_actions);
+    page->setSelectedID(m_selectedID);
     connect(page, &WeekPage::itemSelected, this, &WeekCalendarView::itemSelected);
     return page;
 }
@@ -441,11 +502,17 @@ void WeekCalendarView::showWeek(QDate weekStart)
     m_header->showPage(m_weekStart, m_clock());
 }
 
+void WeekCalendarView::setSelectedID(const std::optional<QString> &id)
+{
+    m_selectedID = id;
+    page()->setSelectedID(id);
+}
+
 void WeekCalendarView::showItem(const CalendarEvent &item)
 {
-    if (liesOnDays(item, m_weekStart, m_weekStart.addDays(6)))
-        return;
-    showWeek(startOfWeek(pageDayOf(item, m_clock())));
+    if (!liesOnDays(item, m_weekStart, m_weekStart.addDays(6)))
+        showWeek(startOfWeek(pageDayOf(item, m_clock())));
+    page()->scrollToItem(item.id);
 }
 
 } // namespace vandrel::views

@@ -24,6 +24,12 @@ public:
 
     void setEvents(const QList<CalendarEvent> &events);
     void setActions(const std::optional<CalendarItemActions> &actions) { m_actions = actions; }
+    // The item drawn selected; its block is scrolled into the hours shown.
+    void setSelectedID(const std::optional<QString> &id);
+    std::optional<QString> selectedID() const { return m_selectedID; }
+    // Scrolls the hours so that the item's first block shows whole (as much
+    // of it as fits); false when it has no block on this page.
+    bool scrollToItem(const QString &id);
 
     QDate weekStart() const { return m_weekStart; }
     const WeekLayout &layout() const { return m_layout; }
@@ -51,17 +57,22 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class WeekTopArea;
     friend class WeekGridArea;
     void relayout();
+    // Scrolls to the selection once the page is shown and has its size.
+    void revealLater();
 
     QDate m_weekStart;
     Clock m_clock;
     QList<CalendarEvent> m_events;
     std::optional<CalendarItemActions> m_actions;
     WeekLayout m_layout;
+    std::optional<QString> m_selectedID;
+    bool m_revealPending = false; // the selection waits for the page's size
     QWidget *m_top;
     QWidget *m_grid;
     QScrollArea *m_scroll;
@@ -82,8 +93,11 @@ public:
     QDate weekStart() const { return m_weekStart; }
     bool movingForward() const { return m_movingForward; }
     void showWeek(QDate weekStart);
-    // Turns to the week the item starts in, unless it lies on the week shown.
+    // Turns to the week the item starts in, unless it lies on the week shown,
+    // and scrolls its block into view.
     void showItem(const CalendarEvent &item);
+    // The item drawn selected, on this page and on every page turned to.
+    void setSelectedID(const std::optional<QString> &id);
 
     CalendarHeader *header() const { return m_header; }
     WeekPage *page() const;
@@ -99,6 +113,7 @@ private:
     QList<CalendarEvent> m_events;
     std::optional<CalendarItemActions> m_actions;
     QDate m_weekStart;
+    std::optional<QString> m_selectedID;
     bool m_movingForward = true;
     CalendarHeader *m_header;
     PageSlider *m_slider;

@@ -8,6 +8,7 @@
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
+#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindow.h"
@@ -33,6 +34,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +108,18 @@ class TestWindowViews : public QObject
         views->resize(600, 500);
         views->show();
         views->activateWindow(); // no window manager does it under a bare X server
+        return views;
+    }
+
+    // The window's views in `mode` at `size`, once exposed.
+    static std::unique_ptr<WindowViews> shownViews(MainWindowModel &model, TimetableViewMode mode, QSize size)
+    {
+        saveViewMode(mode);
+        auto views = std::make_unique<WindowViews>(model);
+        views->resize(size);
+        views->show();
+        if (!QTest::qWaitForWindowExposed(views.get()))
+            return nullptr;
         return views;
     }
 
@@ -481,11 +496,9 @@ private slots:
         QFETCH(int, mode);
         auto model = makeModel();
         QVERIFY(!run(model->refresh()).error);
-        saveViewMode(TimetableViewMode(mode));
-        WindowViews views(*model);
-        views.resize(600, 700);
-        views.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        const auto shown = shownViews(*model, TimetableViewMode(mode), QSize(600, 700));
+        QVERIFY(shown);
+        WindowViews &views = *shown;
         // Forty days on always lies in another week and another month.
         const QDate day = QDate::currentDate().addDays(40);
         QVERIFY(saveNewExam(*model, views, day));
@@ -505,6 +518,102 @@ private slots:
         model->setSelectedID(*model->selectedID());
         QCOMPARE(mode == int(TimetableViewMode::Week) ? views.weekView()->weekStart() : views.monthView()->month(),
                  shownBefore);
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    // The selected lecture edited to 9 PM on a day in another week and month,
+    // from the menu's Edit… or the detail sheet's Edit: after the save every
+    // view shows it, current and drawn selected, its 9 PM inside the hours
+    // the week shows.
+    void aMovedItemIsShownAndSelected_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fromTheSheet");
+        for (const auto &[mode, name] : {std::pair{TimetableViewMode::List, "list"},
+                                         std::pair{TimetableViewMode::Week, "week"},
+                                         std::pair{TimetableViewMode::Month, "month"}}) {
+            QTest::addRow("%s, the menu's Edit", name) << int(mode) << false;
+            QTest::addRow("%s, the sheet's Edit", name) << int(mode) << true;
+        }
+    }
+
+    void aMovedItemIsShownAndSelected()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fromTheSheet);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto shown = shownViews(*model, TimetableViewMode(mode), QSize(600, 500));
+        QVERIFY(shown);
+        WindowViews &views = *shown;
+        const QString lecture = QStringLiteral("lecture");
+        const auto found = std::find_if(model->events().cbegin(), model->events().cend(),
+                                        [&](const CalendarEvent &item) { return item.id == lecture; });
+        QVERIFY(found != model->events().cend());
+        const CalendarEvent item = *found;
+        model->setSelectedID(lecture);
+
+        QPointer<EventEditorDialog> editor;
+        QPointer<QDialog> sheet;
+        if (fromTheSheet) {
+            model->setDetailEvent(item);
+            auto *details = qobject_cast<detail::EventDetailDialog *>(views.openSheet());
+            QVERIFY(details);
+            sheet = details;
+            QPushButton *edit = nullptr;
+            for (QPushButton *button : details->findChildren<QPushButton *>()) {
+                if (button->text() == u"Edit")
+                    edit = button;
+            }
+            QVERIFY(edit);
+            edit->click();
+            editor = qobject_cast<EventEditorDialog *>(details->editor());
+        } else {
+            model->setEditingEvent(item);
+            editor = qobject_cast<EventEditorDialog *>(views.openSheet());
+        }
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        const QDate day = QDate::currentDate().addDays(40);
+        editor->state().setDay(day);
+        editor->state().setStartTime(QDateTime(day, QTime(21, 0)));
+        editor->state().setEndTime(QDateTime(day, QTime(22, 0)));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !editor && !sheet; }, 15000));
+        QCOMPARE(model->selectedID(), std::optional<QString>(lecture));
+
+        if (mode == int(TimetableViewMode::List)) {
+            views::EventListView *list = views.dayList();
+            const int row = list->listModel().list().rowOf(lecture);
+            QCOMPARE(list->listModel().rowAt(row).day, day);
+            QCOMPARE(list->currentIndex().row(), row);
+            QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+        } else if (mode == int(TimetableViewMode::Week)) {
+            QCOMPARE(views.weekView()->weekStart(), views::startOfWeek(day));
+            views::WeekPage *page = nullptr;
+            QTRY_VERIFY((page = views.weekView()->page()) && page->weekStart() == views::startOfWeek(day));
+            QCOMPARE(page->selectedID(), std::optional<QString>(lecture));
+            const auto slot = std::find_if(page->layout().blocks.cbegin(), page->layout().blocks.cend(),
+                                           [&](const views::WeekSlot &s) { return s.event.id == lecture; });
+            QVERIFY(slot != page->layout().blocks.cend());
+            QTRY_VERIFY([&] {
+                const QRect block = views::weekBlockRect(*slot, page->gridArea()->width())
+                                        .translated(0, page->gridTop())
+                                        .toAlignedRect();
+                const QRect shown(page->gridArea()->mapFrom(page->scrollArea()->viewport(), QPoint(0, 0)),
+                                  page->scrollArea()->viewport()->size());
+                return shown.contains(block);
+            }());
+            QVERIFY(views.grab().save(screenshotPath(QStringLiteral("main-window-week-moved-item.png"))));
+        } else {
+            QCOMPARE(views.monthView()->month(), QDate(day.year(), day.month(), 1));
+            QCOMPARE(views.monthView()->selectedDay(), day);
+            views::EventListView *list = views.monthView()->dayList();
+            QCOMPARE(list->selectedID(), std::optional<QString>(lecture));
+            const int row = list->listModel().list().rowOf(lecture);
+            QVERIFY(row >= 0);
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(list->listModel().index(row))));
+        }
         saveViewMode(TimetableViewMode::List);
     }
 
