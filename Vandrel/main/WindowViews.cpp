@@ -199,9 +199,9 @@ void WindowViews::focusView()
     // Without a window manager to do it, nothing comes back when a sheet goes.
     window()->activateWindow();
     if (m_month)
-        m_month->setFocus(Qt::OtherFocusReason);
+        m_month->grid()->setFocus(Qt::OtherFocusReason);
     else if (m_week)
-        m_week->setFocus(Qt::OtherFocusReason);
+        m_week->page()->setFocus(Qt::OtherFocusReason);
     else
         m_list->setFocus(Qt::OtherFocusReason);
 }

@@ -5,6 +5,8 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -141,6 +143,8 @@ PageSlider::PageSlider(QWidget *parent) : QWidget(parent), m_animation(new QVari
         m_old = m_new = {};
         if (m_page)
             m_page->show();
+        if (m_page && hasFocus())
+            m_page->setFocus(Qt::OtherFocusReason);
         update();
     });
 }
@@ -152,6 +156,8 @@ bool PageSlider::isSliding() const
 
 void PageSlider::setPage(QWidget *page, bool forward, bool animated)
 {
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
     m_animation->stop();
     QWidget *old = m_page;
     m_page = page;
@@ -170,7 +176,21 @@ void PageSlider::setPage(QWidget *page, bool forward, bool animated)
     }
     if (old)
         old->deleteLater();
+    if (hadFocus)
+        (page->isVisible() ? page : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
     update();
+}
+
+void PageSlider::keyPressEvent(QKeyEvent *event)
+{
+    // A key the page leaves comes back here on its way up: it goes on up.
+    if (m_page && !m_page->isVisible() && !m_forwarding) {
+        m_forwarding = true;
+        QCoreApplication::sendEvent(m_page, event);
+        m_forwarding = false;
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PageSlider::resizeEvent(QResizeEvent *)

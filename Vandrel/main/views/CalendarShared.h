@@ -91,6 +91,7 @@ public:
     explicit PageSlider(QWidget *parent = nullptr);
 
     // Takes the page; the old one goes. Animated unless `animated` is false.
+    // The keyboard's focus on the old page goes on to the new one.
     void setPage(QWidget *page, bool forward, bool animated = true);
     QWidget *page() const { return m_page; }
     bool isSliding() const;
@@ -98,6 +99,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // While the new page slides in (hidden), its keys come here.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *m_page = nullptr;
@@ -105,6 +108,7 @@ private:
     QPixmap m_new;
     bool m_forward = true;
     double m_progress = 1;
+    bool m_forwarding = false;
     QVariantAnimation *m_animation;
 };
 

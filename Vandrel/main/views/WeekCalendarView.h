@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vandrel/main/views/CalendarAccessibility.h"
 #include "Vandrel/main/views/ItemMenus.h"
 #include "Vandrel/main/views/ViewStyles.h"
 #include "Vandrel/main/views/WeekLayout.h"
@@ -13,9 +14,18 @@ namespace vandrel::views {
 class CalendarHeader;
 class PageSlider;
 
+// An item as the keyboard and assistive technology reach it on a week page:
+// a bar or chip of the top area, or a block of the grid.
+struct WeekPart {
+    CalendarEvent event;
+    bool inGrid = false;
+    QRectF rect; // in its area's coordinates
+};
+
 // One week: day headers, period bars and the all-day row above an hour grid
-// that scrolls. It paints its layout and routes clicks and menus.
-class WeekPage : public QWidget
+// that scrolls. It paints its layout and routes clicks and menus. The arrow
+// keys move through its items in reading order; Return opens one.
+class WeekPage : public QWidget, public AccessibleParts
 {
     Q_OBJECT
 
@@ -44,6 +54,18 @@ public:
     std::optional<QDate> gridDayAt(const QPointF &pos) const;
     QMenu *menuFor(const std::optional<CalendarEvent> &item, const std::optional<QDate> &day, QWidget *parent);
 
+    // The items in the keyboard's order: the bars, then day by day the
+    // chips and the blocks from the top.
+    QList<WeekPart> parts() const;
+    QAccessible::Role partsRole() const override { return QAccessible::List; }
+    QAccessible::Role partRole() const override { return QAccessible::ListItem; }
+    int partCount() const override { return int(parts().size()); }
+    QString partName(int index) const override;
+    QRect partRect(int index) const override;
+    bool partSelected(int index) const override;
+    int currentPart() const override { return m_current; }
+    void pressPart(int index) override;
+
     // Geometry shared by painting and hit tests.
     qreal headerHeight() const;
     qreal allDayTop() const;
@@ -58,6 +80,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class WeekTopArea;
@@ -65,6 +90,11 @@ private:
     void relayout();
     // Scrolls to the selection once the page is shown and has its size.
     void revealLater();
+    // Puts the keyboard on a part: drawn with the ring, in view, announced.
+    void setCurrent(int index);
+    QWidget *areaOf(const WeekPart &part) const;
+    // Scrolls the hours so that a block (grid coordinates) shows whole.
+    void showBlock(const QRectF &block);
 
     QDate m_weekStart;
     Clock m_clock;
@@ -73,6 +103,7 @@ private:
     WeekLayout m_layout;
     std::optional<QString> m_selectedID;
     bool m_revealPending = false; // the selection waits for the page's size
+    int m_current = -1;           // the keyboard's part
     QWidget *m_top;
     QWidget *m_grid;
     QScrollArea *m_scroll;
