@@ -194,16 +194,27 @@ void WindowViews::showDetails(const CalendarEvent &item)
     m_model.setDetailEvent(item);
 }
 
+QWidget *WindowViews::viewFocus() const
+{
+    if (m_month)
+        return m_month->grid();
+    if (m_week)
+        return m_week->page();
+    return m_list;
+}
+
+void WindowViews::focusInEvent(QFocusEvent *event)
+{
+    // Given the focus (at the start), the shown view takes it.
+    QWidget::focusInEvent(event);
+    viewFocus()->setFocus(event->reason());
+}
+
 void WindowViews::focusView()
 {
     // Without a window manager to do it, nothing comes back when a sheet goes.
     window()->activateWindow();
-    if (m_month)
-        m_month->grid()->setFocus(Qt::OtherFocusReason);
-    else if (m_week)
-        m_week->page()->setFocus(Qt::OtherFocusReason);
-    else
-        m_list->setFocus(Qt::OtherFocusReason);
+    viewFocus()->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowViews::followMode()
@@ -227,6 +238,9 @@ void WindowViews::followMode()
         connect(m_week, &views::WeekCalendarView::itemSelected, this, &WindowViews::showDetails);
         m_layout->addWidget(m_week, 1);
     }
+    // A view made now would come last in the Tab order; it comes after the picker.
+    if (QWidget *view = m_month ? static_cast<QWidget *>(m_month) : m_week)
+        QWidget::setTabOrder(m_picker->buttons().last(), view);
     followActions();
     followEvents();
     if (m_month)

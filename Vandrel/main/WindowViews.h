@@ -39,6 +39,9 @@ public:
     views::WeekCalendarView *weekView() const { return m_week; }
     QDialog *openSheet() const { return m_sheet; }
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     void followMode();
     void followEvents();
@@ -48,6 +51,8 @@ private:
     void showDetails(const CalendarEvent &item);
     // Back to the shown view, for the keyboard, once a sheet over it closed.
     void focusView();
+    // The widget of the shown view that takes the keyboard.
+    QWidget *viewFocus() const;
 
     MainWindowModel &m_model;
     TimetableViewMode m_mode = TimetableViewMode::List;

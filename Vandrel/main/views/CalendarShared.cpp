@@ -162,6 +162,9 @@ void PageSlider::setPage(QWidget *page, bool forward, bool animated)
     QWidget *old = m_page;
     m_page = page;
     page->setParent(this);
+    // The new page takes the old one's place in the Tab order, not the last.
+    if (old)
+        QWidget::setTabOrder(old, page);
     page->setGeometry(rect());
     if (old && animated && isVisible() && width() > 0) {
         m_old = old->grab();

@@ -270,6 +270,8 @@ MonthCalendarView::MonthCalendarView(Clock clock, QWidget *parent)
     connect(m_list, &EventListView::taskClicked, this, &MonthCalendarView::itemSelected);
 
     m_slider->setPage(makeGrid(), true, false);
+    // The grid, made after the list, comes before it in the Tab order.
+    QWidget::setTabOrder(grid(), m_list);
     m_header->showPage(m_month, m_clock());
     updateDayList();
 }

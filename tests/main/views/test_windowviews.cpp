@@ -9,6 +9,7 @@
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
+#include "Vandrel/main/ChipBarArea.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindow.h"
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -38,6 +40,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vandrel;
 using namespace view_fixtures;
@@ -671,6 +674,86 @@ private slots:
         QTRY_VERIFY(model->isSigningIn());
         model->cancelSignIn();
         QTRY_VERIFY(!model->isSigningIn());
+    }
+
+    // Keyboard only, signed in: the window starts in the items; Tab goes
+    // through the stops as they are laid out, top to bottom and left to
+    // right, no unnamed stop among them; "Refresh now" is no default button
+    // and Shift+F10 opens the current row's menu.
+    void theKeyboardWalksTheWindow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << int(TimetableViewMode::List);
+        QTest::newRow("month") << int(TimetableViewMode::Month);
+        QTest::newRow("week") << int(TimetableViewMode::Week);
+    }
+
+    void theKeyboardWalksTheWindow()
+    {
+        QFETCH(int, mode);
+        saveViewMode(TimetableViewMode(mode));
+        MainWindow window;
+        window.resize(700, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
+        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
+        auto *views = window.findChild<WindowViews *>();
+        QVERIFY(views);
+        QWidget *start = mode == int(TimetableViewMode::List) ? static_cast<QWidget *>(views->dayList())
+            : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
+                                                              : views->weekView()->page();
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QPushButton *refresh = window.content().refreshButton();
+        QVERIFY(!refresh->isDefault());
+        QVERIFY(!refresh->autoDefault());
+
+        // One round of Tab from Refresh.
+        refresh->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops{refresh};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == refresh)
+                break;
+            stops << QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), refresh);
+        QVERIFY(stops.contains(start));
+        QVERIFY(!stops.contains(static_cast<QWidget *>(window.content().chipArea())));
+        const auto place = [&](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        QStringList walk;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            const QRect r = place(stops[i]);
+            walk << QStringLiteral("%1 %2,%3").arg(QString::fromLatin1(stops[i]->metaObject()->className())).arg(r.x()).arg(r.y());
+            // On the row of the one before it (their heights overlap), further
+            // right; else below it.
+            if (i == 0)
+                continue;
+            const QRect before = place(stops[i - 1]);
+            const bool sameRow = r.top() < before.bottom() && before.top() < r.bottom();
+            QVERIFY2(sameRow ? r.left() > before.left() : r.top() >= before.bottom(), qPrintable(walk.join(u" | ")));
+        }
+
+        if (mode == int(TimetableViewMode::List)) {
+            views::EventListView *list = views->dayList();
+            list->setFocus(Qt::TabFocusReason);
+            const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
+            list->setCurrentIndex(list->listModel().index(row));
+            // The menu runs its own loop; it is seen from inside it and closed.
+            QStringList seen;
+            QTimer::singleShot(100, [&seen] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    for (const QAction *action : menu->actions())
+                        seen << action->text();
+                    menu->close();
+                }
+            });
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(!seen.isEmpty());
+            QVERIFY2(seen.contains(u"Edit…"), qPrintable(seen.join(u", ")));
+        }
+        saveViewMode(TimetableViewMode::List);
     }
 
     // At the window's smallest size the month view's grid, heading and list
