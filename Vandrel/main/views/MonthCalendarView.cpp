@@ -351,7 +351,9 @@ void MonthCalendarView::showItem(const CalendarEvent &item)
         showMonth(QDate(day.year(), day.month(), 1));
         selectDay(day);
     }
-    m_list->scrollToRowID(item.id, false);
+    // A row in sight stays where it is (a click on it scrolls nothing).
+    if (const int row = m_list->listModel().list().rowOf(item.id); row >= 0)
+        m_list->scrollTo(m_list->listModel().index(row), QAbstractItemView::EnsureVisible);
 }
 
 void MonthCalendarView::setSelectedID(const std::optional<QString> &id)
