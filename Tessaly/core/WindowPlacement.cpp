@@ -35,7 +35,9 @@ QPoint placedOnScreen(const QRect &window, const QList<QRect> &screens)
     qint64 shown = 0;
     for (const QRect &screen : screens)
         shown += area(window.intersected(screen));
-    if (2 * shown >= area(window))
+    // A window cut off by a screen's edge or a panel hides its countdowns
+    // and Refresh, so only a wholly shown one stays where it is.
+    if (shown >= area(window))
         return window.topLeft();
 
     const QPoint centre = window.center();

@@ -206,7 +206,12 @@ void FamilyView::mousePressEvent(QMouseEvent *event)
 void FamilyView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QString link = std::exchange(m_pressedLink, QString());
-    if (!link.isEmpty() && linkAt(event->position()) == link)
+    // The release of a press the window took (a drag) is the window's too.
+    if (link.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (linkAt(event->position()) == link)
         Q_EMIT linkActivated(link);
 }
 

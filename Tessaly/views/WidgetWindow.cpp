@@ -22,7 +22,6 @@ WidgetWindow::WidgetWindow(WidgetFamily family, QWidget *parent)
     layout->addWidget(m_view);
     setFixedSize(familySize(family));
     // The view's clicks on items stay the view's; the window takes the rest.
-    m_view->setAttribute(Qt::WA_NoMousePropagation, false);
 }
 
 void WidgetWindow::keepOnScreen()
@@ -53,9 +52,12 @@ void WidgetWindow::mouseMoveEvent(QMouseEvent *event)
 
 void WidgetWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_dragged)
+    if (event->button() == Qt::LeftButton && m_dragged) {
+        keepOnScreen();
         Q_EMIT moved(family(), pos());
+    }
     m_dragOffset.reset();
+    m_dragged = false;
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -20,11 +20,12 @@ public:
     WidgetFamily family() const { return m_view->family(); }
 
     // Brings the window back inside the nearest screen's available area when
-    // most of it lies off every screen (a place saved on a larger or a
-    // detached screen).
+    // any of it lies off the screens (a place saved on a larger or a detached
+    // screen, or dragged past an edge).
     void keepOnScreen();
 
 Q_SIGNALS:
+    // A drag ended here (already kept on screen).
     void moved(tessaly::WidgetFamily family, const QPoint &position);
     void menuRequested(const QPoint &globalPosition);
 

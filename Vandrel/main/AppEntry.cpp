@@ -6,6 +6,7 @@
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindow.h"
+#include "Vandrel/main/QuitKey.h"
 #include "Vandrel/main/ShowMenuBarSetting.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
@@ -87,6 +88,7 @@ MyApp::MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent) : QOb
             openMainWindow();
     });
     connect(m_tray, &menubar::TrayItem::quitRequested, qApp, &QCoreApplication::quit);
+    connect(new QuitKey(this), &QuitKey::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(m_tray, &menubar::TrayItem::shownChanged, this, &MyApp::followTray);
     connect(m_showMenuBar, &ShowMenuBarSetting::changed, this, &MyApp::followShowMenuBar);
     followShowMenuBar(m_showMenuBar->value());

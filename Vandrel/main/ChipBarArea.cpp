@@ -1,5 +1,6 @@
 #include "Vandrel/main/ChipBarArea.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -16,6 +17,13 @@ ChipBarArea::ChipBarArea(QWidget *bar, QWidget *parent) : QScrollArea(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     bar->setAutoFillBackground(false);
+    // The chips are the stops; a chip the keyboard reaches from outside
+    // (Shift+Tab from below) scrolls into view.
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && widget()->isAncestorOf(now))
+            ensureWidgetVisible(now, 0, 0);
+    });
 }
 
 int ChipBarArea::maxHeight() const

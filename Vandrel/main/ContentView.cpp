@@ -148,7 +148,11 @@ QWidget *ContentView::buildHeader()
 
     m_refresh = new QPushButton(mainstyle::themeIcon(QStringLiteral("view-refresh")), QStringLiteral("Refresh now"),
                                 m_header);
-    m_refresh->setDefault(true);
+    // Prominent, but no default button: that would look focused at all times.
+    m_refresh->setAutoDefault(false);
+    QFont prominent = m_refresh->font();
+    prominent.setWeight(QFont::DemiBold);
+    m_refresh->setFont(prominent);
     connect(m_refresh, &QPushButton::clicked, &m_model, &MainWindowModel::startRefresh);
     row->addWidget(m_refresh);
     row->addStretch(1);
@@ -230,11 +234,15 @@ void ContentView::rebuildChips()
         delete item;
     }
     const QList<Chip> chips = m_model.chips();
+    QWidget *tabBefore = m_about;
     for (const Chip &chip : chips) {
         auto *button = new CalendarChip(chip, !m_model.hiddenCalendars().contains(chip.id), m_chipBar);
         connect(button, &CalendarChip::toggleRequested, &m_model,
                 [this](const Chip &toggled, bool wasShown) { QCoro::Task<> t = m_model.toggleCalendar(toggled, wasShown); });
         flow->addWidget(button);
+        // Chips made now would come last in the Tab order; they follow the header.
+        QWidget::setTabOrder(tabBefore, button);
+        tabBefore = button;
     }
     m_chipArea->setVisible(m_model.isSignedIn() && !chips.isEmpty());
     m_chipArea->updateGeometry();
@@ -275,7 +283,12 @@ void ContentView::updateContent()
 {
     switch (page()) {
     case Page::Views:
-        m_content->setCurrentWidget(m_viewArea);
+        if (m_content->currentWidget() != m_viewArea || !m_viewsShown) {
+            m_content->setCurrentWidget(m_viewArea);
+            // The keyboard starts in the items, not in the header or chips.
+            m_viewArea->setFocus(Qt::OtherFocusReason);
+            m_viewsShown = true;
+        }
         break;
     case Page::Empty:
         if (!m_emptyPage)

@@ -76,6 +76,7 @@ private:
     QWidget *m_chipBar = nullptr;
     ChipBarArea *m_chipArea = nullptr; // holds the bar; scrolls past a few lines
     QStackedWidget *m_content = nullptr;
+    bool m_viewsShown = false; // the views page was shown and took the focus
     QWidget *m_viewArea = nullptr;
     QWidget *m_emptyPage = nullptr;
     QWidget *m_signedOutPage = nullptr;

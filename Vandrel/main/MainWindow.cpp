@@ -4,6 +4,7 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/QuitKey.h"
 #include "Vandrel/menubar/settings/AboutView.h"
 
 #include <QAction>
@@ -57,7 +58,7 @@ void MainWindow::buildMenus()
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("Quit"), this, &MainWindow::quitRequested);
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcuts(quitKeys());
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("About Vandrel"), this, &MainWindow::aboutRequested);

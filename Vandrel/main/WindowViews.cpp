@@ -57,20 +57,25 @@ QString shownRowID(const QList<CalendarEvent> &upcoming, const QString &id)
     return TopicTaskIndex(upcoming).hostOf(id).value_or(id);
 }
 
-// After a save: the refreshed list first, then the saved item selected.
-QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QString id)
+// After a save: the refreshed list first, then the saved item selected and
+// shown, also when it was selected before and moved to another day.
+QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QPointer<WindowViews> views, QString id)
 {
     if (!model)
         co_return;
     co_await model->refresh();
-    if (model)
-        model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
+    if (!model)
+        co_return;
+    model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
+    if (views)
+        views->dayList()->revealSelection();
 }
 
-OnSaved refreshAndSelect(MainWindowModel &model)
+OnSaved refreshAndSelect(MainWindowModel &model, WindowViews *views)
 {
     QPointer<MainWindowModel> guard(&model);
-    return [guard](QString id) { return refreshThenSelect(guard, std::move(id)); };
+    QPointer<WindowViews> shown(views);
+    return [guard, shown](QString id) { return refreshThenSelect(guard, shown, std::move(id)); };
 }
 
 // Tells every window's views that the stored view mode changed.
@@ -198,16 +203,27 @@ void WindowViews::showDetails(const CalendarEvent &item)
     m_model.setDetailEvent(item);
 }
 
+QWidget *WindowViews::viewFocus() const
+{
+    if (m_month)
+        return m_month->grid();
+    if (m_week)
+        return m_week->page();
+    return m_list;
+}
+
+void WindowViews::focusInEvent(QFocusEvent *event)
+{
+    // Given the focus (at the start), the shown view takes it.
+    QWidget::focusInEvent(event);
+    viewFocus()->setFocus(event->reason());
+}
+
 void WindowViews::focusView()
 {
     // Without a window manager to do it, nothing comes back when a sheet goes.
     window()->activateWindow();
-    if (m_month)
-        m_month->setFocus(Qt::OtherFocusReason);
-    else if (m_week)
-        m_week->setFocus(Qt::OtherFocusReason);
-    else
-        m_list->setFocus(Qt::OtherFocusReason);
+    viewFocus()->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowViews::followMode()
@@ -239,8 +255,15 @@ void WindowViews::followMode()
         connect(m_week, &views::WeekCalendarView::itemSelected, this, &WindowViews::showDetails);
         m_layout->addWidget(m_week, 1);
     }
+    // A view made now would come last in the Tab order; it comes after the picker.
+    if (QWidget *view = m_month ? static_cast<QWidget *>(m_month) : m_week)
+        QWidget::setTabOrder(m_picker->buttons().last(), view);
     followActions();
     followEvents();
+    if (m_month)
+        m_month->setSelectedID(m_model.selectedID());
+    if (m_week)
+        m_week->setSelectedID(m_model.selectedID());
 }
 
 void WindowViews::setAvailableArea(const QRect &area)
@@ -294,6 +317,10 @@ void WindowViews::followSelection()
 {
     const std::optional<QString> id = m_model.selectedID();
     m_list->setSelectedID(id);
+    if (m_month)
+        m_month->setSelectedID(id);
+    if (m_week)
+        m_week->setSelectedID(id);
     if (!id || (!m_month && !m_week))
         return;
     // As the list scrolls to the selected item, a calendar view turns to its page.
@@ -335,14 +362,14 @@ void WindowViews::followPresentation()
     } else if (const auto editing = m_model.editingEvent()) {
         key = QStringLiteral("edit:") + editing->id;
         make = [this, item = *editing] {
-            QDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model));
+            QDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setEditingEvent(std::nullopt); });
             return d;
         };
     } else if (const auto request = m_model.newItem()) {
         key = QStringLiteral("new:") + request->id.toString();
         make = [this, day = request->day.toTimeZone(systemZone()).date()] {
-            QDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model));
+            QDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setNewItem(std::nullopt); });
             return d;
         };
@@ -352,6 +379,7 @@ void WindowViews::followPresentation()
             QPointer<MainWindowModel> model(&m_model);
             auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
                                                     [model] { return refreshIfOpen(model); }, window());
+            d->setOnSaved(refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;
         };

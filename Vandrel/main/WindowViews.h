@@ -45,6 +45,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     // The month scrolls inside its area where the screen is too short for
     // the window to hold it whole; elsewhere the window grows to hold it.
@@ -57,6 +60,8 @@ private:
     void showDetails(const CalendarEvent &item);
     // Back to the shown view, for the keyboard, once a sheet over it closed.
     void focusView();
+    // The widget of the shown view that takes the keyboard.
+    QWidget *viewFocus() const;
 
     MainWindowModel &m_model;
     TimetableViewMode m_mode = TimetableViewMode::List;

@@ -519,6 +519,40 @@ private Q_SLOTS:
         QVERIFY2(area->height() < view.height() / 4, qPrintable(QString::number(area->height())));
     }
 
+    // The chips are Tab stops, their scroll area is none; Shift+Tab from the
+    // items onto the last chip scrolls it into view.
+    void shiftTabScrollsTheLastChipIntoView()
+    {
+        storeToken();
+        QList<CalendarEvent> items;
+        for (int i = 0; i < 60; ++i)
+            items << googleItem(QString::number(i), 1 + i % 5, QStringLiteral("Course %1").arg(i), QStringLiteral("#7bd148"));
+        EventStore::save(items);
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 460);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        ChipBarArea *area = view.chipArea();
+        QCOMPARE(area->focusPolicy(), Qt::NoFocus);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        const QList<CalendarChip *> chips = view.chipBar()->findChildren<CalendarChip *>();
+        CalendarChip *last = chips.last();
+        QWidget *after = last->nextInFocusChain();
+        while (after->focusPolicy() == Qt::NoFocus || !after->isVisibleTo(&view))
+            after = after->nextInFocusChain();
+        after->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), last);
+        const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(QStringLiteral("chip at %1, viewport %2 high")
+                                                                          .arg(shown.top())
+                                                                          .arg(area->viewport()->height())));
+    }
+
     void sixChipsWrapWithOneHidden()
     {
         storeToken();

@@ -1,3 +1,4 @@
+// Ctrl+Q quits from every window of the application, as the menu says.
 // The application's Settings window opens from the tray however it was closed
 // before: an Escape that reached it while another window held the focus, a
 // focused Escape, Done, or the window manager's close. Offscreen, in a
@@ -5,6 +6,8 @@
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/MainWindow.h"
+#include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/QuitKey.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
@@ -16,7 +19,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -56,6 +61,43 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { GoogleToken::setSecretStore(nullptr); }
+
+    // Windows without the main window's Quit action: the key still quits;
+    // a plain Q is only typed.
+    void ctrlQQuitsFromEveryWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("control");
+        for (const char *window : {"Settings", "a sheet over the main window"}) {
+            QTest::addRow("%s, Ctrl+Q", window) << QString::fromLatin1(window) << true;
+            QTest::addRow("%s, Q", window) << QString::fromLatin1(window) << false;
+        }
+    }
+
+    void ctrlQQuitsFromEveryWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, control);
+        MyApp app(std::make_unique<FakeTrayHost>());
+        QuitKey key;
+        QSignalSpy quit(&key, &QuitKey::quitRequested);
+        MainWindow *main = app.openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QWidget *target = nullptr;
+        if (window == u"Settings") {
+            target = app.openSettings();
+        } else {
+            main->model().setShowAbout(true);
+            target = QApplication::activeModalWidget();
+        }
+        QVERIFY(target);
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        QTest::keyClick(focused, Qt::Key_Q, control ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(quit.size(), control ? 1 : 0);
+        target->close();
+    }
 
     void opensAgainHoweverItWasClosed_data()
     {

@@ -1,14 +1,19 @@
 // Where a widget window saved in tessaly.conf opens: on screen as saved, or
-// brought back inside the nearest screen when most of it would be hidden.
+// brought back inside the nearest screen when any of it would be hidden;
+// and a drag saves the place it ends at.
+#include "WidgetFixtures.h"
+
 #include "Tessaly/core/WindowPlacement.h"
 #include "Tessaly/views/WidgetStyle.h"
 #include "Tessaly/views/WidgetWindow.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tessaly;
+using namespace widgettest;
 
 namespace {
 
@@ -40,7 +45,14 @@ private Q_SLOTS:
         QTest::newRow("a corner showing") << QRect(QPoint(1244, 883), medium) << QList<QRect>{laptop}
                                           << QPoint(1280 - 364, 900 - 170);
         QTest::newRow("on screen stays") << QRect(QPoint(400, 300), medium) << QList<QRect>{laptop} << QPoint(400, 300);
-        QTest::newRow("half off stays") << QRect(QPoint(1098, 300), medium) << QList<QRect>{laptop} << QPoint(1098, 300);
+        QTest::newRow("half off comes in") << QRect(QPoint(1098, 300), medium) << QList<QRect>{laptop}
+                                           << QPoint(1280 - 364, 300);
+        QTest::newRow("three quarters showing comes in") << QRect(QPoint(1007, 300), medium) << QList<QRect>{laptop}
+                                                         << QPoint(1280 - 364, 300);
+        QTest::newRow("a strip under the panel comes in") << QRect(QPoint(100, 700), medium)
+                                                          << QList<QRect>{laptopAboveAPanel} << QPoint(100, 868 - 170);
+        QTest::newRow("touching the edges stays") << QRect(QPoint(1280 - 364, 868 - 170), medium)
+                                                  << QList<QRect>{laptopAboveAPanel} << QPoint(1280 - 364, 868 - 170);
         QTest::newRow("mostly under the panel") << QRect(QPoint(100, 800), medium) << QList<QRect>{laptopAboveAPanel}
                                                 << QPoint(100, 868 - 170);
         QTest::newRow("larger than the screen") << QRect(QPoint(-900, 50), large) << QList<QRect>{QRect(0, 0, 300, 300)}
@@ -92,6 +104,65 @@ private Q_SLOTS:
                                                                   .arg(window.x()).arg(window.y())
                                                                   .arg(window.width()).arg(window.height())));
         QCOMPARE(window.pos() == saved, kept);
+    }
+
+    // The mouse goes to the window's view, as a student's does: a drag off
+    // the items moves the window and reports the place it ends at (brought
+    // inside the screen), a click on an item opens it and moves nothing.
+    void aDragReportsItsPlace_data()
+    {
+        QTest::addColumn<bool>("onAnItem");
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("a drag off the items") << false << QPoint(-120, 60) << true;
+        QTest::newRow("a drag past the screen's edge") << false << QPoint(-5000, 0) << true;
+        QTest::newRow("a click on an item") << true << QPoint(0, 0) << false;
+        QTest::newRow("a drag that starts on an item") << true << QPoint(-120, 60) << false;
+    }
+
+    void aDragReportsItsPlace()
+    {
+        QFETCH(bool, onAnItem);
+        QFETCH(QPoint, by);
+        QFETCH(bool, reported);
+        WidgetWindow window(WidgetFamily::Medium);
+        const QDateTime now = at("08:30");
+        window.view()->setClock([now] { return now; });
+        window.view()->setEntry(entry(now, {timed("2", "Ethnomusicology (MUSC-424)", "11:00", "13:50")}));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint start = area.topLeft() + QPoint(300, 200);
+        window.move(start);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FamilyView *view = window.view();
+        QVERIFY(!view->linkAreas().isEmpty());
+        QPoint from = view->rect().bottomRight() - QPoint(4, 4);
+        QVERIFY(view->linkAt(from).isEmpty());
+        if (onAnItem)
+            from = view->linkAreas().first().rect.center().toPoint();
+        QSignalSpy moved(&window, &WidgetWindow::moved);
+        QSignalSpy opened(view, &FamilyView::linkActivated);
+
+        // The mouse's path on the screen, seen from the view as it moves.
+        const QPoint pressedAt = view->mapToGlobal(from);
+        const auto inView = [view](const QPoint &global) { return view->mapFromGlobal(global); };
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, inView(pressedAt + by / 2));
+        QTest::mouseMove(view, inView(pressedAt + by));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, inView(pressedAt + by));
+
+        QCOMPARE(moved.size(), reported ? 1 : 0);
+        QCOMPARE(opened.size(), onAnItem && by.isNull() ? 1 : 0);
+        if (!reported) {
+            QCOMPARE(window.pos(), start);
+            return;
+        }
+        const QPoint place = moved.first().at(1).toPoint();
+        QCOMPARE(place, window.pos());
+        QVERIFY(area.contains(window.geometry()));
+        QVERIFY(place != start);
+        if (by.x() > -1000)
+            QCOMPARE(place, start + by);
     }
 };
 

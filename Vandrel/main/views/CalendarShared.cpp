@@ -5,7 +5,9 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -188,6 +190,8 @@ PageSlider::PageSlider(QWidget *parent) : QWidget(parent), m_animation(new QVari
         m_old = m_new = {};
         if (m_page)
             m_page->show();
+        if (m_page && hasFocus())
+            m_page->setFocus(Qt::OtherFocusReason);
         update();
     });
 }
@@ -199,10 +203,15 @@ bool PageSlider::isSliding() const
 
 void PageSlider::setPage(QWidget *page, bool forward, bool animated)
 {
+    const QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
     m_animation->stop();
     QWidget *old = m_page;
     m_page = page;
     page->setParent(this);
+    // The new page takes the old one's place in the Tab order, not the last.
+    if (old)
+        QWidget::setTabOrder(old, page);
     page->setGeometry(rect());
     if (old && animated && isVisible() && width() > 0) {
         m_old = old->grab();
@@ -217,7 +226,21 @@ void PageSlider::setPage(QWidget *page, bool forward, bool animated)
     }
     if (old)
         old->deleteLater();
+    if (hadFocus)
+        (page->isVisible() ? page : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
     update();
+}
+
+void PageSlider::keyPressEvent(QKeyEvent *event)
+{
+    // A key the page leaves comes back here on its way up: it goes on up.
+    if (m_page && !m_page->isVisible() && !m_forwarding) {
+        m_forwarding = true;
+        QCoreApplication::sendEvent(m_page, event);
+        m_forwarding = false;
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PageSlider::resizeEvent(QResizeEvent *)

@@ -103,6 +103,7 @@ public:
     explicit PageSlider(QWidget *parent = nullptr);
 
     // Takes the page; the old one goes. Animated unless `animated` is false.
+    // The keyboard's focus on the old page goes on to the new one.
     void setPage(QWidget *page, bool forward, bool animated = true);
     QWidget *page() const { return m_page; }
     bool isSliding() const;
@@ -110,6 +111,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // While the new page slides in (hidden), its keys come here.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *m_page = nullptr;
@@ -117,6 +120,7 @@ private:
     QPixmap m_new;
     bool m_forward = true;
     double m_progress = 1;
+    bool m_forwarding = false;
     QVariantAnimation *m_animation;
 };
 

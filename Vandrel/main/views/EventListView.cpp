@@ -3,6 +3,8 @@
 #include "Vandrel/main/views/CountdownTicker.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -98,6 +100,9 @@ void EventListView::setDayList(DayList list)
     int row = before ? rowLike(*before) : -1;
     if (row < 0 && m_context.selectedID)
         row = m_model->list().rowOf(*m_context.selectedID);
+    // A row that went (a deleted item) leaves the keyboard on its neighbour.
+    if (row < 0 && before)
+        row = std::min(current, int(m_model->list().rows.size()) - 1);
     placeCurrent(row);
 }
 
@@ -174,12 +179,21 @@ void EventListView::setSelectedID(const std::optional<QString> &id)
     const CalendarEvent *current = m_model->eventAt(currentIndex().row());
     if (current && current->id == *id)
         return;
-    const int row = m_model->list().rowOf(*id);
-    if (row >= 0)
-        placeCurrent(row);
+    revealSelection();
+}
+
+void EventListView::revealSelection()
+{
+    if (!m_context.selectedID)
+        return;
+    const QString target = *m_context.selectedID;
+    const CalendarEvent *current = m_model->eventAt(currentIndex().row());
+    if (!current || current->id != target) {
+        if (const int row = m_model->list().rowOf(target); row >= 0)
+            placeCurrent(row);
+    }
     if (!m_scrollsToSelection)
         return;
-    const QString target = *id;
     QTimer::singleShot(scrollDelayMs, this, [this, target] { scrollToRowID(target); });
 }
 
@@ -275,6 +289,18 @@ void EventListView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QListView::mouseReleaseEvent(event);
+}
+
+void EventListView::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 opens the current row's menu, as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint pos = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, mapToGlobal(pos), event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void EventListView::mouseDoubleClickEvent(QMouseEvent *event)

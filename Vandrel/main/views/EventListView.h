@@ -37,6 +37,10 @@ public:
     // that item's first row to the centre a moment later.
     void setSelectedID(const std::optional<QString> &id);
     std::optional<QString> selectedID() const { return m_context.selectedID; }
+    // Makes the selected item's row current and scrolls it to the centre a
+    // moment later, also when it was selected already (a saved item that
+    // moved to another day).
+    void revealSelection();
     void setScrollsToSelection(bool on) { m_scrollsToSelection = on; }
 
     // The menus' callbacks and flags; without them no row has a menu.
@@ -77,6 +81,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,8 +23,16 @@ namespace vandrel::views {
 MonthGrid::MonthGrid(QDate month, Clock clock, QWidget *parent)
     : QWidget(parent), m_month(month), m_clock(std::move(clock)), m_cells(monthGridDays(month))
 {
+    // Before anything asks for this grid's interface.
+    installPartsAccessibility();
     m_items.resize(m_cells.size());
+    for (int i = 0; i < m_cells.size(); ++i) {
+        if (m_cells[i])
+            m_dayCells << i;
+    }
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QLocale().standaloneMonthName(month.month()) + QLatin1Char(' ') + QString::number(month.year()));
 }
 
 void MonthGrid::setEvents(const QList<CalendarEvent> &events)
@@ -37,6 +47,70 @@ void MonthGrid::setEvents(const QList<CalendarEvent> &events)
 void MonthGrid::setSelectedDay(QDate day)
 {
     m_selected = day;
+    update();
+    if (hasFocus())
+        notifyPartFocus(this, currentPart());
+}
+
+QString MonthGrid::partName(int index) const
+{
+    const int cell = m_dayCells[index];
+    return dayAccessibleName(*m_cells[cell], int(m_items[cell].size()), isLoaded(*m_cells[cell], m_clock()));
+}
+
+QRect MonthGrid::partRect(int index) const
+{
+    return monthCellRect(m_dayCells[index], width()).toAlignedRect();
+}
+
+bool MonthGrid::partSelected(int index) const
+{
+    return m_cells[m_dayCells[index]] == m_selected;
+}
+
+int MonthGrid::currentPart() const
+{
+    for (int i = 0; i < m_dayCells.size(); ++i) {
+        if (m_cells[m_dayCells[i]] == m_selected)
+            return i;
+    }
+    return -1;
+}
+
+void MonthGrid::pressPart(int index)
+{
+    emit dayClicked(*m_cells[m_dayCells[index]]);
+}
+
+void MonthGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1
+        : event->key() == Qt::Key_Right          ? 1
+        : event->key() == Qt::Key_Up             ? -7
+        : event->key() == Qt::Key_Down           ? 7
+                                                  : 0;
+    if (step != 0 && m_selected.isValid()) {
+        // Right to left, the next day lies to the left.
+        emit dayKeyed(m_selected.addDays(layoutDirection() == Qt::RightToLeft && std::abs(step) == 1 ? -step : step));
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit dayOpened();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MonthGrid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    notifyPartFocus(this, currentPart());
+}
+
+void MonthGrid::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
     update();
 }
 
@@ -68,6 +142,8 @@ void MonthGrid::paintEvent(QPaintEvent *)
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(colours.accent, 0.15));
             painter.drawRoundedRect(cell, 6, 6);
+            if (hasFocus())
+                drawFocusRing(painter, cell, 6, palette());
         }
         // The number in a 26 x 26 frame, 3 below the cell's top.
         const QRectF frame(cell.center().x() - 13, cell.top() + 3, 26, 26);
@@ -194,6 +270,8 @@ MonthCalendarView::MonthCalendarView(Clock clock, QWidget *parent)
     connect(m_list, &EventListView::taskClicked, this, &MonthCalendarView::itemSelected);
 
     m_slider->setPage(makeGrid(), true, false);
+    // The grid, made after the list, comes before it in the Tab order.
+    QWidget::setTabOrder(grid(), m_list);
     m_header->showPage(m_month, m_clock());
     updateDayList();
 }
@@ -210,7 +288,20 @@ MonthGrid *MonthCalendarView::makeGrid()
     grid->setSelectedDay(m_selectedDay);
     grid->setActions(m_actions);
     connect(grid, &MonthGrid::dayClicked, this, &MonthCalendarView::selectDay);
+    connect(grid, &MonthGrid::dayKeyed, this, &MonthCalendarView::keyToDay);
+    connect(grid, &MonthGrid::dayOpened, this, [this] { m_list->setFocus(Qt::TabFocusReason); });
     return grid;
+}
+
+void MonthCalendarView::keyToDay(QDate day)
+{
+    if (day.month() != m_month.month() || day.year() != m_month.year()) {
+        const bool forward = day > m_month;
+        if (!(forward ? m_header->forwardButton() : m_header->backButton())->isEnabled())
+            return;
+        showMonth(QDate(day.year(), day.month(), 1));
+    }
+    selectDay(day);
 }
 
 void MonthCalendarView::setEvents(QList<CalendarEvent> events)
@@ -255,11 +346,19 @@ void MonthCalendarView::selectDay(QDate day)
 
 void MonthCalendarView::showItem(const CalendarEvent &item)
 {
-    if (liesOnDays(item, m_selectedDay, m_selectedDay))
-        return;
-    const QDate day = pageDayOf(item, m_clock());
-    showMonth(QDate(day.year(), day.month(), 1));
-    selectDay(day);
+    if (!liesOnDays(item, m_selectedDay, m_selectedDay)) {
+        const QDate day = pageDayOf(item, m_clock());
+        showMonth(QDate(day.year(), day.month(), 1));
+        selectDay(day);
+    }
+    // A row in sight stays where it is (a click on it scrolls nothing).
+    if (const int row = m_list->listModel().list().rowOf(item.id); row >= 0)
+        m_list->scrollTo(m_list->listModel().index(row), QAbstractItemView::EnsureVisible);
+}
+
+void MonthCalendarView::setSelectedID(const std::optional<QString> &id)
+{
+    m_list->setSelectedID(id);
 }
 
 void MonthCalendarView::updateDayList()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vandrel/main/views/CalendarAccessibility.h"
 #include "Vandrel/main/views/ItemMenus.h"
 #include "Vandrel/main/views/MonthLayout.h"
 
@@ -14,7 +15,8 @@ class EventListView;
 class PageSlider;
 
 // The grid of one month: day numbers, today, the selected day, the dots.
-class MonthGrid : public QWidget
+// The keyboard's day is the selected one; its days are accessible children.
+class MonthGrid : public QWidget, public AccessibleParts
 {
     Q_OBJECT
 
@@ -31,16 +33,33 @@ public:
     std::optional<QDate> dayAt(const QPoint &pos) const;
     QMenu *menuAt(const QPoint &pos);
 
+    QAccessible::Role partsRole() const override { return QAccessible::List; }
+    QAccessible::Role partRole() const override { return QAccessible::ListItem; }
+    int partCount() const override { return int(m_dayCells.size()); }
+    QString partName(int index) const override;
+    QRect partRect(int index) const override;
+    bool partSelected(int index) const override;
+    int currentPart() const override;
+    void pressPart(int index) override;
+
 signals:
     void dayClicked(QDate day);
+    // An arrow key asked for another day, maybe in another month.
+    void dayKeyed(QDate day);
+    // Return on the selected day: its items are wanted.
+    void dayOpened();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QDate m_month;
+    QList<int> m_dayCells; // the cells that hold a day: the accessible parts
     Clock m_clock;
     QList<std::optional<QDate>> m_cells;
     QList<QList<CalendarEvent>> m_items; // per cell
@@ -68,8 +87,10 @@ public:
     void goToToday();
     void selectDay(QDate day);
     // Turns to the month of the item and selects its day, unless the selected
-    // day already lists it.
+    // day already lists it; its row comes into view.
     void showItem(const CalendarEvent &item);
+    // The item drawn selected in the day's list.
+    void setSelectedID(const std::optional<QString> &id);
 
     CalendarHeader *header() const { return m_header; }
     MonthGrid *grid() const;
@@ -87,6 +108,8 @@ protected:
 private:
     void updateDayList();
     MonthGrid *makeGrid();
+    // An arrow key's day: turns the month where the header could.
+    void keyToDay(QDate day);
 
     Clock m_clock;
     QList<CalendarEvent> m_events;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace vandrel::views {
 
 // The current instant; views take one so tests can fix the time.
@@ -29,6 +31,10 @@ struct ViewColours {
 
 // `colour` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor colour, double opacity);
+
+// The keyboard's ring around a painted part (a day, an item): the palette's
+// highlight, 2 px wide, just inside `rect`.
+void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius, const QPalette &palette);
 
 // The fonts of the main window's views.
 QFont rowTitleFont();

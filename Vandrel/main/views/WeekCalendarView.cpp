@@ -6,11 +6,13 @@
 #include "Vandrel/main/views/CalendarShared.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vandrel::views {
@@ -48,6 +50,16 @@ QColor labelColour(const CalendarEvent &event, const QDateTime &now, const ViewC
     return colourFromHex(hex) ? textColourForHex(hex) : QColor(Qt::white);
 }
 
+// The frame of the selected item, as a selected row has it.
+void drawSelection(QPainter &p, const QRectF &rect, qreal radius, const ViewColours &colours)
+{
+    p.save();
+    p.setPen(QPen(withOpacity(colours.primary, 0.6), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
+}
+
 void drawLines(QPainter &p, const QStringList &lines, const QFont &font, QPointF topLeft)
 {
     const QFontMetricsF m(font);
@@ -83,6 +95,17 @@ protected:
     {
         const auto item = itemAt(event->pos());
         popUpMenu(m_page->menuFor(item, item ? std::nullopt : dayAt(event->pos()), this), event->globalPos());
+    }
+
+    // The keyboard's ring, when its part lies in this area.
+    void paintFocusRing(QPainter &p, bool grid) const
+    {
+        const int current = m_page->currentPart();
+        if (!m_page->hasFocus() || current < 0)
+            return;
+        const QList<WeekPart> parts = m_page->parts();
+        if (current < parts.size() && parts[current].inGrid == grid)
+            drawFocusRing(p, parts[current].rect.adjusted(-2, -2, 2, 2), 5, m_page->palette());
     }
 
     WeekPage *m_page;
@@ -155,6 +178,8 @@ protected:
             p.setFont(bar);
             p.drawText(r.adjusted(chipPadX, 0, -chipPadX, 0), Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetricsF(bar).elidedText(weekItemLabel(b.event), Qt::ElideRight, r.width() - 2 * chipPadX));
+            if (b.event.id == m_page->m_selectedID)
+                drawSelection(p, r, 3, colours);
         }
 
         const qreal allDayTop = m_page->allDayTop();
@@ -172,6 +197,8 @@ protected:
                 p.setPen(labelColour(cell.chips[i], now, colours));
                 drawLines(p, wrappedLines(weekItemLabel(cell.chips[i]), bar, rects[i].width() - 2 * chipPadX, chipLines), bar,
                           rects[i].topLeft() + QPointF(chipPadX, chipPadY));
+                if (cell.chips[i].id == m_page->m_selectedID)
+                    drawSelection(p, rects[i], 3, colours);
             }
             if (cell.more > 0) {
                 p.setFont(textStyleFont(TextStyle::Caption2));
@@ -179,6 +206,7 @@ protected:
                 p.drawText(m_page->plusRect(c), Qt::AlignCenter, QStringLiteral("+%1").arg(cell.more));
             }
         }
+        paintFocusRing(p, false);
     }
 
     std::optional<CalendarEvent> itemAt(const QPointF &pos) const override { return m_page->topItemAt(pos); }
@@ -237,9 +265,12 @@ protected:
                           r.topLeft() + QPointF(2, 1 + lines.size() * QFontMetricsF(title).height()));
             }
             p.restore();
+            if (slot.event.id == m_page->m_selectedID)
+                drawSelection(p, r, 4, colours);
         }
         if (layout.nowColumn)
             p.fillRect(QRectF(week::gutter + *layout.nowColumn * column, top + layout.nowY, column, 2), colours.red);
+        paintFocusRing(p, true);
     }
 
     std::optional<CalendarEvent> itemAt(const QPointF &pos) const override { return m_page->gridItemAt(pos); }
@@ -249,6 +280,8 @@ protected:
 WeekPage::WeekPage(QDate weekStart, Clock clock, QWidget *parent)
     : QWidget(parent), m_weekStart(weekStart), m_clock(std::move(clock))
 {
+    // Before anything asks for this page's interface.
+    installPartsAccessibility();
     m_layout = weekLayout({}, m_weekStart, m_clock());
     m_top = new WeekTopArea(this);
     m_grid = new WeekGridArea(this);
@@ -258,6 +291,10 @@ WeekPage::WeekPage(QDate weekStart, Clock clock, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The page is the keyboard's stop, not its scroll area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Week of ") + weekdayMonthDay(m_weekStart));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -271,6 +308,34 @@ void WeekPage::setEvents(const QList<CalendarEvent> &events)
     relayout();
 }
 
+void WeekPage::setSelectedID(const std::optional<QString> &id)
+{
+    m_selectedID = id;
+    m_top->update();
+    m_grid->update();
+    m_revealPending = id && !scrollToItem(*id);
+}
+
+bool WeekPage::scrollToItem(const QString &id)
+{
+    const auto it = std::find_if(m_layout.blocks.cbegin(), m_layout.blocks.cend(),
+                                 [&](const WeekSlot &slot) { return slot.event.id == id; });
+    // Before the page is shown the grid's place in it is unknown.
+    if (it == m_layout.blocks.cend() || !isVisible())
+        return false;
+    // A relayout's new grid height reaches the scroll bar only with the next
+    // layout pass; the block may lie in the hours it adds.
+    m_grid->resize(m_grid->width(), std::max(m_grid->minimumHeight(), m_scroll->viewport()->height()));
+    showBlock(weekBlockRect(*it, m_grid->width()).translated(0, gridTop()));
+    return true;
+}
+
+void WeekPage::showBlock(const QRectF &block)
+{
+    const int margin = int(std::min<qreal>(block.height() / 2 + 8, m_scroll->viewport()->height() / 2.0));
+    m_scroll->ensureVisible(int(block.center().x()), int(block.center().y()), 0, margin);
+}
+
 qreal WeekPage::areaWidth() const
 {
     // The grid's width beside its scroll bar, known before the layout runs.
@@ -281,14 +346,147 @@ void WeekPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_top->setFixedHeight(m_top->sizeHint().height());
+    revealLater();
+}
+
+void WeekPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    revealLater();
+}
+
+void WeekPage::revealLater()
+{
+    if (!m_revealPending || !m_selectedID)
+        return;
+    // The scroll area lays its grid out once it has its own size.
+    QTimer::singleShot(0, this, [this] {
+        if (m_revealPending && m_selectedID && scrollToItem(*m_selectedID))
+            m_revealPending = false;
+    });
 }
 
 void WeekPage::relayout()
 {
+    const QList<WeekPart> before = parts();
+    const std::optional<QString> currentID =
+        m_current >= 0 && m_current < before.size() ? std::optional<QString>(before[m_current].event.id) : std::nullopt;
     m_layout = weekLayout(m_events, m_weekStart, m_clock());
+    // The keyboard stays on its item where the new items still hold it.
+    const QList<WeekPart> after = parts();
+    m_current = -1;
+    for (int i = 0; currentID && i < after.size(); ++i) {
+        if (after[i].event.id == *currentID) {
+            m_current = i;
+            break;
+        }
+    }
     m_grid->setMinimumHeight(int(std::ceil(m_layout.gridHeight())));
     m_top->setFixedHeight(m_top->sizeHint().height());
     update();
+    m_top->update();
+    m_grid->update();
+}
+
+QList<WeekPart> WeekPage::parts() const
+{
+    QList<WeekPart> parts;
+    const qreal width = areaWidth();
+    for (const PeriodBar &bar : m_layout.bars)
+        parts.append({bar.event, false, weekBarRect(bar, width).translated(0, headerHeight())});
+    for (int c = 0; c < 7 && c < m_layout.allDay.size(); ++c) {
+        const QList<QRectF> chips = chipRects(c);
+        for (int i = 0; i < chips.size(); ++i)
+            parts.append({m_layout.allDay[c].chips[i], false, chips[i]});
+        QList<WeekSlot> blocks;
+        for (const WeekSlot &slot : m_layout.blocks) {
+            if (slot.column == c)
+                blocks.append(slot);
+        }
+        std::stable_sort(blocks.begin(), blocks.end(), [](const WeekSlot &a, const WeekSlot &b) {
+            return a.y != b.y ? a.y < b.y : a.lane < b.lane;
+        });
+        for (const WeekSlot &slot : blocks)
+            parts.append({slot.event, true, weekBlockRect(slot, m_grid->width()).translated(0, gridTop())});
+    }
+    return parts;
+}
+
+QWidget *WeekPage::areaOf(const WeekPart &part) const
+{
+    return part.inGrid ? m_grid : m_top;
+}
+
+QString WeekPage::partName(int index) const
+{
+    return itemAccessibleName(parts().at(index).event);
+}
+
+QRect WeekPage::partRect(int index) const
+{
+    const WeekPart part = parts().at(index);
+    return part.rect.translated(areaOf(part)->mapTo(this, QPoint(0, 0))).toAlignedRect();
+}
+
+bool WeekPage::partSelected(int index) const
+{
+    return parts().at(index).event.id == m_selectedID;
+}
+
+void WeekPage::pressPart(int index)
+{
+    emit itemSelected(parts().at(index).event);
+}
+
+void WeekPage::setCurrent(int index)
+{
+    m_current = index;
+    m_top->update();
+    m_grid->update();
+    const QList<WeekPart> all = parts();
+    if (index < 0 || index >= all.size())
+        return;
+    if (all[index].inGrid)
+        showBlock(all[index].rect);
+    notifyPartFocus(this, index);
+}
+
+void WeekPage::keyPressEvent(QKeyEvent *event)
+{
+    const int count = partCount();
+    const bool back = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left;
+    const bool on = event->key() == Qt::Key_Down || event->key() == Qt::Key_Right;
+    if ((back || on) && count > 0) {
+        setCurrent(m_current < 0 ? 0 : std::clamp(m_current + (on ? 1 : -1), 0, count - 1));
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_current >= 0 && m_current < count) {
+        pressPart(m_current);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WeekPage::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    const QList<WeekPart> all = parts();
+    if (m_current < 0 || m_current >= all.size()) {
+        // Arriving, the keyboard starts on the selected item, else the first.
+        m_current = all.isEmpty() ? -1 : 0;
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i].event.id == m_selectedID) {
+                m_current = i;
+                break;
+            }
+        }
+    }
+    setCurrent(m_current);
+}
+
+void WeekPage::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
     m_top->update();
     m_grid->update();
 }
@@ -415,6 +613,7 @@ WeekPage *WeekCalendarView::makePage()
     auto *page = new WeekPage(m_weekStart, m_clock);
     page->setEvents(m_events);
     page->setActions(m_actions);
+    page->setSelectedID(m_selectedID);
     connect(page, &WeekPage::itemSelected, this, &WeekCalendarView::itemSelected);
     return page;
 }
@@ -441,11 +640,17 @@ void WeekCalendarView::showWeek(QDate weekStart)
     m_header->showPage(m_weekStart, m_clock());
 }
 
+void WeekCalendarView::setSelectedID(const std::optional<QString> &id)
+{
+    m_selectedID = id;
+    page()->setSelectedID(id);
+}
+
 void WeekCalendarView::showItem(const CalendarEvent &item)
 {
-    if (liesOnDays(item, m_weekStart, m_weekStart.addDays(6)))
-        return;
-    showWeek(startOfWeek(pageDayOf(item, m_clock())));
+    if (!liesOnDays(item, m_weekStart, m_weekStart.addDays(6)))
+        showWeek(startOfWeek(pageDayOf(item, m_clock())));
+    page()->scrollToItem(item.id);
 }
 
 } // namespace vandrel::views

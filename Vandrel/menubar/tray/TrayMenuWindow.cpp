@@ -350,6 +350,10 @@ void TrayMenuWindow::changeEvent(QEvent *event)
 
 void TrayMenuWindow::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
     // Tool buttons take only Space; Return and Enter press them as in a dialog.
     auto *button = qobject_cast<QAbstractButton *>(focusWidget());
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button && button->isEnabled()) {

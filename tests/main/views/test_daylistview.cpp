@@ -105,6 +105,37 @@ private slots:
         QCOMPARE(f.view.verticalScrollBar()->value(), 400);
     }
 
+    // The keyboard's row deleted: its neighbour (the row that takes its
+    // place) is current, and Down goes on
+    // from there rather than from the top.
+    void aDeletedRowLeavesItsNeighbourCurrent_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("current"); // an item's id, or "" for the row now in its place
+        QTest::newRow("in the middle of its day") << "b" << "c";
+        QTest::newRow("last of its day") << "c" << "";
+    }
+
+    void aDeletedRowLeavesItsNeighbourCurrent()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QString, current);
+        const QList<CalendarEvent> items = {timed(QStringLiteral("a"), QStringLiteral("Lab"), at(2026, 11, 21, 9), 60),
+                                            timed(QStringLiteral("b"), QStringLiteral("Lecture"), at(2026, 11, 21, 11), 60),
+                                            timed(QStringLiteral("c"), QStringLiteral("Seminar"), at(2026, 11, 21, 14), 60)};
+        ListFixture f(items);
+        f.view.setFocus();
+        const int row = f.rowOf(deleted);
+        f.view.setCurrentIndex(f.view.listModel().index(row));
+        QList<CalendarEvent> left = items;
+        left.removeIf([&](const CalendarEvent &item) { return item.id == deleted; });
+        f.view.setDayList(buildDayList(upcomingEvents(left, f.clock), f.clock));
+        const int expected = current.isEmpty() ? row : f.rowOf(current);
+        QCOMPARE(f.view.currentIndex().row(), expected);
+        QTest::keyClick(&f.view, Qt::Key_Down);
+        QCOMPARE(f.view.currentIndex().row(), expected + 1);
+    }
+
     // A click on a task line opens the task; anywhere else on the row, the row's item.
     void clicks()
     {

@@ -7,6 +7,7 @@
 #include "Vandrel/main/views/EventListView.h"
 #include "Vandrel/main/views/MonthCalendarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -286,6 +287,118 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->listModel().index(0)).center());
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().first().value<CalendarEvent>().id, QStringLiteral("c"));
+    }
+
+    // The grid is a keyboard stop of its own: the arrows move the selected
+    // day (into the next or last month while the header could turn there),
+    // Return takes the keyboard to the day's items.
+    void gridKeys_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QDate>("selected");
+        QTest::addColumn<QDate>("month");
+        QTest::newRow("right") << QDate(2026, 3, 15) << QList<int>{Qt::Key_Right} << QDate(2026, 3, 16) << QDate(2026, 3, 1);
+        QTest::newRow("left") << QDate(2026, 3, 15) << QList<int>{Qt::Key_Left} << QDate(2026, 3, 14) << QDate(2026, 3, 1);
+        QTest::newRow("down a week") << QDate(2026, 3, 15) << QList<int>{Qt::Key_Down} << QDate(2026, 3, 22)
+                                     << QDate(2026, 3, 1);
+        QTest::newRow("up a week") << QDate(2026, 3, 15) << QList<int>{Qt::Key_Up} << QDate(2026, 3, 8)
+                                   << QDate(2026, 3, 1);
+        QTest::newRow("into the next month") << QDate(2026, 3, 29) << QList<int>{Qt::Key_Down, Qt::Key_Right}
+                                             << QDate(2026, 4, 6) << QDate(2026, 4, 1);
+        QTest::newRow("into the last month") << QDate(2026, 3, 1) << QList<int>{Qt::Key_Left} << QDate(2026, 2, 28)
+                                             << QDate(2026, 2, 1);
+        QTest::newRow("not before the loaded months") << QDate(2026, 2, 1) << QList<int>{Qt::Key_Left, Qt::Key_Up}
+                                                      << QDate(2026, 2, 1) << QDate(2026, 2, 1);
+    }
+
+    void gridKeys()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QList<int>, keys);
+        QFETCH(QDate, selected);
+        QFETCH(QDate, month);
+        QDateTime clock = at(2026, 3, 15, 12);
+        MonthCalendarView view([&] { return clock; });
+        view.setEvents({timed(QStringLiteral("c"), QStringLiteral("Lab"), at(2026, 4, 6, 14), 60)});
+        view.resize(700, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        view.showItem(timed(QStringLiteral("x"), QString(), from.startOfDay().addSecs(3600), 10));
+        QCOMPARE(view.selectedDay(), from);
+        QTRY_VERIFY(!view.slider()->isSliding());
+        view.grid()->setFocus(Qt::TabFocusReason);
+        QVERIFY(view.grid()->hasFocus());
+        for (const int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(view.selectedDay(), selected);
+        QCOMPARE(view.month(), month);
+        QCOMPARE(view.grid()->month(), month);
+        // The keyboard stays with the grid, through the slide to a new month.
+        QTRY_VERIFY(view.grid()->hasFocus());
+
+        QTest::keyClick(view.grid(), Qt::Key_Return);
+        QVERIFY(view.dayList()->hasFocus());
+        if (selected == QDate(2026, 4, 6)) {
+            QCOMPARE(view.dayList()->currentIndex().row(), 0);
+            QCOMPARE(view.dayList()->listModel().eventAt(0)->id, QStringLiteral("c"));
+        }
+    }
+
+    // A screen reader hears each day with its items, finds it where it is
+    // drawn, and follows the keyboard's day.
+    void gridAccessibleChildren()
+    {
+        QDateTime clock = at(2026, 12, 10, 12);
+        MonthCalendarView view([&] { return clock; });
+        view.setEvents({timed(QStringLiteral("a"), QStringLiteral("Lab"), at(2026, 12, 17, 9), 60),
+                        timed(QStringLiteral("b"), QStringLiteral("Lecture"), at(2026, 12, 17, 11), 60),
+                        timed(QStringLiteral("c"), QStringLiteral("Seminar"), at(2026, 12, 17, 14), 60),
+                        timed(QStringLiteral("d"), QStringLiteral("Tutorial"), at(2026, 12, 18, 9), 60)});
+        view.resize(700, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        MonthGrid *grid = view.grid();
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(table);
+        QCOMPARE(table->role(), QAccessible::List);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("December 2026"));
+        QCOMPARE(table->childCount(), 31);
+        QVERIFY(table->state().focusable);
+
+        const QList<std::optional<QDate>> cells = grid->cells();
+        const struct {
+            QDate day;
+            QString name;
+        } expected[] = {{QDate(2026, 12, 17), QStringLiteral("Thursday, Dec 17, 3 items")},
+                        {QDate(2026, 12, 18), QStringLiteral("Friday, Dec 18, 1 item")},
+                        {QDate(2026, 12, 1), QStringLiteral("Tuesday, Dec 1, no items")}};
+        for (const auto &[day, name] : expected) {
+            QAccessibleInterface *cell = table->child(day.day() - 1);
+            QVERIFY(cell);
+            QCOMPARE(cell->role(), QAccessible::ListItem);
+            QCOMPARE(cell->text(QAccessible::Name), name);
+            QCOMPARE(cell->parent(), table);
+            QCOMPARE(table->indexOfChild(cell), day.day() - 1);
+            const QRect drawn = monthCellRect(int(cells.indexOf(day)), grid->width()).toAlignedRect();
+            QCOMPARE(cell->rect(), QRect(grid->mapToGlobal(drawn.topLeft()), drawn.size()));
+            QCOMPARE(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+        }
+        // A press on the 18th selects it, as a click would.
+        QAccessibleInterface *eighteenth = table->child(17);
+        eighteenth->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view.selectedDay(), QDate(2026, 12, 18));
+        QVERIFY(eighteenth->state().selected);
+        QVERIFY(!table->child(16)->state().selected);
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(table->focusChild(), table->child(16));
+        QVERIFY(table->child(16)->state().focused);
+        QVERIFY(grid->grab().save(screenshotPath(QStringLiteral("month-grid-focused-day.png"))));
     }
 
     void screenshot()

@@ -6,9 +6,11 @@
 #include "Vandrel/main/views/WeekCalendarView.h"
 #include "Vandrel/main/views/WeekLayout.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -356,6 +358,91 @@ private slots:
         QVERIFY(std::unique_ptr<QMenu>(page->menuFor(std::nullopt, QDate(2026, 3, 10), &view)));
         QCOMPARE(page->headerDayAt(QPointF(34 + weekColumnWidth(page->scrollArea()->viewport()->width()) * 1.5, 20)),
                  std::optional<QDate>(QDate(2026, 3, 10)));
+    }
+
+    // The page is a keyboard stop: the arrows go through its items in
+    // reading order (bars, then day by day from the top), scrolling the hours
+    // to a late block; Return opens the item. A screen reader hears each item
+    // with its times, where it is drawn, and follows the keyboard.
+    void keysAndAccessibleItems()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto backToGB = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); });
+        QDateTime clock = wednesdayNoon;
+        WeekCalendarView view([&] { return clock; });
+        view.resize(800, 500);
+        const QDate tuesday = monday.addDays(1);
+        view.setEvents({timed("late", "Late lab", at(2026, 3, 10, 21), 60),
+                        timed("lecture", "MATH2001 Lecture", at(2026, 3, 10, 9), 60),
+                        timed("seminar", "Seminar", at(2026, 3, 9, 11), 90), allDay("trip", "Trip", monday, 2),
+                        allDay("holiday", "Holiday", QDate(2026, 3, 12), 1)});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        QTRY_VERIFY(view.isActiveWindow());
+        WeekPage *page = view.page();
+        QCOMPARE(page->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(page->scrollArea()->focusPolicy(), Qt::NoFocus);
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        const QStringList names = {"Trip, all day", "Seminar, 11:00 AM to 12:30 PM",
+                                   "MATH2001 Lecture, 9:00 AM to 10:00 AM", "Late lab, 9:00 PM to 10:00 PM",
+                                   "Holiday, all day"};
+        QCOMPARE(list->childCount(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QAccessibleInterface *item = list->child(i);
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Name), names[i]);
+            QCOMPARE(item->rect(), QRect(page->mapToGlobal(page->partRect(i).topLeft()), page->partRect(i).size()));
+        }
+        // The block's drawn place, in the page.
+        const WeekSlot lecture = *std::find_if(page->layout().blocks.cbegin(), page->layout().blocks.cend(),
+                                               [](const WeekSlot &slot) { return slot.event.id == u"lecture"; });
+        QCOMPARE(QRectF(page->partRect(2)),
+                 weekBlockRect(lecture, page->gridArea()->width())
+                     .translated(page->gridArea()->mapTo(page, QPoint(0, 0)) + QPoint(0, int(page->gridTop())))
+                     .toAlignedRect());
+        QCOMPARE(lecture.start.date(), tuesday);
+
+        QSignalSpy opened(&view, &WeekCalendarView::itemSelected);
+        page->setFocus(Qt::TabFocusReason);
+        QCOMPARE(page->currentPart(), 0);
+        QCOMPARE(list->focusChild(), list->child(0));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(page, Qt::Key_Down);
+        QCOMPARE(page->currentPart(), 3);
+        QVERIFY(list->child(3)->state().focused);
+        const QRect late = page->partRect(3);
+        QVERIFY2(page->scrollArea()->geometry().contains(late), "the late block is scrolled into view");
+        QVERIFY(page->grab().save(screenshotPath(QStringLiteral("week-page-focused-item.png"))));
+        QTest::keyClick(page, Qt::Key_Return);
+        QTest::keyClick(page, Qt::Key_Up);
+        QTest::keyClick(page, Qt::Key_Enter);
+        QTest::keyClick(page, Qt::Key_End); // no move, no opening
+        QStringList ids;
+        for (const auto &args : opened)
+            ids << args.first().value<CalendarEvent>().id;
+        QCOMPARE(ids, (QStringList{"late", "lecture"}));
+        // Ends stay at the ends.
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(page, Qt::Key_Right);
+        QCOMPARE(page->currentPart(), names.size() - 1);
+
+        // Coming back, the keyboard starts on the selected item.
+        page->clearFocus();
+        view.setSelectedID(QStringLiteral("seminar"));
+        QVERIFY(list->child(1)->state().selected);
+        page->setFocus(Qt::TabFocusReason);
+        QCOMPARE(page->currentPart(), 4);
+        page->clearFocus();
+        view.showWeek(monday.addDays(7 - monday.dayOfWeek() % 7));
+        QTRY_VERIFY(!view.slider()->isSliding());
+        view.showWeek(startOfWeek(monday));
+        QTRY_VERIFY(!view.slider()->isSliding());
+        view.page()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view.page()->currentPart(), 1);
     }
 
     void screenshot()

@@ -9,6 +9,8 @@
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
+#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
+#include "Vandrel/main/ChipBarArea.h"
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindow.h"
@@ -30,14 +32,17 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vandrel;
 using namespace view_fixtures;
@@ -109,6 +114,18 @@ class TestWindowViews : public QObject
         views->resize(600, 500);
         views->show();
         views->activateWindow(); // no window manager does it under a bare X server
+        return views;
+    }
+
+    // The window's views in `mode` at `size`, once exposed.
+    static std::unique_ptr<WindowViews> shownViews(MainWindowModel &model, TimetableViewMode mode, QSize size)
+    {
+        saveViewMode(mode);
+        auto views = std::make_unique<WindowViews>(model);
+        views->resize(size);
+        views->show();
+        if (!QTest::qWaitForWindowExposed(views.get()))
+            return nullptr;
         return views;
     }
 
@@ -514,11 +531,9 @@ private slots:
         QFETCH(int, mode);
         auto model = makeModel();
         QVERIFY(!run(model->refresh()).error);
-        saveViewMode(TimetableViewMode(mode));
-        WindowViews views(*model);
-        views.resize(600, 700);
-        views.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&views));
+        const auto shown = shownViews(*model, TimetableViewMode(mode), QSize(600, 700));
+        QVERIFY(shown);
+        WindowViews &views = *shown;
         // Forty days on always lies in another week and another month.
         const QDate day = QDate::currentDate().addDays(40);
         QVERIFY(saveNewExam(*model, views, day));
@@ -538,6 +553,102 @@ private slots:
         model->setSelectedID(*model->selectedID());
         QCOMPARE(mode == int(TimetableViewMode::Week) ? views.weekView()->weekStart() : views.monthView()->month(),
                  shownBefore);
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    // The selected lecture edited to 9 PM on a day in another week and month,
+    // from the menu's Edit… or the detail sheet's Edit: after the save every
+    // view shows it, current and drawn selected, its 9 PM inside the hours
+    // the week shows.
+    void aMovedItemIsShownAndSelected_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fromTheSheet");
+        for (const auto &[mode, name] : {std::pair{TimetableViewMode::List, "list"},
+                                         std::pair{TimetableViewMode::Week, "week"},
+                                         std::pair{TimetableViewMode::Month, "month"}}) {
+            QTest::addRow("%s, the menu's Edit", name) << int(mode) << false;
+            QTest::addRow("%s, the sheet's Edit", name) << int(mode) << true;
+        }
+    }
+
+    void aMovedItemIsShownAndSelected()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fromTheSheet);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto shown = shownViews(*model, TimetableViewMode(mode), QSize(600, 500));
+        QVERIFY(shown);
+        WindowViews &views = *shown;
+        const QString lecture = QStringLiteral("lecture");
+        const auto found = std::find_if(model->events().cbegin(), model->events().cend(),
+                                        [&](const CalendarEvent &item) { return item.id == lecture; });
+        QVERIFY(found != model->events().cend());
+        const CalendarEvent item = *found;
+        model->setSelectedID(lecture);
+
+        QPointer<EventEditorDialog> editor;
+        QPointer<QDialog> sheet;
+        if (fromTheSheet) {
+            model->setDetailEvent(item);
+            auto *details = qobject_cast<detail::EventDetailDialog *>(views.openSheet());
+            QVERIFY(details);
+            sheet = details;
+            QPushButton *edit = nullptr;
+            for (QPushButton *button : details->findChildren<QPushButton *>()) {
+                if (button->text() == u"Edit")
+                    edit = button;
+            }
+            QVERIFY(edit);
+            edit->click();
+            editor = qobject_cast<EventEditorDialog *>(details->editor());
+        } else {
+            model->setEditingEvent(item);
+            editor = qobject_cast<EventEditorDialog *>(views.openSheet());
+        }
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        const QDate day = QDate::currentDate().addDays(40);
+        editor->state().setDay(day);
+        editor->state().setStartTime(QDateTime(day, QTime(21, 0)));
+        editor->state().setEndTime(QDateTime(day, QTime(22, 0)));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !editor && !sheet; }, 15000));
+        QCOMPARE(model->selectedID(), std::optional<QString>(lecture));
+
+        if (mode == int(TimetableViewMode::List)) {
+            views::EventListView *list = views.dayList();
+            const int row = list->listModel().list().rowOf(lecture);
+            QCOMPARE(list->listModel().rowAt(row).day, day);
+            QCOMPARE(list->currentIndex().row(), row);
+            QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+        } else if (mode == int(TimetableViewMode::Week)) {
+            QCOMPARE(views.weekView()->weekStart(), views::startOfWeek(day));
+            views::WeekPage *page = nullptr;
+            QTRY_VERIFY((page = views.weekView()->page()) && page->weekStart() == views::startOfWeek(day));
+            QCOMPARE(page->selectedID(), std::optional<QString>(lecture));
+            const auto slot = std::find_if(page->layout().blocks.cbegin(), page->layout().blocks.cend(),
+                                           [&](const views::WeekSlot &s) { return s.event.id == lecture; });
+            QVERIFY(slot != page->layout().blocks.cend());
+            QTRY_VERIFY([&] {
+                const QRect block = views::weekBlockRect(*slot, page->gridArea()->width())
+                                        .translated(0, page->gridTop())
+                                        .toAlignedRect();
+                const QRect shown(page->gridArea()->mapFrom(page->scrollArea()->viewport(), QPoint(0, 0)),
+                                  page->scrollArea()->viewport()->size());
+                return shown.contains(block);
+            }());
+            QVERIFY(views.grab().save(screenshotPath(QStringLiteral("main-window-week-moved-item.png"))));
+        } else {
+            QCOMPARE(views.monthView()->month(), QDate(day.year(), day.month(), 1));
+            QCOMPARE(views.monthView()->selectedDay(), day);
+            views::EventListView *list = views.monthView()->dayList();
+            QCOMPARE(list->selectedID(), std::optional<QString>(lecture));
+            const int row = list->listModel().list().rowOf(lecture);
+            QVERIFY(row >= 0);
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(list->listModel().index(row))));
+        }
         saveViewMode(TimetableViewMode::List);
     }
 
@@ -595,6 +706,86 @@ private slots:
         QTRY_VERIFY(model->isSigningIn());
         model->cancelSignIn();
         QTRY_VERIFY(!model->isSigningIn());
+    }
+
+    // Keyboard only, signed in: the window starts in the items; Tab goes
+    // through the stops as they are laid out, top to bottom and left to
+    // right, no unnamed stop among them; "Refresh now" is no default button
+    // and Shift+F10 opens the current row's menu.
+    void theKeyboardWalksTheWindow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << int(TimetableViewMode::List);
+        QTest::newRow("month") << int(TimetableViewMode::Month);
+        QTest::newRow("week") << int(TimetableViewMode::Week);
+    }
+
+    void theKeyboardWalksTheWindow()
+    {
+        QFETCH(int, mode);
+        saveViewMode(TimetableViewMode(mode));
+        MainWindow window;
+        window.resize(700, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
+        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
+        auto *views = window.findChild<WindowViews *>();
+        QVERIFY(views);
+        QWidget *start = mode == int(TimetableViewMode::List) ? static_cast<QWidget *>(views->dayList())
+            : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
+                                                              : views->weekView()->page();
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QPushButton *refresh = window.content().refreshButton();
+        QVERIFY(!refresh->isDefault());
+        QVERIFY(!refresh->autoDefault());
+
+        // One round of Tab from Refresh.
+        refresh->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops{refresh};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == refresh)
+                break;
+            stops << QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), refresh);
+        QVERIFY(stops.contains(start));
+        QVERIFY(!stops.contains(static_cast<QWidget *>(window.content().chipArea())));
+        const auto place = [&](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+        QStringList walk;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            const QRect r = place(stops[i]);
+            walk << QStringLiteral("%1 %2,%3").arg(QString::fromLatin1(stops[i]->metaObject()->className())).arg(r.x()).arg(r.y());
+            // On the row of the one before it (their heights overlap), further
+            // right; else below it.
+            if (i == 0)
+                continue;
+            const QRect before = place(stops[i - 1]);
+            const bool sameRow = r.top() < before.bottom() && before.top() < r.bottom();
+            QVERIFY2(sameRow ? r.left() > before.left() : r.top() >= before.bottom(), qPrintable(walk.join(u" | ")));
+        }
+
+        if (mode == int(TimetableViewMode::List)) {
+            views::EventListView *list = views->dayList();
+            list->setFocus(Qt::TabFocusReason);
+            const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
+            list->setCurrentIndex(list->listModel().index(row));
+            // The menu runs its own loop; it is seen from inside it and closed.
+            QStringList seen;
+            QTimer::singleShot(100, [&seen] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    for (const QAction *action : menu->actions())
+                        seen << action->text();
+                    menu->close();
+                }
+            });
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(!seen.isEmpty());
+            QVERIFY2(seen.contains(u"Edit…"), qPrintable(seen.join(u", ")));
+        }
+        saveViewMode(TimetableViewMode::List);
     }
 
     // At the window's smallest size the month view's grid, heading and list

@@ -545,6 +545,9 @@ private Q_SLOTS:
                                                       << int(Qt::KeypadModifier);
             QTest::addRow("%s, Space", button) << QString::fromLatin1(button) << int(Qt::Key_Space)
                                                << int(Qt::NoModifier);
+            // Escape presses nothing and closes the window.
+            QTest::addRow("%s, Escape", button) << QString::fromLatin1(button) << int(Qt::Key_Escape)
+                                                << int(Qt::NoModifier);
         }
     }
 
@@ -570,10 +573,13 @@ private Q_SLOTS:
             QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
         QCOMPARE(window->focusWidget(), target);
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(stage.syncs, button == QLatin1String("Refresh") ? 1 : 0);
-        QCOMPARE(settings.count(), button == QLatin1String("Settings") ? 1 : 0);
-        QCOMPARE(open.count(), button == QLatin1String("Open") ? 1 : 0);
-        QCOMPARE(quit.count(), button == QLatin1String("Quit") ? 1 : 0);
+        const bool escape = key == Qt::Key_Escape;
+        QCOMPARE(stage.syncs, button == QLatin1String("Refresh") && !escape ? 1 : 0);
+        QCOMPARE(settings.count(), button == QLatin1String("Settings") && !escape ? 1 : 0);
+        QCOMPARE(open.count(), button == QLatin1String("Open") && !escape ? 1 : 0);
+        QCOMPARE(quit.count(), button == QLatin1String("Quit") && !escape ? 1 : 0);
+        if (escape)
+            QVERIFY(!window->isVisible());
         // A refresh that was started ends before the stage goes.
         Q_EMIT stage.gate.opened();
         QTRY_VERIFY(!stage.model->busy());

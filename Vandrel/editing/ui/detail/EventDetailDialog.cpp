@@ -83,11 +83,12 @@ QLabel *caption(const QString &text, QWidget *parent, const QString &colour = {}
     return label;
 }
 
-// The editor's completion: the window's refresh first, then the sheet closes.
-QCoro::Task<> refreshThenClose(QPointer<QDialog> sheet, DetailActionRunner::ChangeCallback onChange)
+// The editor's completion: the window's own first (a refresh), then the
+// sheet closes.
+QCoro::Task<> refreshThenClose(QPointer<QDialog> sheet, std::function<QCoro::Task<>()> windowsPart)
 {
-    if (onChange)
-        co_await onChange();
+    if (windowsPart)
+        co_await windowsPart();
     if (sheet)
         sheet->accept();
 }
@@ -111,9 +112,12 @@ void EventDetailDialog::openEditor()
     if (m_editor)
         return;
     QPointer<QDialog> sheet(this);
-    const DetailActionRunner::ChangeCallback onChange = m_onChange;
     m_editor = openEventEditor(this, EditorMode::edit(m_item),
-                               [sheet, onChange](QString) { return refreshThenClose(sheet, onChange); });
+                               [sheet, onChange = m_onChange, onSaved = m_onSaved](QString id) {
+                                   if (onSaved)
+                                       return refreshThenClose(sheet, [onSaved, id] { return onSaved(id); });
+                                   return refreshThenClose(sheet, onChange);
+                               });
 }
 
 void EventDetailDialog::done(int result)

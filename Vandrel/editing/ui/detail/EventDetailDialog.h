@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/editing/EditorSave.h"
 #include "Vandrel/editing/ui/detail/DetailActionRunner.h"
 
 #include <QDialog>
@@ -20,6 +21,10 @@ public:
     EventDetailDialog(CalendarEvent item, QList<CalendarEvent> topicTasks, DetailActionRunner::ChangeCallback onChange,
                       QWidget *parent = nullptr);
 
+    // What the window does once its Edit's editor saved (the refresh and the
+    // saved item shown); without it, the change callback runs instead.
+    void setOnSaved(OnSaved onSaved) { m_onSaved = std::move(onSaved); }
+
     DetailActionRunner &runner() { return *m_runner; }
     // The editor opened by Edit over this sheet, while it is shown.
     QDialog *editor() const { return m_editor; }
@@ -34,6 +39,7 @@ private:
     CalendarEvent m_item;
     QList<CalendarEvent> m_topicTasks;
     DetailActionRunner::ChangeCallback m_onChange;
+    OnSaved m_onSaved;
     DetailActionRunner *m_runner;
     QPointer<QDialog> m_editor;
     QWidget *m_actions = nullptr;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Vandrel/data/model/EventModel.h"
+
+#include <QAccessible>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace vandrel::views {
+
+// What assistive technology hears of a month day and of a week item:
+// "Thursday, Dec 17, 3 items", "MATH2001 Lecture, 9:00 AM to 10:00 AM".
+QString dayAccessibleName(QDate day, int items, bool loaded);
+QString itemAccessibleName(const CalendarEvent &item);
+
+// A painted widget whose parts (the days of a month, the items of a week)
+// assistive technology sees as its children.
+class AccessibleParts
+{
+public:
+    virtual ~AccessibleParts() = default;
+    virtual QAccessible::Role partsRole() const = 0;
+    virtual QAccessible::Role partRole() const = 0;
+    virtual int partCount() const = 0;
+    virtual QString partName(int index) const = 0;
+    // In the widget's coordinates.
+    virtual QRect partRect(int index) const = 0;
+    virtual bool partSelected(int index) const = 0;
+    // The part the keyboard is on, or -1.
+    virtual int currentPart() const = 0;
+    // What a click on the part does.
+    virtual void pressPart(int index) = 0;
+};
+
+// Makes assistive technology read the parts of every AccessibleParts widget.
+void installPartsAccessibility();
+
+// Tells assistive technology that the keyboard moved onto a part.
+void notifyPartFocus(QWidget *widget, int index);
+
+} // namespace vandrel::views
