@@ -285,6 +285,25 @@ private Q_SLOTS:
             QCOMPARE(dayOf(stored.value(u"start").toObject()), today().addDays(1));
     }
 
+    // Notes typed with brackets are no HTML: a notes edit sends them whole.
+    void typedBracketsSurviveANotesEdit()
+    {
+        const QString typed = "Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"
+                              "Zoom: https://example.edu/zoom/123";
+        QJsonObject resource = lectureResource();
+        resource.insert("description", typed);
+        QVERIFY(m_google->load({resource}));
+        CalendarEvent item = lecture();
+        item.notes = typed;
+        const auto state = EditorState::forEdit(item, berlin, {});
+        QCOMPARE(state->notes(), typed);
+        state->setNotes(typed + "\nDr Smith <smith@uni.edu>");
+        save(*state);
+        const QString sent = typed + "\nDr Smith <smith@uni.edu>";
+        QCOMPARE(bodyOf(m_google->requests("PATCH").value(0)).value(u"description").toString(), sent);
+        QCOMPARE(m_google->event("ev1").value(u"description").toString(), sent);
+    }
+
     void calendarColourOnAnItemWithoutOneSendsNoKey()
     {
         QVERIFY(m_google->load({lectureResource()}));

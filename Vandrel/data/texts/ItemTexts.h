@@ -24,8 +24,8 @@ struct TitleText {
 
 TitleText eventTitleText(const CalendarEvent &event);
 
-// Whether notes hold anything once tags and "&nbsp;" count as spaces: the
-// rows' notes icon and the detail sheet's "No notes" both follow it.
+// Whether notes hold anything once, in HTML notes, tags and "&nbsp;" count as
+// spaces: the rows' notes icon and the detail sheet's "No notes" both follow it.
 bool hasNotes(const std::optional<QString> &notes);
 
 // The countdown of an item as the list rows, the tray and the widget show it.
