@@ -23,6 +23,15 @@ QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObj
     co_return answer.body;
 }
 
+QCoro::Task<> sendDelete(QUrl url, QString accessToken, bool notFoundIsGone, EventStore::ItemFilter removed)
+{
+    const QByteArray method("DELETE");
+    const HttpAnswer answer = co_await sendRequest(method, std::move(url), std::nullopt, std::move(accessToken));
+    if (!accepts(method, answer.status) && !(notFoundIsGone && answer.status == 404))
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    EventStore::noteRemoval(removed);
+}
+
 QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken)
 {
     const HttpAnswer answer = co_await sendRequest(QByteArrayLiteral("PATCH"), std::move(url), std::move(body),

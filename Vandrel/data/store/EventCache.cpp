@@ -324,6 +324,11 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
 
 void noteChangeCompleted()
 {
+    noteRemoval({});
+}
+
+void noteRemoval(const ItemFilter &removed)
+{
     const std::optional<QString> path = fileURL();
     if (!path)
         return;
@@ -331,6 +336,11 @@ void noteChangeCompleted()
     if (!lock) {
         qWarning().noquote() << "EventStore: a change could not be recorded: the cache is locked by another program";
         return;
+    }
+    if (removed) {
+        QList<CalendarEvent> items = load();
+        if (items.removeIf(removed) > 0)
+            save(items);
     }
     CacheOrder order = readOrder(orderPath(*path));
     order.changeCompleted = std::max(order.changeCompleted, QDateTime::currentMSecsSinceEpoch());

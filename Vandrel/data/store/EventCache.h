@@ -52,6 +52,12 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose);
 // before it may no longer replace the cache.
 void noteChangeCompleted();
 
+// A change request removed items at Google (a delete, a task converted):
+// they leave the cache in the same hold of its lock that records the change,
+// so that no later read that fails brings them back from the cache.
+using ItemFilter = std::function<bool(const CalendarEvent &item)>;
+void noteRemoval(const ItemFilter &removed);
+
 // Empties the cache at a sign-out, so that no fetch that began before it
 // writes the student's items back; false when the file could not be written.
 bool clearAfterSignOut();
