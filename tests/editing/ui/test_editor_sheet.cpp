@@ -306,6 +306,8 @@ private Q_SLOTS:
         const QJsonObject stored = m_google->event(QStringLiteral("ev1"));
         QCOMPARE(stored.value("summary").toString(), QStringLiteral("Edit me (moved)"));
         QCOMPARE(stored.value("location").toString(), QStringLiteral("Room 9"));
+        const auto patches = m_google->requests("PATCH");
+        QCOMPARE(QJsonDocument::fromJson(patches.last().body).object().keys(), QStringList{"location"});
     }
 
     // A day moved past Until takes Until with it, in the field and in the
