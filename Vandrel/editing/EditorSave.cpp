@@ -34,6 +34,22 @@ ColourState editedColour(const EditorState &state)
     return *choice ? ColourState::set(**choice) : ColourState::clear();
 }
 
+// Whether the day, a time or all-day differs from the edited item's. Times
+// count by hour and minute, the only parts a save sends.
+bool datesEdited(const EditorState &state, const CalendarEvent &item)
+{
+    const QTimeZone zone = state.zone();
+    if (state.allDay() != item.isAllDay || state.day() != item.start.toTimeZone(zone).date())
+        return true;
+    if (state.allDay())
+        return false;
+    const auto clock = [&zone](const QDateTime &time) {
+        const QTime local = time.toTimeZone(zone).time();
+        return local.hour() * 60 + local.minute();
+    };
+    return clock(state.startTime()) != clock(item.start) || clock(state.endTime()) != clock(item.end);
+}
+
 // Identifier and request, once the token is there.
 QCoro::Task<QString> send(SaveRequest request)
 {
@@ -107,8 +123,9 @@ SaveRequest saveRequest(const EditorState &state)
         return request;
     }
 
-    // Untouched fields are not sent, so HTML notes shown as plain text stay
-    // as they are on Google.
+    // Only what the student changed is sent: a title or a time changed on
+    // another device since the editor opened stays, and HTML notes shown as
+    // plain text stay as they are on Google.
     const CalendarEvent &item = *state.original();
     const std::optional<QString> changedLocation =
         state.location() != item.location.value_or(QString()) ? std::optional<QString>(location) : std::nullopt;
@@ -118,6 +135,14 @@ SaveRequest saveRequest(const EditorState &state)
     request.eventId = item.id;
     request.body = CalendarService::eventBody(summary, changedLocation, changedNotes, state.allDay(), start, end,
                                               state.isCoursework(), editedColour(state));
+    if (state.effectiveTitle() == item.title.trimmed())
+        request.body.remove(QStringLiteral("summary"));
+    if (state.isCoursework() == item.isMarkedFree())
+        request.body.remove(QStringLiteral("transparency"));
+    if (!datesEdited(state, item)) {
+        request.body.remove(QStringLiteral("start"));
+        request.body.remove(QStringLiteral("end"));
+    }
     return request;
 }
 

@@ -1,14 +1,18 @@
 #include "Vandrel/editing/HtmlText.h"
 
+#include "Vandrel/data/model/NotesMarkup.h"
+
 #include <QRegularExpression>
 
 namespace vandrel {
 
-QString htmlToPlainText(const QString &html)
+QString htmlToPlainText(const QString &notes)
 {
+    if (!notesAreHtml(notes))
+        return notes;
     static const QRegularExpression lineBreak(QStringLiteral("<br[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression anyTag(QStringLiteral("<[^>]+>"));
-    QString text = html;
+    QString text = notes;
     text.replace(lineBreak, QStringLiteral("\n"));
     text.replace(QStringLiteral("</p>"), QStringLiteral("\n\n"), Qt::CaseInsensitive);
     text.remove(anyTag);
@@ -22,11 +26,7 @@ QString htmlToPlainText(const QString &html)
 
 QString editorNotesText(const std::optional<QString> &notes)
 {
-    if (!notes || notes->isEmpty())
-        return QString();
-    if (!notes->contains(u'<'))
-        return *notes;
-    return htmlToPlainText(*notes);
+    return notes ? htmlToPlainText(*notes) : QString();
 }
 
 } // namespace vandrel

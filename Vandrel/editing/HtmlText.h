@@ -6,13 +6,12 @@
 
 namespace vandrel {
 
-// Plain text from the HTML a Google Calendar description may hold: line
-// breaks and paragraph ends become line breaks, other tags go, five entities
-// are decoded, and the ends are trimmed.
-QString htmlToPlainText(const QString &html);
+// Plain text from notes: HTML notes as Google Calendar writes them lose their
+// tags (line breaks and paragraph ends become line breaks), five entities are
+// decoded and the ends are trimmed; any other notes come back as typed.
+QString htmlToPlainText(const QString &notes);
 
-// The editor's form: absent or empty notes give an empty text, and notes
-// without a "<" come back exactly as they are (not even trimmed).
+// The editor's form: absent notes give an empty text.
 QString editorNotesText(const std::optional<QString> &notes);
 
 } // namespace vandrel

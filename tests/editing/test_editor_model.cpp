@@ -198,36 +198,45 @@ private Q_SLOTS:
     void notesAsPlainText_data()
     {
         QTest::addColumn<std::optional<QString>>("notes");
-        QTest::addColumn<QString>("editor");
-        QTest::addColumn<QString>("unguarded");
+        QTest::addColumn<QString>("text");
 
         QTest::newRow("tags, entities, break")
-            << std::optional<QString>("<b>42</b> pages &amp; notes<br/>Bring a pen")
-            << "42 pages & notes\nBring a pen" << "42 pages & notes\nBring a pen";
+            << std::optional<QString>("<b>42</b> pages &amp; notes<br/>Bring a pen") << "42 pages & notes\nBring a pen";
         QTest::newRow("paragraphs and an upper-case break")
-            << std::optional<QString>("<p>One</p><p>Two<BR>three</p>") << "One\n\nTwo\nthree"
-            << "One\n\nTwo\nthree";
+            << std::optional<QString>("<p>One</p><p>Two<BR>three</p>") << "One\n\nTwo\nthree";
         QTest::newRow("an encoded ampersand before lt ends as <")
-            << std::optional<QString>("<i>a</i> &amp;lt; b &gt; c&nbsp;d") << "a < b > c d" << "a < b > c d";
-        QTest::newRow("no tag: exactly as stored") << std::optional<QString>("  Bring &amp; a pen  \n")
-                                                   << "  Bring &amp; a pen  \n" << "Bring & a pen";
-        QTest::newRow("empty") << std::optional<QString>("") << "" << "";
-        QTest::newRow("absent") << std::optional<QString>() << "" << "";
+            << std::optional<QString>("<i>a</i> &amp;lt; b &gt; c&nbsp;d") << "a < b > c d";
+        QTest::newRow("a link and a self-closing break")
+            << std::optional<QString>("<a href=\"https://example.edu/zoom/123\">Zoom</a><BR />Room 2") << "Zoom\nRoom 2";
+        QTest::newRow("a closing tag alone") << std::optional<QString>("Week 3</P>") << "Week 3";
+        QTest::newRow("no tag: exactly as stored")
+            << std::optional<QString>("  Bring &amp; a pen  \n") << "  Bring &amp; a pen  \n";
+        const QString typed = "Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"
+                              "Zoom: https://example.edu/zoom/123";
+        QTest::newRow("a bracketed word, percentages and a link, as typed") << std::optional<QString>(typed) << typed;
+        QTest::newRow("an e-mail in brackets")
+            << std::optional<QString>("Dr Smith <smith@uni.edu>") << "Dr Smith <smith@uni.edu>";
+        QTest::newRow("lone brackets") << std::optional<QString>("a < b > c") << "a < b > c";
+        QTest::newRow("a word that begins like a tag")
+            << std::optional<QString>("<bold> <spanner> <pre>") << "<bold> <spanner> <pre>";
+        QTest::newRow("empty") << std::optional<QString>("") << "";
+        QTest::newRow("absent") << std::optional<QString>() << "";
     }
 
+    // HTML notes are converted; any other "<" is text the student typed and
+    // reaches the editor whole, so a notes edit never erases it.
     void notesAsPlainText()
     {
         QFETCH(std::optional<QString>, notes);
-        QFETCH(QString, editor);
-        QFETCH(QString, unguarded);
-        QCOMPARE(editorNotesText(notes), editor);
-        QCOMPARE(htmlToPlainText(notes.value_or(QString())), unguarded);
+        QFETCH(QString, text);
+        QCOMPARE(editorNotesText(notes), text);
+        QCOMPARE(htmlToPlainText(notes.value_or(QString())), text);
 
         CalendarEvent item = timedClass("c", "Lecture", at(berlin, 2025, 3, 20, 10));
         item.notes = notes;
         const auto state = editing(item);
-        QCOMPARE(state->originalNotes(), editor);
-        QCOMPARE(state->notes(), editor);
+        QCOMPARE(state->originalNotes(), text);
+        QCOMPARE(state->notes(), text);
     }
 
     // --- titles ---

@@ -6,6 +6,8 @@
 #include "common/NetTestSupport.h"
 #include "common/TestEnvironment.h"
 
+#include "Vandrel/data/changes/CalendarServiceSend.h"
+#include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/changes/FutureEvents.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/LocalTime.h"
@@ -203,25 +205,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<QString>("expected"); // the value sent under the last key, as raw JSON
+        QTest::addColumn<QString>("expected"); // raw JSON the body holds
 
-        const QStringList always{"end", "start", "summary", "transparency"};
-        QTest::newRow("title only") << "title" << always << "";
-        QTest::newRow("cleared location") << "location" << QStringList{"end", "location", "start", "summary",
-                                                                        "transparency"}
-                                          << "\"location\":\"\"";
-        QTest::newRow("edited notes replace the HTML")
-            << "notes" << QStringList{"description", "end", "start", "summary", "transparency"}
-            << "\"description\":\"Bring a pen and paper\"";
+        const QStringList dates{"end", "start"};
+        QTest::newRow("title only") << "title" << QStringList{"summary"} << "\"summary\":\"Lecture 2\"";
+        QTest::newRow("location only") << "location" << QStringList{"location"} << "\"location\":\"Room 9\"";
+        QTest::newRow("cleared location") << "no location" << QStringList{"location"} << "\"location\":\"\"";
+        QTest::newRow("notes only, replacing the HTML")
+            << "notes" << QStringList{"description"} << "\"description\":\"Bring a pen and paper\"";
+        QTest::newRow("an end time only") << "end time" << dates << "T10:30:00";
+        QTest::newRow("a start time only, the end following") << "start time" << dates << "T08:30:00";
+        QTest::newRow("the day only") << "day" << dates << "T09:00:00";
+        QTest::newRow("all-day") << "all-day" << dates << "\"date\":\"";
+        QTest::newRow("a time changed and changed back") << "time back" << QStringList{} << "";
+        QTest::newRow("the kind only") << "coursework" << QStringList{"transparency"}
+                                       << "\"transparency\":\"transparent\"";
         QTest::newRow("calendar colour on 9 sends null")
-            << "calendar colour" << QStringList{"colorId", "end", "start", "summary", "transparency"}
-            << "\"colorId\":null";
-        QTest::newRow("another colour") << "colour 5" << QStringList{"colorId", "end", "start", "summary",
-                                                                      "transparency"}
-                                        << "\"colorId\":\"5\"";
-        QTest::newRow("the same colour again sends none") << "colour 9" << always << "";
+            << "calendar colour" << QStringList{"colorId"} << "\"colorId\":null";
+        QTest::newRow("another colour") << "colour 5" << QStringList{"colorId"} << "\"colorId\":\"5\"";
+        QTest::newRow("the same colour again sends none") << "colour 9" << QStringList{} << "";
     }
 
+    // Meanwhile the title changed on another device: only what the student
+    // changed reaches Google, the rest stays as Google has it.
     void edit()
     {
         QFETCH(QString, change);
@@ -231,11 +237,32 @@ private Q_SLOTS:
 
         const auto state = EditorState::forEdit(lecture(), berlin, {});
         QCOMPARE(state->notes(), "Bring a pen");
-        state->setTitle("Lecture 2");
-        if (change == u"location")
+        const QString token = QCoro::waitFor(GoogleToken::accessToken());
+        QCoro::waitFor(CalendarService::send("PATCH", CalendarService::eventURL("ev1"),
+                                             QJsonObject{{"summary", "Lecture (moved)"}}, token));
+        m_google->fake().clearRequests();
+
+        if (change == u"title")
+            state->setTitle("Lecture 2");
+        else if (change == u"location")
+            state->setLocation("Room 9");
+        else if (change == u"no location")
             state->setLocation(QString());
         else if (change == u"notes")
             state->setNotes("Bring a pen and paper ");
+        else if (change == u"end time")
+            state->setEndTime(state->timeOnDay(10, 30));
+        else if (change == u"start time")
+            state->setStartTime(state->timeOnDay(8, 30));
+        else if (change == u"day")
+            state->setDay(state->day().addDays(1));
+        else if (change == u"all-day")
+            state->setAllDay(true);
+        else if (change == u"time back") {
+            state->setStartTime(state->timeOnDay(11, 0));
+            state->setStartTime(state->timeOnDay(9, 0));
+        } else if (change == u"coursework")
+            state->setIsCoursework(true);
         else if (change == u"calendar colour")
             state->setColourChoice(std::optional<QString>());
         else if (change.startsWith(u"colour "))
@@ -246,22 +273,35 @@ private Q_SLOTS:
         const auto patches = m_google->requests("PATCH");
         QCOMPARE(patches.size(), 1);
         QCOMPARE(patches[0].rawPath, QByteArray("/calendar/v3/calendars/primary/events/ev1"));
-        const QJsonObject body = bodyOf(patches[0]);
-        QCOMPARE(keysOf(body), keys);
+        QCOMPARE(keysOf(bodyOf(patches[0])), keys);
         if (!expected.isEmpty())
             QVERIFY2(patches[0].body.contains(expected.toUtf8()), patches[0].body.constData());
-        QCOMPARE(body.value(u"summary").toString(), "Lecture 2");
-        QCOMPARE(body.value(u"transparency").toString(), "opaque");
-        QCOMPARE(body.value(u"start").toObject().value(u"dateTime").toString().left(16),
-                 at(berlin, today().addDays(1).year(), today().addDays(1).month(), today().addDays(1).day(), 9)
-                     .toTimeZone(berlin)
-                     .toOffsetFromUtc(berlin.offsetFromUtc(lecture().start))
-                     .toString(Qt::ISODate)
-                     .left(16));
-        // The stand-in keeps what was not sent.
+
         const QJsonObject stored = m_google->event("ev1");
+        QCOMPARE(stored.value(u"summary").toString(), change == u"title" ? "Lecture 2" : "Lecture (moved)");
         if (!change.contains(u"notes"))
             QCOMPARE(stored.value(u"description").toString(), "<b>Bring</b> a pen");
+        if (!keys.contains("start"))
+            QCOMPARE(dayOf(stored.value(u"start").toObject()), today().addDays(1));
+    }
+
+    // Notes typed with brackets are no HTML: a notes edit sends them whole.
+    void typedBracketsSurviveANotesEdit()
+    {
+        const QString typed = "Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"
+                              "Zoom: https://example.edu/zoom/123";
+        QJsonObject resource = lectureResource();
+        resource.insert("description", typed);
+        QVERIFY(m_google->load({resource}));
+        CalendarEvent item = lecture();
+        item.notes = typed;
+        const auto state = EditorState::forEdit(item, berlin, {});
+        QCOMPARE(state->notes(), typed);
+        state->setNotes(typed + "\nDr Smith <smith@uni.edu>");
+        save(*state);
+        const QString sent = typed + "\nDr Smith <smith@uni.edu>";
+        QCOMPARE(bodyOf(m_google->requests("PATCH").value(0)).value(u"description").toString(), sent);
+        QCOMPARE(m_google->event("ev1").value(u"description").toString(), sent);
     }
 
     void calendarColourOnAnItemWithoutOneSendsNoKey()
@@ -387,6 +427,8 @@ private Q_SLOTS:
                                                       << at(berlin, 2026, 12, 21, 9);
         const QDateTime party = at(berlin, 2026, 12, 19, 22);
         QTest::newRow("past midnight") << party << at(berlin, 2026, 12, 20, 2) << "" << at(berlin, 2026, 12, 20, 2);
+        QTest::newRow("past midnight, a later end") << party << at(berlin, 2026, 12, 20, 2) << "03:00"
+                                                    << at(berlin, 2026, 12, 20, 3);
         QTest::newRow("to midnight") << party << at(berlin, 2026, 12, 20) << "" << at(berlin, 2026, 12, 20);
         QTest::newRow("within one day") << at(berlin, 2026, 12, 19, 9) << at(berlin, 2026, 12, 19, 10) << "11:30"
                                         << at(berlin, 2026, 12, 19, 11, 30);
@@ -423,8 +465,12 @@ private Q_SLOTS:
         const auto instant = [](const QJsonObject &time) {
             return QDateTime::fromString(time.value(u"dateTime").toString(), Qt::ISODate);
         };
-        QCOMPARE(instant(body.value(u"start").toObject()), start);
-        QCOMPARE(instant(body.value(u"end").toObject()), sentEnd);
+        if (newEnd.isEmpty()) {
+            QVERIFY(!body.contains(u"start") && !body.contains(u"end"));
+        } else {
+            QCOMPARE(instant(body.value(u"start").toObject()), start);
+            QCOMPARE(instant(body.value(u"end").toObject()), sentEnd);
+        }
         const QJsonObject stored = m_google->event("trip");
         QCOMPARE(instant(stored.value(u"start").toObject()), start);
         QCOMPARE(instant(stored.value(u"end").toObject()), sentEnd);

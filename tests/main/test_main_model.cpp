@@ -122,12 +122,12 @@ CalendarEvent googleTask(bool withIdentifiers)
     return item;
 }
 
-// Deletes an event on Google as another device would: no change request of ours.
-void deleteElsewhere(fakegoogle::FakeGoogle &fake, const QString &eventID)
+// Deletes an event or a task on Google as another device would: no change
+// request of ours.
+void deleteElsewhere(fakegoogle::FakeGoogle &fake, const QString &path)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(fake.baseUrl().toString() + QStringLiteral("/calendar/v3/calendars/primary/events/")
-                                 + eventID));
+    QNetworkRequest request(QUrl(fake.baseUrl().toString() + path));
     request.setRawHeader("Authorization", "Bearer " + fake.mintAccessToken().toUtf8());
     std::unique_ptr<QNetworkReply> reply(manager.deleteResource(request));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
@@ -154,7 +154,7 @@ std::optional<CalendarEvent> itemWithID(const QList<CalendarEvent> &items, const
 // What happens while a refresh waits for its last answer.
 enum class Meanwhile { LaterRefresh, Delete, Close, TitleEdit };
 
-enum class Conversion { Converted, TaskNotDeleted, InsertFails, NotATask };
+enum class Conversion { Converted, TasksReadFails, TaskAlreadyGone, TaskNotDeleted, InsertFails, NotATask };
 
 enum class OldCache { Missing, Same, Reordered, OneFieldChanged, Unreadable, Empty };
 enum class Keychain { Found, Failed, Missing };
@@ -449,7 +449,7 @@ private Q_SLOTS:
         const QPointer<MainWindowModel> guarded(model.get());
         switch (meanwhile) {
         case Meanwhile::LaterRefresh:
-            deleteElsewhere(*m_fake, lab->id);
+            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/") + lab->id);
             refreshOk(*model);
             break;
         case Meanwhile::Delete:
@@ -919,6 +919,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("selectsTheNewEvent");
         QTest::addColumn<bool>("taskLeft");
         QTest::newRow("converted") << Conversion::Converted << "Updated " << true << false;
+        // The cache still held the task when the tasks could not be read.
+        QTest::newRow("converted while the tasks cannot be read")
+            << Conversion::TasksReadFails << "Updated " << true << false;
+        QTest::newRow("the task was already deleted elsewhere")
+            << Conversion::TaskAlreadyGone << "Updated " << true << false;
         QTest::newRow("the task could not be deleted")
             << Conversion::TaskNotDeleted
             << "Added to your calendar, but the Google Task couldn't be deleted. Delete it in Google Tasks." << true
@@ -951,6 +956,10 @@ private Q_SLOTS:
         refreshOk(*model);
         QVERIFY(std::any_of(model->events().cbegin(), model->events().cend(),
                             [](const CalendarEvent &item) { return item.googleTask && item.title == "Essay"; }));
+        if (conversion == Conversion::TasksReadFails)
+            m_fake->failRoute("GET", QStringLiteral("/tasks/v1/users/*/lists"), 500, "{}", fakegoogle::Fault::always);
+        if (conversion == Conversion::TaskAlreadyGone)
+            deleteElsewhere(*m_fake, QStringLiteral("/tasks/v1/lists/list1/tasks/t1"));
         m_fake->clearRequests();
         messages.clear();
 

@@ -12,10 +12,12 @@
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/PathSegment.h"
 #include "Vandrel/data/model/BuildConfig.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "fakegoogle/FakeGoogle.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -99,6 +101,7 @@ public:
     static void initMain() { testenv::useZone("Europe/Berlin"); }
 
 private:
+    QTemporaryDir m_home;
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
     QString m_token;
 
@@ -132,6 +135,13 @@ private:
     }
 
 private Q_SLOTS:
+    // The cache a change touches lives in a home of the test's own.
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        testenv::useHome(m_home.path());
+    }
+
     void init()
     {
         m_fake = std::make_unique<fakegoogle::FakeGoogle>();
@@ -421,7 +431,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("secondStatus");
         QTest::addColumn<QString>("secondOutcome");
         QTest::newRow("gone answers 410") << 410 << QString();
-        QTest::newRow("gone answers 404") << 404 << QStringLiteral("http(404, ");
+        QTest::newRow("gone answers 404") << 404 << QString();
     }
 
     void deleteTaskCountsGoneAsDone()
@@ -440,6 +450,62 @@ private Q_SLOTS:
         QCOMPARE(deletes.size(), 2);
         QCOMPARE(deletes[0].status, 204);
         QCOMPARE(deletes[1].status, secondStatus);
+    }
+
+    // What a delete removed at Google leaves the cache with it, so that a
+    // later read that fails cannot bring it back from there.
+    void aDeleteTakesItsItemsOutOfTheCache_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<int>("status"); // 0: as the stand-in answers
+        QTest::addColumn<QStringList>("left");
+
+        const QStringList all{"e1", "e1@Shared", "task-t1", "twin", "task-t2"};
+        QTest::newRow("an event of the primary calendar")
+            << "event" << 0 << QStringList{"e1@Shared", "task-t1", "twin", "task-t2"};
+        QTest::newRow("a task and the item it was folded into") << "task" << 0
+                                                                 << QStringList{"e1", "e1@Shared", "task-t2"};
+        QTest::newRow("a task already gone") << "gone task" << 0 << QStringList{"e1", "e1@Shared", "task-t2"};
+        QTest::newRow("a failed event delete") << "event" << 500 << all;
+        QTest::newRow("a failed task delete") << "task" << 500 << all;
+    }
+
+    void aDeleteTakesItsItemsOutOfTheCache()
+    {
+        QFETCH(QString, removal);
+        QFETCH(int, status);
+        QFETCH(QStringList, left);
+        QJsonArray tasks;
+        if (removal != u"gone task")
+            tasks.append(object("{'id': 't1', 'title': 'Read'}"));
+        load(scenario({tomorrowEvent(QStringLiteral("e1"))},
+                      {QJsonObject{{QStringLiteral("id"), QStringLiteral("list1")}, {QStringLiteral("tasks"), tasks}}}));
+        if (status)
+            m_fake->failRoute("DELETE", QStringLiteral("/**"), status, "{}");
+
+        const QDateTime due = QDateTime::currentDateTimeUtc().addDays(1);
+        const auto item = [&](const QString &id, std::optional<QString> calendar, std::optional<QString> task) {
+            CalendarEvent made(id, id, std::nullopt, due, due.addSecs(1800), false);
+            made.calendarName = std::move(calendar);
+            if (task) {
+                made.taskListID = QStringLiteral("list1");
+                made.apiTaskID = task;
+            }
+            return made;
+        };
+        QVERIFY(EventStore::save({item("e1", std::nullopt, std::nullopt), item("e1", QStringLiteral("Shared"), std::nullopt),
+                                  item("task-t1", std::nullopt, QStringLiteral("t1")),
+                                  item("twin", QStringLiteral("Tasks"), QStringLiteral("t1")),
+                                  item("task-t2", std::nullopt, QStringLiteral("t2"))}));
+
+        const QString outcome = removal == u"event"
+                                    ? outcomeOf(deleteEvent(QStringLiteral("e1"), m_token))
+                                    : outcomeOf(deleteTask(QStringLiteral("list1"), QStringLiteral("t1"), m_token));
+        QCOMPARE(outcome.isEmpty(), status == 0);
+        QStringList ids;
+        for (const CalendarEvent &cached : EventStore::load())
+            ids.append(cached.id + (cached.calendarName && cached.id == u"e1" ? u'@' + *cached.calendarName : QString()));
+        QCOMPARE(ids, left);
     }
 
     // --- identifiers in paths ---

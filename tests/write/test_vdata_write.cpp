@@ -110,8 +110,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
 
-        QTest::newRow("unknown task") << QStringList{"delete-task", "--list", "a/b", "--task", "nope"} << 1
+        QTest::newRow("unknown task") << QStringList{"set-task", "--list", "a/b", "--task", "nope", "--done"} << 1
                                        << "http(404, {\"error\":{\"code\":404,\"message\":\"Not Found\"}})\n";
+        QTest::newRow("deleting an unknown task: already gone")
+            << QStringList{"delete-task", "--list", "a/b", "--task", "nope"} << 0 << "ok\n";
         QTest::newRow("refused identifier") << QStringList{"close-event", ".."} << 1
                                             << "invalidIdentifier(\"..\")\n";
         QTest::newRow("no state for the task")

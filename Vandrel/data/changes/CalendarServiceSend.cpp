@@ -3,6 +3,8 @@
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/store/EventCache.h"
 
+#include <QCoroFuture>
+
 namespace vandrel::CalendarService {
 
 namespace {
@@ -21,6 +23,15 @@ QCoro::Task<QByteArray> send(QByteArray method, QUrl url, std::optional<QJsonObj
         throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
     EventStore::noteChangeCompleted();
     co_return answer.body;
+}
+
+QCoro::Task<> sendDelete(QUrl url, QString accessToken, bool notFoundIsGone, EventStore::ItemFilter removed)
+{
+    const QByteArray method("DELETE");
+    const HttpAnswer answer = co_await sendRequest(method, std::move(url), std::nullopt, std::move(accessToken));
+    if (!accepts(method, answer.status) && !(notFoundIsGone && answer.status == 404))
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    co_await EventStore::noteRemoval(removed);
 }
 
 QCoro::Task<> patchExpectingOk(QUrl url, QJsonObject body, QString accessToken)

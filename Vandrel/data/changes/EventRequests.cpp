@@ -152,7 +152,11 @@ QCoro::Task<QString> createEvent(QJsonObject body, QString accessToken)
 QCoro::Task<> deleteEvent(QString eventId, QString accessToken)
 {
     const QUrl url = eventURL(eventId);
-    co_await send(QByteArrayLiteral("DELETE"), url, std::nullopt, std::move(accessToken));
+    // Named apart from the co_await: GCC 12 mishandles a temporary lambda inside one.
+    EventStore::ItemFilter removed = [eventId](const CalendarEvent &item) {
+        return item.id == eventId && !item.calendarName;
+    };
+    co_await sendDelete(url, std::move(accessToken), false, std::move(removed));
 }
 
 QCoro::Task<> setEventDone(bool done, QString eventId, QString accessToken)

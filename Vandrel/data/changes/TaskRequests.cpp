@@ -28,7 +28,12 @@ QCoro::Task<> setTaskDone(bool done, QString taskListId, QString taskId, QString
 QCoro::Task<> deleteTask(QString taskListId, QString taskId, QString accessToken)
 {
     const QUrl url = taskURL(taskListId, taskId);
-    co_await send(QByteArrayLiteral("DELETE"), url, std::nullopt, std::move(accessToken));
+    // The task, and the calendar item it was folded into, go with it. Named
+    // apart from the co_await: GCC 12 mishandles a temporary lambda inside one.
+    EventStore::ItemFilter removed = [taskListId, taskId](const CalendarEvent &item) {
+        return item.apiTaskID == taskId && item.taskListID == taskListId;
+    };
+    co_await sendDelete(url, std::move(accessToken), true, std::move(removed));
 }
 
 } // namespace vandrel::CalendarService

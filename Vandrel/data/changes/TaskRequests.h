@@ -17,7 +17,7 @@ QUrl taskURL(const QString &taskListId, const QString &taskId);
 // at Google, and only an answer of 200 counts.
 QCoro::Task<> setTaskDone(bool done, QString taskListId, QString taskId, QString accessToken);
 
-// Deletes a task; one already gone counts as done.
+// Deletes a task; one already gone (404 or 410) counts as done.
 QCoro::Task<> deleteTask(QString taskListId, QString taskId, QString accessToken);
 
 } // namespace vandrel::CalendarService

@@ -350,6 +350,21 @@ bool clearUnderLock(qint64 signedOut)
     return cleared;
 }
 
+// Taking items out waits for the lock, so it runs with the other locked
+// writes, before any fetch's save asked after it.
+void removeUnderLock(const ItemFilter &removed)
+{
+    const std::optional<QString> path = fileURL();
+    const std::unique_ptr<QLockFile> lock = path ? lockCache(*path) : nullptr;
+    if (path && !lock) {
+        qWarning().noquote() << "EventStore: removed items stay in the cache: it is locked by another program";
+        return;
+    }
+    QList<CalendarEvent> items = load();
+    if (items.removeIf(removed) > 0)
+        save(items);
+}
+
 } // namespace
 
 FetchSave saveFetched(const QDateTime &began, const Compose &compose)
@@ -386,6 +401,12 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
 QFuture<FetchSave> saveFetchedInBackground(const QDateTime &began, const Compose &compose)
 {
     return QtConcurrent::run(lockedWrites(), [began, compose] { return saveFetched(began, compose); });
+}
+
+QFuture<void> noteRemoval(const ItemFilter &removed)
+{
+    noteChangeCompleted();
+    return QtConcurrent::run(lockedWrites(), [removed] { removeUnderLock(removed); });
 }
 
 void noteChangeCompleted()

@@ -61,6 +61,13 @@ QFuture<FetchSave> saveFetchedInBackground(const QDateTime &began, const Compose
 // fetch's save reads it before writing.
 void noteChangeCompleted();
 
+// A change request removed items at Google (a delete, a task converted):
+// the change is noted at once, and the items leave the cache on the thread of
+// the locked writes, before any fetch saved after it, so that no later read
+// that fails brings them back from the cache.
+using ItemFilter = std::function<bool(const CalendarEvent &item)>;
+QFuture<void> noteRemoval(const ItemFilter &removed);
+
 // Empties the cache at a sign-out made at `signedOut`, writing the empty
 // cache and the change record under one hold of the lock, so that no fetch
 // that began before it writes the student's items back. Runs on the thread

@@ -1,5 +1,6 @@
 #include "Vandrel/data/texts/ItemTexts.h"
 
+#include "Vandrel/data/model/NotesMarkup.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/TerminalText.h"
@@ -109,6 +110,8 @@ bool hasNotes(const std::optional<QString> &notes)
 {
     if (!notes)
         return false;
+    if (!notesAreHtml(*notes))
+        return !notes->trimmed().isEmpty();
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QString text = *notes;
     text.replace(tag, QStringLiteral(" "));

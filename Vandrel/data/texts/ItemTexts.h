@@ -35,8 +35,8 @@ QString shownText(const QString &text);
 // The item's location as it is shown; none when it has none or it is empty.
 std::optional<QString> shownLocation(const CalendarEvent &event);
 
-// Whether notes hold anything once tags and "&nbsp;" count as spaces: the
-// rows' notes icon and the detail sheet's "No notes" both follow it.
+// Whether notes hold anything once, in HTML notes, tags and "&nbsp;" count as
+// spaces: the rows' notes icon and the detail sheet's "No notes" both follow it.
 bool hasNotes(const std::optional<QString> &notes);
 
 // The countdown of an item as the list rows, the tray and the widget show it.

@@ -134,6 +134,44 @@ private Q_SLOTS:
         save(dialog, QStringLiteral("detail-own-event"));
     }
 
+    // Only notes with tags Google Calendar writes are read as HTML; any other
+    // "<" is shown as typed, with its line breaks.
+    void notesShownAsTyped_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("linked");
+        const QString typed = QStringLiteral("Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"
+                                             "Zoom: https://example.edu/zoom/123");
+        QTest::newRow("a bracketed word, percentages and a link") << typed << typed << false;
+        QTest::newRow("an e-mail in brackets")
+            << QStringLiteral("Dr Smith <smith@uni.edu>") << QStringLiteral("Dr Smith <smith@uni.edu>") << false;
+        QTest::newRow("lone brackets") << QStringLiteral("a < b > c") << QStringLiteral("a < b > c") << false;
+        QTest::newRow("a bracketed word alone") << QStringLiteral("<laptop>") << QStringLiteral("<laptop>") << false;
+        QTest::newRow("a link and a break")
+            << QStringLiteral("<a href=\"https://example.edu/zoom/123\">Zoom</a><br>Room 2")
+            << QStringLiteral("Zoom\nRoom 2") << true;
+    }
+
+    void notesShownAsTyped()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, shown);
+        QFETCH(bool, linked);
+        CalendarEvent item = lecture();
+        item.notes = notes;
+        EventDetailDialog dialog(item, {}, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!showsLabel(dialog, QStringLiteral("No notes")));
+        auto *view = dialog.findChild<QTextBrowser *>();
+        QVERIFY(view);
+        QCOMPARE(view->toPlainText(), shown);
+        QCOMPARE(view->document()->toHtml().contains(QStringLiteral("href=\"https://example.edu/zoom/123\"")), linked);
+        if (QTest::currentDataTag() == QLatin1String("a bracketed word, percentages and a link"))
+            save(dialog, QStringLiteral("detail-notes-as-typed"));
+    }
+
     // Edit opens the editor on the item over the sheet; cancelling it leaves the sheet.
     void editOpensTheEditorOverTheSheet()
     {

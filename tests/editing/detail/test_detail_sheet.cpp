@@ -183,6 +183,8 @@ private Q_SLOTS:
         QTest::newRow("text in tags") << std::optional<QString>("<p>Bring <b>laptop</b></p>") << true;
         QTest::newRow("plain text") << std::optional<QString>("  Room change  ") << true;
         QTest::newRow("a lone less-than") << std::optional<QString>("a < b") << true;
+        QTest::newRow("a bracketed word alone") << std::optional<QString>("<laptop>") << true;
+        QTest::newRow("an unknown tag beside breaks") << std::optional<QString>("<br><laptop>") << false;
     }
 
     void notes()

@@ -3,8 +3,11 @@
 #include "../EditingTestSupport.h"
 #include "common/ZoneScope.h"
 
+#include "Vandrel/data/changes/CalendarServiceSend.h"
+#include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/WindowFit.h"
+#include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
@@ -519,6 +522,41 @@ private Q_SLOTS:
         QCOMPARE(item.value("summary").toString(), QStringLiteral("Dentist"));
         const QDateTime start = QDateTime::fromString(item.value("start").toObject().value("dateTime").toString(), Qt::ISODate);
         QCOMPARE(start.toTimeZone(berlin).date(), saved);
+    }
+
+    // The title changes on another device while the sheet is open; the
+    // student types only a location and presses Return.
+    void aLocationSaveKeepsATitleChangedElsewhere()
+    {
+        QVERIFY(m_google->load({editingtest::object("{'id': 'ev1', 'summary': 'Edit me',"
+                                                    " 'start': {'daysFromToday': 1, 'time': '09:00'},"
+                                                    " 'durationMinutes': 60}")}));
+        const QDate tomorrow = QDateTime::currentDateTimeUtc().toTimeZone(berlin).date().addDays(1);
+        const CalendarEvent item(QStringLiteral("ev1"), QStringLiteral("Edit me"), std::nullopt,
+                                 atLocalTime(tomorrow, 9, 0, 0, berlin), atLocalTime(tomorrow, 10, 0, 0, berlin), false);
+        auto completion = std::make_shared<Completion>();
+        EventEditorDialog dialog(EditorState::forEdit(item, berlin, {}), recordIn(completion));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        const QString token = QCoro::waitFor(GoogleToken::accessToken());
+        QCoro::waitFor(CalendarService::send("PATCH", CalendarService::eventURL("ev1"),
+                                             QJsonObject{{"summary", "Edit me (moved)"}}, token));
+
+        QLineEdit *location = nullptr;
+        for (QLineEdit *field : dialog.findChildren<QLineEdit *>())
+            if (field->placeholderText() == QLatin1String("Location"))
+                location = field;
+        QVERIFY(location);
+        location->setFocus();
+        QTest::keyClicks(location, QStringLiteral("Room 9"));
+        QTest::keyClick(location, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(completion->saved, QStringList{"ev1"}, 10000);
+        const QJsonObject stored = m_google->event(QStringLiteral("ev1"));
+        QCOMPARE(stored.value("summary").toString(), QStringLiteral("Edit me (moved)"));
+        QCOMPARE(stored.value("location").toString(), QStringLiteral("Room 9"));
+        const auto patches = m_google->requests("PATCH");
+        QCOMPARE(QJsonDocument::fromJson(patches.last().body).object().keys(), QStringList{"location"});
     }
 
     // A day moved past Until takes Until with it, in the field and in the

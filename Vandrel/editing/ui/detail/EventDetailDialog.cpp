@@ -1,6 +1,7 @@
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/model/NotesMarkup.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/data/texts/ItemTexts.h"
@@ -195,7 +196,7 @@ void EventDetailDialog::build()
         notes->setOpenLinks(false);
         notes->setFrameShape(QFrame::NoFrame);
         const QString text = m_item.notes.value_or(QString());
-        if (text.contains(QLatin1Char('<')))
+        if (notesAreHtml(text))
             notes->setHtml(text);
         else
             notes->setPlainText(text);
