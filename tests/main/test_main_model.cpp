@@ -500,13 +500,13 @@ private Q_SLOTS:
             m_fake->clearRequests();
             QCoro::Task<nettest::Outcome<std::monostate>> older = nettest::captured(model->refresh());
             QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
-            deleteElsewhere(*m_fake, QStringLiteral("lab"));
+            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
             QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
             QVERIFY(!QCoro::waitFor(std::move(older)).error);
             QVERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
             QCOMPARE(model->status(), status);
         } else {
-            deleteElsewhere(*m_fake, QStringLiteral("lab"));
+            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
             auto other = makeModel();
             refreshOk(*other);
             QTRY_VERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
