@@ -100,6 +100,7 @@ Master FileReader::expand(icalcomponent *event, const EventReading &reading)
 
     // Only a series with more than one start can repeat one.
     QSet<Seconds> seen;
+    int occurrenceDays = 0;
     const bool mayRepeat = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
         || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
     auto add = [&](Seconds start, qint64 day, std::optional<Seconds> ownEnd) {
@@ -114,12 +115,16 @@ Master FileReader::expand(icalcomponent *event, const EventReading &reading)
                                            reading.place, reading.length, reading.isAllDay);
         if (!overlaps(start, end) || excludedInstants.contains(start) || excludedDays.contains(day))
             return true;
-        if (master.occurrences.size() >= ICalendarReader::maxOccurrencesPerEvent) {
+        // Occurrences that overlap each other (a daily item lasting years)
+        // each take every day they cover in the lists: they count as much.
+        const int days = daysInWindow(start, end);
+        if (occurrenceDays + days > ICalendarReader::maxOccurrenceDaysPerEvent) {
             m_limits.noteOccurrencesCut();
             return false;
         }
-        if (!m_limits.takeItem())
+        if (!m_limits.takeItem(days))
             return false;
+        occurrenceDays += days;
         master.occurrences.append({start, day, end});
         return true;
     };

@@ -227,7 +227,7 @@ ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUi
             continue;
         }
         Override o = overrideOf(*reading);
-        if (overlaps(o.start, o.end) && !m_limits.takeItem())
+        if (overlaps(o.start, o.end) && !m_limits.takeItem(daysInWindow(o.start, o.end)))
             continue;
         m_events.overrides.append(std::move(o));
     }

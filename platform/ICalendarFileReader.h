@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -66,6 +67,13 @@ private:
     bool overlaps(Seconds start, Seconds end) const
     {
         return start < m_to && (end > m_from || (end == start && start >= m_from));
+    }
+    // The whole days of the window an item overlapping it takes, at least
+    // one: what it costs the lists that show it once a day.
+    int daysInWindow(Seconds start, Seconds end) const
+    {
+        const Seconds shown = std::min(end, m_to) - std::max(start, m_from);
+        return int(std::max<Seconds>(1, (shown + 86399) / 86400));
     }
     std::optional<EventReading> readEvent(icalcomponent *event, const QString &fallbackUid);
     Master expand(icalcomponent *event, const EventReading &reading);

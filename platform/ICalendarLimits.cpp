@@ -47,16 +47,17 @@ std::optional<QString> ReadLimits::problem() const
     if (m_longLines)
         problems.append(QStringLiteral("a line longer than %1 KiB, left out").arg(ICalendarReader::maxLineLength / 1024));
     if (m_cutOccurrences)
-        problems.append(QStringLiteral("a repeating event with more than %1 occurrences in the window, cut short")
-                            .arg(ICalendarReader::maxOccurrencesPerEvent));
+        problems.append(QStringLiteral("a repeating event whose occurrences take more than %1 days "
+                                       "of the window, cut short")
+                            .arg(ICalendarReader::maxOccurrenceDaysPerEvent));
     if (m_cutSteps)
         problems.append(QStringLiteral("repeating events with too many occurrences, cut short"));
     if (m_refusedRule)
         problems.append(QStringLiteral("a repeating event whose rule cannot be followed in bounded time, "
                                        "read as its first occurrence"));
     if (m_cutItems)
-        problems.append(QStringLiteral("more than %1 items in the window, the rest skipped")
-                            .arg(ICalendarReader::maxItemsPerFile));
+        problems.append(QStringLiteral("items that take more than %1 days of the window, the rest skipped")
+                            .arg(ICalendarReader::maxItemDaysPerFile));
     if (m_tooSlow)
         problems.append(QStringLiteral("took more than a second to read, the rest skipped"));
     if (problems.isEmpty())

@@ -39,18 +39,19 @@ public:
     void noteStepsCut() { m_cutSteps = true; }
     // A repeating rule left out because one of its steps may cost unbounded work.
     void noteRuleRefused() { m_refusedRule = true; }
-    // Counts one item inside the window; false, and noted, past the file's limit.
-    bool takeItem()
+    // Counts one item inside the window by the days of it shown; false, and
+    // noted, past the file's limit.
+    bool takeItem(int days)
     {
-        if (m_items >= ICalendarReader::maxItemsPerFile) {
+        if (m_itemDays + days > ICalendarReader::maxItemDaysPerFile) {
             m_cutItems = true;
             return false;
         }
-        ++m_items;
+        m_itemDays += days;
         return true;
     }
     bool itemsCut() const { return m_cutItems; }
-    // A repeating event reached its limit of occurrences in the window.
+    // A repeating event reached its limit of occurrence days in the window.
     void noteOccurrencesCut() { m_cutOccurrences = true; }
 
     // What else was wrong with the file.
@@ -65,7 +66,7 @@ public:
 private:
     qint64 m_started = 0;
     int m_steps = 0;
-    int m_items = 0;
+    int m_itemDays = 0;
 
     bool m_unreadable = false;
     int m_longTzids = 0;

@@ -40,13 +40,15 @@ struct ICalendarFile {
 
 // Reads .ics texts for the window [from, to). A file is outside input: the
 // work it may cause is bounded (occurrences per event and items per file
-// inside the window, rule steps, time), and what is beyond is left out and
-// named in its problem. read() may run on many threads at once.
+// inside the window, by the days they take; rule steps; time), and what is
+// beyond is left out and named in its problem. read() may run on many threads at once.
 class ICalendarReader
 {
 public:
-    static constexpr int maxOccurrencesPerEvent = 5000;
-    static constexpr int maxItemsPerFile = 20000;
+    // Items and occurrences count once for each day of the window they
+    // take: a list shows such an item on each of them.
+    static constexpr int maxOccurrenceDaysPerEvent = 5000;
+    static constexpr int maxItemDaysPerFile = 20000;
     static constexpr int maxRuleStepsPerFile = 200000;
     static constexpr qsizetype maxTzidLength = 256;
     static constexpr qsizetype maxLineLength = 64 * 1024;

@@ -143,11 +143,24 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
     const QByteArray minutely = "DTSTART:20250301T000000Z\r\nRRULE:FREQ=MINUTELY\r\n";
     QTest::newRow("ten minutely rules")
         << wrap(repeated(10, [&](int i) { return vevent("m" + QByteArray::number(i), minutely); }))
-        << platform::ICalendarReader::maxItemsPerFile << QStringLiteral("more than 20000 items in the window");
+        << platform::ICalendarReader::maxItemDaysPerFile << QStringLiteral("items that take more than 20000 days of the window");
 
     QTest::newRow("one minutely rule")
-        << wrap(vevent("m", minutely)) << platform::ICalendarReader::maxOccurrencesPerEvent
-        << QStringLiteral("more than 5000 occurrences in the window, cut short");
+        << wrap(vevent("m", minutely)) << platform::ICalendarReader::maxOccurrenceDaysPerEvent
+        << QStringLiteral("occurrences take more than 5000 days of the window, cut short");
+
+    // Each occurrence takes the window's 31 days: 161 of them fit in 5000.
+    const QByteArray endless = "DTSTART;VALUE=DATE:20000101\r\nDTEND;VALUE=DATE:99991231\r\nRRULE:FREQ=DAILY\r\n";
+    QTest::newRow("a daily all-day item over 8,000 years")
+        << wrap(vevent("forever", endless)) << 5000 / 31
+        << QStringLiteral("occurrences take more than 5000 days of the window, cut short");
+    QTest::newRow("twenty daily all-day items over 8,000 years")
+        << wrap(repeated(20, [&](int i) { return vevent("forever" + QByteArray::number(i), endless); }))
+        << 20000 / 31 << QStringLiteral("items that take more than 20000 days of the window");
+    // Ones that started before the window and reach into it are kept.
+    QTest::newRow("a weekly all-day item of ten days")
+        << wrap(vevent("long", "DTSTART;VALUE=DATE:20250201\r\nDTEND;VALUE=DATE:20250211\r\nRRULE:FREQ=WEEKLY\r\n"))
+        << 6 << QString();
 
     QTest::newRow("an hourly reminder for the window fits")
         << wrap(vevent("h", "DTSTART:20250301T000000Z\r\nRRULE:FREQ=HOURLY\r\n")) << 31 * 24 << QString();
