@@ -45,27 +45,36 @@ DayList buildDayList(const QList<CalendarEvent> &upcoming, const QDateTime &now)
     for (qsizetype i = 0; i < upcoming.size(); ++i)
         firstDay[i] = std::max<qint64>(0, today.daysTo(localDays.dateOf(upcoming[i].start)));
 
+    // Each day's start once: finding it asks the zone, which costs more than
+    // the rest of a row.
+    QList<QDateTime> dayStarts(lastDay + 1);
+    for (qint64 d = 0; d <= lastDay; ++d)
+        dayStarts[d] = today.addDays(d).startOfDay(zone);
+
     // Items per day, kept in the upcoming order by walking the items in order.
     QList<QList<int>> perDay(lastDay + 1);
+    qsizetype itemRows = 0;
     for (qsizetype i = 0; i < upcoming.size(); ++i) {
         const CalendarEvent &event = upcoming[i];
         if (firstDay[i] > lastDay)
             continue;
         perDay[firstDay[i]].append(int(i));
+        ++itemRows;
         if (!event.spansMultipleDays())
             continue;
         for (qint64 d = firstDay[i] + 1; d <= lastDay; ++d) {
-            if (event.end <= today.addDays(d).startOfDay(zone))
+            if (event.end <= dayStarts[d])
                 break;
             perDay[d].append(int(i));
+            ++itemRows;
         }
     }
 
     list.days.reserve(lastDay + 1);
-    list.rows.reserve((lastDay + 1) * 2 + upcoming.size());
+    list.rows.reserve((lastDay + 1) * 2 + itemRows);
     for (qint64 d = 0; d <= lastDay; ++d) {
         const QDate day = today.addDays(d);
-        const QDateTime dayStart = day.startOfDay(zone);
+        const QDateTime &dayStart = dayStarts[d];
         list.days.append(day);
         list.rows.append({DayListRow::Kind::Heading, day, dayStart, -1, {}, {}, {}});
         const QList<int> &indices = perDay[d];

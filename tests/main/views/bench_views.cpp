@@ -47,7 +47,9 @@ void BM_BuildDayListOfEndlessAllDayItems(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_BuildDayListOfEndlessAllDayItems)->Arg(5000)->Unit(benchmark::kMillisecond);
+// 5,000 occurrences, and the 29 that the calendar reader keeps of the series:
+// each of them takes every day of its window.
+BENCHMARK(BM_BuildDayListOfEndlessAllDayItems)->Arg(5000)->Arg(29)->Unit(benchmark::kMillisecond);
 
 // Picking and sorting the upcoming items first.
 void BM_UpcomingAndBuild(benchmark::State &state)
