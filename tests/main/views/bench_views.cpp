@@ -30,15 +30,20 @@ BENCHMARK(BM_BuildDayList)->Arg(2000)->Unit(benchmark::kMillisecond);
 // A daily all-day series from 2000 to 9999 as the calendars on this
 // computer give it: every occurrence that reaches into the window covers
 // every day of the list.
-void BM_BuildDayListOfEndlessAllDayItems(benchmark::State &state)
+QList<CalendarEvent> endlessAllDayItems(int count)
 {
     QList<CalendarEvent> items;
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < count; ++i) {
         const QDate first = QDate(2000, 1, 1).addDays(i);
         items.append(CalendarEvent(QStringLiteral("forever-%1").arg(i), QStringLiteral("Forever"), std::nullopt,
                                    first.startOfDay().toUTC(), QDate(9999, 12, 31).startOfDay().toUTC(), true));
     }
-    const QList<CalendarEvent> upcoming = upcomingEvents(items, benchNow);
+    return items;
+}
+
+void BM_BuildDayListOfEndlessAllDayItems(benchmark::State &state)
+{
+    const QList<CalendarEvent> upcoming = upcomingEvents(endlessAllDayItems(int(state.range(0))), benchNow);
     qsizetype rows = 0;
     for (auto _ : state) {
         DayList list = buildDayList(upcoming, benchNow);
@@ -74,6 +79,22 @@ struct ShownList {
         QCoreApplication::processEvents();
     }
 };
+
+// What the window does when its items change: a new list, laid out.
+void BM_ShowDayListOfEndlessAllDayItems(benchmark::State &state)
+{
+    const QList<CalendarEvent> items = endlessAllDayItems(int(state.range(0)));
+    EventListView view;
+    view.setClock([] { return benchNow; });
+    view.resize(800, 900);
+    view.show();
+    for (auto _ : state) {
+        view.setDayList(buildDayList(upcomingEvents(items, benchNow), benchNow));
+        view.doItemsLayout();
+    }
+    state.counters["rows"] = view.listModel().rowCount();
+}
+BENCHMARK(BM_ShowDayListOfEndlessAllDayItems)->Arg(5000)->Arg(29)->Unit(benchmark::kMillisecond);
 
 void BM_LayOutDayList(benchmark::State &state)
 {
