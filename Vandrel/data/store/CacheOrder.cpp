@@ -4,8 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace vandrel::EventStore {
 
@@ -42,14 +43,10 @@ bool writeOrder(const QString &path, const CacheOrder &order)
     const QByteArray bytes = QJsonDocument(QJsonObject{{fetchKey, double(order.fetchBegan)},
                                                        {changeKey, double(order.changeCompleted)}})
                                  .toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return true;
-    }
-    qWarning().noquote() << "EventStore: the fetch order could not be kept: " + file.errorString();
-    return false;
+    const std::optional<QString> failure = platform::writeRegularFile(path, bytes);
+    if (failure)
+        qWarning().noquote() << "EventStore: the fetch order could not be kept: " + *failure;
+    return !failure;
 }
 
 } // namespace vandrel::EventStore

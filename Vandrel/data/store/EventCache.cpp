@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringList>
 #include <QtDebug>
 
@@ -260,21 +259,8 @@ bool save(const QList<CalendarEvent> &items)
         qWarning().noquote() << "EventStore: no App Group container";
         return false;
     }
-    const QByteArray bytes = encode(items);
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "EventStore save failed: " + file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        qWarning().noquote() << "EventStore save failed: " + reason;
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << "EventStore save failed: " + file.errorString();
+    if (const std::optional<QString> failure = platform::writeRegularFile(*path, encode(items))) {
+        qWarning().noquote() << "EventStore save failed: " + *failure;
         return false;
     }
     return true;
