@@ -202,6 +202,50 @@ private slots:
         QCOMPARE(EventStore::mayReplace({fetchBegan, changeCompleted}, 1000, 2000), mayReplace);
     }
 
+    // After the clock was set back, a time kept a day ahead neither hides a
+    // change made since nor freezes the cache: the next write replaces it.
+    void timesKeptBeforeTheClockWentBack_data()
+    {
+        QTest::addColumn<bool>("fetchAhead");  // else the change's time is a day ahead
+        QTest::addColumn<bool>("thenAChange"); // else a fetch is stored
+        QTest::newRow("a change ahead, then a change") << false << true;
+        QTest::newRow("a fetch ahead, then a change") << true << true;
+        QTest::newRow("a change ahead, then a fetch") << false << false;
+    }
+
+    void timesKeptBeforeTheClockWentBack()
+    {
+        QFETCH(bool, fetchAhead);
+        QFETCH(bool, thenAChange);
+        const auto itemsOf = [](const QString &title) {
+            return [title](const QList<CalendarEvent> &) {
+                CalendarEvent item = lecture();
+                item.title = title;
+                return QList<CalendarEvent>{item};
+            };
+        };
+        const QString order = cachePath() + QStringLiteral(".order");
+        const qint64 dayAhead = QDateTime::currentMSecsSinceEpoch() + 24 * 3600 * 1000LL;
+        QVERIFY(EventStore::save({lecture()}));
+        QVERIFY(EventStore::writeOrder(order, {fetchAhead ? dayAhead : 0, fetchAhead ? 0 : dayAhead}));
+
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+        if (thenAChange) {
+            EventStore::noteChangeCompleted();
+        } else {
+            QCOMPARE(EventStore::saveFetched(QDateTime::currentDateTimeUtc(), itemsOf("stored")).outcome,
+                     EventStore::FetchSaveOutcome::Saved);
+        }
+        const EventStore::CacheOrder kept = EventStore::readOrder(order);
+        QVERIFY(kept.fetchBegan < dayAhead - 3600 * 1000 && kept.changeCompleted < dayAhead - 3600 * 1000);
+
+        // A fetch that began before that write is older than it; one after it stores.
+        QCOMPARE(EventStore::saveFetched(before, itemsOf("older")).outcome, EventStore::FetchSaveOutcome::Superseded);
+        QCOMPARE(EventStore::saveFetched(QDateTime::currentDateTimeUtc().addMSecs(1), itemsOf("later")).outcome,
+                 EventStore::FetchSaveOutcome::Saved);
+        QCOMPARE(EventStore::load().value(0).title, QStringLiteral("later"));
+    }
+
     // The timetable a sign-out removed never comes back from a fetch that
     // began before it.
     void aSignOutIsNotUndoneByAnEarlierFetch()

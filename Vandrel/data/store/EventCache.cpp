@@ -292,7 +292,7 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
         const QList<CalendarEvent> cached = load();
         return {FetchSaveOutcome::Failed, compose(cached), false};
     }
-    CacheOrder order = path ? readOrder(orderPath(*path)) : CacheOrder();
+    const CacheOrder order = path ? readOrder(orderPath(*path)) : CacheOrder();
     const qint64 beganAt = began.toMSecsSinceEpoch();
     if (!mayReplace(order, beganAt, QDateTime::currentMSecsSinceEpoch()))
         return {FetchSaveOutcome::Superseded, {}, false};
@@ -302,8 +302,7 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
     result.changed = result.items != cached;
     if (!save(result.items))
         return result;
-    order.fetchBegan = beganAt;
-    writeOrder(orderPath(*path), order);
+    writeOrder(orderPath(*path), withFetchStored(order, beganAt, QDateTime::currentMSecsSinceEpoch()));
     result.outcome = FetchSaveOutcome::Saved;
     return result;
 }
@@ -318,9 +317,8 @@ void noteChangeCompleted()
         qWarning().noquote() << "EventStore: a change could not be recorded: the cache is locked by another program";
         return;
     }
-    CacheOrder order = readOrder(orderPath(*path));
-    order.changeCompleted = std::max(order.changeCompleted, QDateTime::currentMSecsSinceEpoch());
-    writeOrder(orderPath(*path), order);
+    const CacheOrder order = readOrder(orderPath(*path));
+    writeOrder(orderPath(*path), withChangeCompleted(order, QDateTime::currentMSecsSinceEpoch()));
 }
 
 bool clearAfterSignOut()
@@ -390,7 +388,8 @@ LoadResult loadWithProblem()
 
 bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now)
 {
-    return !modified || modified->secsTo(now) > staleAfterSeconds;
+    return !modified || modified->secsTo(now) > staleAfterSeconds
+        || isAheadOfClock(modified->toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
 }
 
 } // namespace vandrel::EventStore
