@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -160,16 +159,10 @@ std::optional<QString> writeAutostartFile(const QString &path, const QString &co
     const QString folder = QFileInfo(path).absolutePath();
     if (!makePrivatePath(folder))
         return QStringLiteral("Could not create the folder %1.").arg(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
     // Whoever may change the entry chooses what runs at login.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    file.write(contents.toUtf8());
-    if (!file.commit())
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
-    return std::nullopt;
+    return writeRegularFile(path, contents.toUtf8(),
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther);
 }
 
 AutostartEntry::Status autostartStatus(const std::optional<QString> &fileText, const QString &program)

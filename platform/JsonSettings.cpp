@@ -3,6 +3,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <atomic>
 
@@ -72,16 +72,11 @@ std::optional<QJsonObject> readObject(const QString &path)
 
 bool writeObject(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const std::optional<QString> failure =
+        writeRegularFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    if (failure)
+        qWarning().noquote() << *failure;
+    return !failure;
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <tuple>
 
 #include <fcntl.h>
@@ -126,6 +129,59 @@ FileContent::Status regularFileStatus(const QString &path, qint64 maxBytes)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return errno == ENOENT ? FileContent::Status::Missing : FileContent::Status::Unreadable;
     return statusOf(path, info, maxBytes);
+}
+
+std::optional<QString> saveTarget(const QString &path, QString *why)
+{
+    // As many links as the kernel follows in one path.
+    constexpr int maxLinks = 40;
+    QString target = path;
+    for (int followed = 0; followed <= maxLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(target).constData(), &info) != 0) {
+            if (errno == ENOENT)
+                return target;
+            *why = QStringLiteral("%1 is not written: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+        if (S_ISREG(info.st_mode))
+            return target;
+        if (!S_ISLNK(info.st_mode)) {
+            // Replacing it would swap a device or a FIFO for a file, or fail
+            // on a folder after the work of writing.
+            *why = target == path ? QStringLiteral("%1 is not written: it is not a regular file").arg(path)
+                                  : QStringLiteral("%1 is not written: it leads to %2, which is not a regular file")
+                                        .arg(path, target);
+            return std::nullopt;
+        }
+        target = QFileInfo(target).symLinkTarget();
+    }
+    *why = QStringLiteral("%1 is not written: its links never end").arg(path);
+    return std::nullopt;
+}
+
+std::optional<QString> writeRegularFile(const QString &path, const QByteArray &bytes,
+                                        QFileDevice::Permissions permissions)
+{
+    QString why;
+    const std::optional<QString> target = saveTarget(path, &why);
+    if (!target)
+        return why;
+    QSaveFile file(*target);
+    const auto failed = [&path, &file] {
+        return QStringLiteral("%1 is not written: %2").arg(path, file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    file.setPermissions(permissions);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = failed();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return failed();
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 
@@ -23,5 +26,19 @@ FileContent readRegularFile(const QString &path, qint64 maxBytes);
 // What reading the file would give, found without reading it; Read means it
 // may be read. A file too large is reported as reading it would report it.
 FileContent::Status regularFileStatus(const QString &path, qint64 maxBytes);
+
+// Where a save of `path` lands: its links followed to the file they lead to,
+// which may be missing (the save creates it). Absent, with the reason in
+// `why`, when a save must not replace what is there: anything but a regular
+// file (a device, a FIFO, a folder), or links that never end.
+std::optional<QString> saveTarget(const QString &path, QString *why);
+
+// Replaces the whole content of the file at `path` (at saveTarget's file)
+// with `bytes` atomically: a reader sees the old content or the new, never a
+// part. The file gets `permissions`. Absent when written; otherwise why
+// nothing was replaced, in one line naming the file.
+std::optional<QString> writeRegularFile(const QString &path, const QByteArray &bytes,
+                                        QFileDevice::Permissions permissions = QFileDevice::ReadOwner
+                                            | QFileDevice::WriteOwner);
 
 } // namespace platform

@@ -19,7 +19,8 @@ const QString fileName = QStringLiteral("tessaly.conf");
 const QString familiesKey = QStringLiteral("families");
 
 // Whether the file may be handed to QSettings, which reads it whole and
-// would wait on a FIFO, and so does the lock it takes beside it.
+// would wait on a FIFO, and so does the lock it takes beside it; and which
+// replaces it whole, through a link, where only a save may.
 bool usable(const QString &path)
 {
     if (!platform::clearForeignLock(path + QStringLiteral(".lock")))
@@ -28,14 +29,19 @@ bool usable(const QString &path)
     switch (platform::regularFileStatus(path, WidgetSettings::maxFileBytes)) {
     case Status::Read:
     case Status::Missing:
-        return true;
+        break;
     case Status::TooLarge:
         return false; // already reported
     case Status::Unreadable:
-        break;
+        qWarning().noquote() << QStringLiteral("%1 is not read: it is not a readable file").arg(path);
+        return false;
     }
-    qWarning().noquote() << QStringLiteral("%1 is not read: it is not a readable file").arg(path);
-    return false;
+    QString why;
+    if (!platform::saveTarget(path, &why)) {
+        qWarning().noquote() << why;
+        return false;
+    }
+    return true;
 }
 
 // A value as its line holds it.

@@ -5,6 +5,7 @@
 #include "Vandrel/data/changes/FutureEvents.h"
 #include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/model/TitleParsing.h"
 
 #include <QHash>
@@ -130,6 +131,7 @@ int Report::count(Outcome::Status status) const
 
 QCoro::Task<Report> apply(QList<Change> chosen, QList<Change> all, Course old, Course updated)
 {
+    const WorkInFlight counted;
     Report report;
     for (const Change &change : chosen)
         report.outcomes.append(Outcome{change, Outcome::Status::notSent, nullptr});

@@ -59,7 +59,7 @@ struct Report {
 // failure, undoing nothing. `all` is every change found, to tell whether the
 // whole coming part of a series was chosen. Never throws: the report says
 // what was renamed, what failed and what was not sent (a series' master
-// request stands for all of its changes).
+// request stands for all of its changes). A quit waits for it.
 QCoro::Task<Report> apply(QList<Change> chosen, QList<Change> all, Course old, Course updated);
 
 } // namespace vandrel::CourseRenamer

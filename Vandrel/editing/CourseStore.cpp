@@ -138,6 +138,7 @@ void CourseStore::load()
         if (!candidate)
             continue;
         if (auto courses = decodeCourses(*candidate)) {
+            m_storedCourses = *courses;
             setCourses(std::move(*courses));
             m_stored = true;
             setUnreadable(false);
@@ -171,13 +172,17 @@ void CourseStore::save()
 void CourseStore::write(QList<Course> sorted)
 {
     std::stable_sort(sorted.begin(), sorted.end(), [](const Course &a, const Course &b) { return a.code < b.code; });
-    setCourses(std::move(sorted));
-    const QByteArray data = encodeCourses(m_courses);
+    const QByteArray data = encodeCourses(sorted);
     m_cloudSeen = replaceIn(m_cloud, data) ? std::optional(data) : m_cloud.data(storageKey);
     replaceIn(m_local, data);
     // Saved only when the next load reads this very list: a cloud copy left
     // in place would win over a local one just written.
-    const bool saved = readableList() == data;
+    const std::optional<QByteArray> kept = readableList();
+    const bool saved = kept == data;
+    m_storedCourses = kept ? decodeCourses(*kept).value_or(QList<Course>()) : QList<Course>();
+    // Published once the stores are written, so that the list's views see
+    // which of its courses were saved.
+    setCourses(std::move(sorted));
     if (saved) {
         m_stored = true;
         setUnreadable(false);

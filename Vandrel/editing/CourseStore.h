@@ -94,6 +94,9 @@ public:
     bool unreadable() const { return m_unreadable; }
     // Whether the last save failed: the list shown is not the stored one.
     bool saveFailed() const { return m_saveFailed; }
+    // Whether `course`, as it is, is in the list a load would read: after a
+    // failed save, a course added or changed in memory alone is not.
+    bool isSaved(const Course &course) const { return m_storedCourses.contains(course); }
 
     void load();
     void seedFromCache();
@@ -126,6 +129,7 @@ private:
     KeyValueStore &m_local;
     std::function<QList<CalendarEvent>()> m_readCache;
     QList<Course> m_courses;
+    QList<Course> m_storedCourses; // the list a load would read, as last seen
     bool m_stored = false;
     bool m_unreadable = false;
     bool m_saveFailed = false;

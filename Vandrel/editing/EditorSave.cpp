@@ -5,6 +5,7 @@
 #include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
@@ -175,6 +176,7 @@ QCoro::Task<> saveEditor(QPointer<EditorState> state, OnSaved onSaved)
 {
     if (!state || !state->canSave())
         co_return;
+    const WorkInFlight counted;
     state->setSaving(true);
     state->setError(std::nullopt);
     const Sent sent = co_await sendCaught(saveRequest(*state));

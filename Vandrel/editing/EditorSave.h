@@ -37,7 +37,7 @@ using OnSaved = std::function<QCoro::Task<>(QString eventId)>;
 
 // Saves the editor's values as they are when it starts. It outlives its
 // sheet: after a Cancel the request still completes and `onSaved` still runs,
-// but a state that is gone is not touched. On failure the values stay and
+// but a state that is gone is not touched; a quit waits for both. On failure the values stay and
 // `onSaved` is not called.
 QCoro::Task<> saveEditor(QPointer<EditorState> state, OnSaved onSaved);
 

@@ -37,7 +37,10 @@ QString cacheNote(EventStore::LoadProblem problem)
 int answer(const Command &command, std::chrono::milliseconds deadline)
 {
     const Clock clock = [fixed = command.now] { return fixed ? *fixed : QDateTime::currentDateTimeUtc(); };
-    QCoro::waitFor(refreshCacheIfStale(clock, [deadline] { return CalendarSync::syncCacheWithin(deadline); }));
+    // Whether the cache wants a sync is a question for the real clock: --now
+    // moves only the moment the answer is about.
+    QCoro::waitFor(refreshCacheIfStale([] { return QDateTime::currentDateTimeUtc(); },
+                                       [deadline] { return CalendarSync::syncCacheWithin(deadline); }));
     const QDateTime now = clock(); // once: every test and sentence of the answer uses it
     const CachedItems cached = readCachedItems();
     const AnswerText text = answerText(cached.items, now, command.invocation, command.includeTasks);

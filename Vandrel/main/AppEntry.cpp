@@ -1,7 +1,8 @@
 #include "Vandrel/main/AppEntry.h"
 
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/signin/GoogleTokenRevoke.h"
+#include "Vandrel/data/google/HttpExchange.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/MainStyles.h"
@@ -77,9 +78,10 @@ MyApp::MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent) : QOb
     m_menuBarModel = new menubar::MenuBarModel(this);
     auto *cleanup = new settings::SignOutCleanup(this);
     connect(cleanup, &settings::SignOutCleanup::cleared, m_menuBarModel, &menubar::MenuBarModel::reload);
-    // Sign-outs revoke their tokens in the background; give them time to finish.
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [] { GoogleToken::waitForRevocations(std::chrono::seconds(15)); });
+    // However the application is quit, a change sent to Google (and what
+    // follows it) and a sign-out's revocation finish first, or fail with
+    // their message, within a request's time-out.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { WorkInFlight::waitUntilDone(requestTimeout); });
 
     m_tray = new menubar::TrayItem(*m_menuBarModel, menubar::TrayMenuWindow::systemSeams(), std::move(trayHost), this);
     connect(m_tray, &menubar::TrayItem::settingsRequested, this, &MyApp::openSettings);

@@ -1,7 +1,9 @@
 #include "Vandrel/main/ItemActions.h"
 
 #include "Vandrel/data/changes/EventRequests.h"
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/store/TokenStore.h"
@@ -55,6 +57,7 @@ QCoro::Task<> sendDone(CalendarEvent item)
 QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> change, QString logPrefix,
                                 QString statusPrefix)
 {
+    const WorkInFlight counted;
     std::exception_ptr failure;
     try {
         co_await std::move(change);
@@ -63,11 +66,19 @@ QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> c
     }
     if (failure)
         report(model, logPrefix, statusPrefix, failure);
-    else if (model)
-        co_await model->refresh();
+    else
+        co_await refreshAfterChange(model);
 }
 
 } // namespace
+
+QCoro::Task<> refreshAfterChange(QPointer<MainWindowModel> model)
+{
+    if (model)
+        co_await model->refresh();
+    if (!model)
+        co_await CalendarSync::syncCache();
+}
 
 QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item)
 {
@@ -83,6 +94,7 @@ QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item)
 
 QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent item)
 {
+    const WorkInFlight counted;
     std::optional<QString> newId;
     bool taskLeft = false;
     std::exception_ptr failure;
@@ -102,9 +114,7 @@ QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent
         report(model, QStringLiteral("Move failed: "), QStringLiteral("Couldn't convert it to coursework. "), failure);
         co_return;
     }
-    if (!model)
-        co_return;
-    co_await model->refresh();
+    co_await refreshAfterChange(model);
     if (!model)
         co_return;
     model->setSelectedID(newId);

@@ -23,13 +23,19 @@ ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, 
 
 // The window's changes to one item. Each takes its own token, refreshes the
 // window when it succeeds, and reports a failure on the console and in the
-// window's status line. Nobody awaits them; a closed window is left alone.
+// window's status line. Nobody awaits them; a closed window is left alone,
+// and a quit waits for them.
 QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item);
 QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item);
 // Turns a Google Task into coursework, refreshes and selects the new event.
 // When only the task's deletion failed, the event is still selected and the
 // status line says what is left to do.
 QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent item);
+
+// The window's refresh after a change of its own. When the window has closed
+// meanwhile (closing the last one quits), the cache is brought up to date
+// without it, so that the other programs and the next start show the change.
+QCoro::Task<> refreshAfterChange(QPointer<MainWindowModel> model);
 
 // The callbacks and flags the window hands to its views' menus.
 views::CalendarItemActions makeItemActions(MainWindowModel &model);

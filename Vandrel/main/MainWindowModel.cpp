@@ -290,9 +290,11 @@ QCoro::Task<> MainWindowModel::refresh()
         co_return;
     }
     applyItems(saved.items, local);
-    if (saved.changed)
+    // Items shown but not stored are never reported as done.
+    const bool stored = saved.outcome == EventStore::FetchSaveOutcome::Saved;
+    if (stored && saved.changed)
         m_services.reloadTimelines();
-    setStatus(mainwindow::updatedStatus(now(), saved.items.size()));
+    setStatus(stored ? mainwindow::updatedStatus(now(), saved.items.size()) : mainwindow::cacheNotSavedStatus);
     setBusy(false);
 }
 

@@ -22,6 +22,8 @@ QString updatedStatus(const QDateTime &instant, qsizetype count);
 inline const QString keychainLockedStatus =
     QStringLiteral("Couldn't read the saved sign-in yet — unlock the device and try again.");
 inline const QString signInExpiredStatus = QStringLiteral("Google sign-in expired. Please sign in again.");
+// A refresh whose items could not be written to the cache: shown, never "Updated".
+inline const QString cacheNotSavedStatus = QStringLiteral("Couldn't save your timetable on this computer.");
 
 // True when there is a chip and every chip's calendar is hidden.
 bool allCalendarsHidden(const QList<Chip> &chips, const QSet<QString> &hidden);

@@ -61,9 +61,7 @@ QString shownRowID(const QList<CalendarEvent> &upcoming, const QString &id)
 // shown, also when it was selected before and moved to another day.
 QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QPointer<WindowViews> views, QString id)
 {
-    if (!model)
-        co_return;
-    co_await model->refresh();
+    co_await refreshAfterChange(model);
     if (!model)
         co_return;
     model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
@@ -102,12 +100,6 @@ const QList<std::pair<TimetableViewMode, QString>> &pickerEntries()
     return entries;
 }
 
-// The detail sheet's change callback: a refresh of the window while it lives.
-QCoro::Task<> refreshIfOpen(QPointer<MainWindowModel> model)
-{
-    if (model)
-        co_await model->refresh();
-}
 
 // Whether the student was in a sheet that goes (or in one over it): the
 // application is active and its activation is still in the sheet, gone with
@@ -378,7 +370,7 @@ void WindowViews::followPresentation()
         make = [this, item = *detail] {
             QPointer<MainWindowModel> model(&m_model);
             auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
-                                                    [model] { return refreshIfOpen(model); }, window());
+                                                    [model] { return refreshAfterChange(model); }, window());
             d->setOnSaved(refreshAndSelect(m_model, this));
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;

@@ -84,7 +84,13 @@ private Q_SLOTS:
         QTest::newRow("899") << qint64(899) << false;
         QTest::newRow("900") << qint64(900) << false;
         QTest::newRow("901") << qint64(901) << true;
-        QTest::newRow("in the future") << qint64(-3600) << false;
+        // Another program's clock may run a little ahead; a date further
+        // ahead was left before the clock was set back.
+        QTest::newRow("a minute ahead") << qint64(-60) << false;
+        QTest::newRow("five minutes ahead") << qint64(-300) << false;
+        QTest::newRow("five minutes and a second ahead") << qint64(-301) << true;
+        QTest::newRow("an hour ahead") << qint64(-3600) << true;
+        QTest::newRow("a day ahead") << qint64(-86400) << true;
     }
 
     void staleness()

@@ -473,11 +473,19 @@ private Q_SLOTS:
         QCOMPARE(store->saveFailed(), !saved);
         QCOMPARE(failed.count(), saved ? 0 : 1);
         QCOMPARE(store->stored(), saved || !cloudHeld.isEmpty());
+        // The new course is listed, but only as saved when it was; a course
+        // the stores still hold stays saved.
+        QCOMPARE(labels(store->courses()), (cloudHeld.isEmpty() ? QStringList{"HIST200"}
+                                                                : QStringList{"HIST200", "MUSC141"}));
+        QCOMPARE(store->isSaved(Course{idB, "HIST200", ""}), saved);
+        if (!cloudHeld.isEmpty())
+            QVERIFY(store->isSaved(Course{idA, "MUSC141", ""}));
 
         // A later save that is written clears it.
         m_cloud.canWrite = m_local.canWrite = true;
         store->upsert(Course{idA, "ART100", ""});
         QVERIFY(!store->saveFailed());
+        QVERIFY(store->isSaved(Course{idB, "HIST200", ""}));
         QCOMPARE(labels(open()->courses()), (QStringList{"ART100", "HIST200"}));
     }
 

@@ -70,7 +70,8 @@ private slots:
         QTest::addColumn<int>("syncs");
         QTest::newRow("exactly 900 s is fresh") << true << 900 << 0;
         QTest::newRow("901 s is stale") << true << 901 << 1;
-        QTest::newRow("a date in the future is fresh") << true << -3600 << 0;
+        QTest::newRow("five minutes ahead is fresh") << true << -300 << 0;
+        QTest::newRow("a day ahead, the clock set back, is stale") << true << -86400 << 1;
         QTest::newRow("no file is stale") << false << 0 << 1;
     }
 

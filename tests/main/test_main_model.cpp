@@ -401,6 +401,25 @@ private Q_SLOTS:
         QCOMPARE(refreshLines, printed ? 1 : 0);
     }
 
+    // A folder where the cache's lock should be makes every save fail: the
+    // window shows what it fetched and says it could not be kept, never "Updated".
+    void aRefreshThatCouldNotBeStoredSaysSo()
+    {
+        const QString lock = *EventStore::fileURL() + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lock));
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        QCOMPARE(model->status(), QStringLiteral("Couldn't save your timetable on this computer."));
+        QCOMPARE(model->events().size(), 3);
+        QVERIFY(!EventStore::exists());
+        QCOMPARE(m_reloads, 0);
+        QVERIFY(!messages.filter(QRegularExpression(QStringLiteral("^EventStore save failed: "))).isEmpty());
+
+        QVERIFY(QDir().rmdir(lock));
+        refreshOk(*model);
+        QCOMPARE(EventStore::load().size(), 3);
+    }
+
     void aRefreshThatBeganBeforeASignOutDropsItsResult()
     {
         auto model = makeModel();

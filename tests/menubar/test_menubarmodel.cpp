@@ -150,7 +150,9 @@ private slots:
         QTest::addColumn<int>("syncs");
         QTest::newRow("written 899 s ago") << std::optional(written) << 0;
         QTest::newRow("written 901 s ago") << std::optional(written.addSecs(-2)) << 1;
-        QTest::newRow("written in the future") << std::optional(written.addSecs(3600)) << 0;
+        // Ahead of the clock: another program's clock a little, or a clock set back.
+        QTest::newRow("written five minutes ahead") << std::optional(written.addSecs(899 + 300)) << 0;
+        QTest::newRow("written a day ahead") << std::optional(written.addSecs(899 + 86400)) << 1;
         QTest::newRow("no file") << std::optional<QDateTime>() << 1;
     }
 

@@ -71,6 +71,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 using teststand::posixMode;
 
+Q_DECLARE_METATYPE(vandrel::EventStore::FetchSaveOutcome)
+
 class TestEventCache : public QObject
 {
     Q_OBJECT
@@ -200,6 +202,50 @@ private slots:
         QFETCH(qint64, changeCompleted);
         QFETCH(bool, mayReplace);
         QCOMPARE(EventStore::mayReplace({fetchBegan, changeCompleted}, 1000, 2000), mayReplace);
+    }
+
+    // After the clock was set back, a time kept a day ahead neither hides a
+    // change made since nor freezes the cache: the next write replaces it.
+    void timesKeptBeforeTheClockWentBack_data()
+    {
+        QTest::addColumn<bool>("fetchAhead");  // else the change's time is a day ahead
+        QTest::addColumn<bool>("thenAChange"); // else a fetch is stored
+        QTest::newRow("a change ahead, then a change") << false << true;
+        QTest::newRow("a fetch ahead, then a change") << true << true;
+        QTest::newRow("a change ahead, then a fetch") << false << false;
+    }
+
+    void timesKeptBeforeTheClockWentBack()
+    {
+        QFETCH(bool, fetchAhead);
+        QFETCH(bool, thenAChange);
+        const auto itemsOf = [](const QString &title) {
+            return [title](const QList<CalendarEvent> &) {
+                CalendarEvent item = lecture();
+                item.title = title;
+                return QList<CalendarEvent>{item};
+            };
+        };
+        const QString order = cachePath() + QStringLiteral(".order");
+        const qint64 dayAhead = QDateTime::currentMSecsSinceEpoch() + 24 * 3600 * 1000LL;
+        QVERIFY(EventStore::save({lecture()}));
+        QVERIFY(EventStore::writeOrder(order, {fetchAhead ? dayAhead : 0, fetchAhead ? 0 : dayAhead}));
+
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+        if (thenAChange) {
+            EventStore::noteChangeCompleted();
+        } else {
+            QCOMPARE(EventStore::saveFetched(QDateTime::currentDateTimeUtc(), itemsOf("stored")).outcome,
+                     EventStore::FetchSaveOutcome::Saved);
+        }
+        const EventStore::CacheOrder kept = EventStore::readOrder(order);
+        QVERIFY(kept.fetchBegan < dayAhead - 3600 * 1000 && kept.changeCompleted < dayAhead - 3600 * 1000);
+
+        // A fetch that began before that write is older than it; one after it stores.
+        QCOMPARE(EventStore::saveFetched(before, itemsOf("older")).outcome, EventStore::FetchSaveOutcome::Superseded);
+        QCOMPARE(EventStore::saveFetched(QDateTime::currentDateTimeUtc().addMSecs(1), itemsOf("later")).outcome,
+                 EventStore::FetchSaveOutcome::Saved);
+        QCOMPARE(EventStore::load().value(0).title, QStringLiteral("later"));
     }
 
     // The timetable a sign-out removed never comes back from a fetch that
@@ -441,14 +487,60 @@ private slots:
         QVERIFY(EventStore::load().isEmpty());
     }
 
-    void failedWriteIsPrinted()
+    // What is no regular file where the cache, its order record or its lock
+    // should be is never replaced, also through a link: the save fails (the
+    // fetch's items are stored without their order) with one line naming it.
+    void aSaveReplacesNothingButAFile_data()
     {
-        // A folder where the file should be cannot be replaced by a file.
+        QTest::addColumn<QString>("name");   // beside the cache
+        QTest::addColumn<bool>("linkToFifo"); // else a folder there
+        QTest::addColumn<EventStore::FetchSaveOutcome>("outcome");
+        QTest::addColumn<QStringList>("lines");
+        using Outcome = EventStore::FetchSaveOutcome;
+        const QString failed = QStringLiteral("EventStore save failed: ");
+        const QString notAFile = QStringLiteral("%1 is not written: it is not a regular file");
+        const QString leadsToFifo = QStringLiteral("%1 is not written: it leads to %2, which is not a regular file");
+        QTest::newRow("a folder at the cache") << "events.json" << false << Outcome::Failed
+                                               << QStringList{failed + notAFile};
+        QTest::newRow("a link to a FIFO at the cache") << "events.json" << true << Outcome::Failed
+                                                       << QStringList{failed + leadsToFifo};
+        QTest::newRow("a link to a FIFO at the order record")
+            << "events.json.order" << true << Outcome::Saved
+            << QStringList{QStringLiteral("EventStore: the fetch order could not be kept: ") + leadsToFifo};
+        QTest::newRow("a folder at the lock")
+            << "events.json.lock" << false << Outcome::Failed
+            << QStringList{QStringLiteral("%1 is no lock file and stays"),
+                           failed + QStringLiteral("the cache is locked by another program")};
+    }
+
+    void aSaveReplacesNothingButAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, linkToFifo);
+        QFETCH(EventStore::FetchSaveOutcome, outcome);
+        QFETCH(QStringList, lines);
         QVERIFY(EventStore::fileURL());
-        QVERIFY(QDir().mkpath(cachePath()));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^EventStore save failed: .+")));
-        QVERIFY(!EventStore::save({lecture()}));
-        QVERIFY(QFileInfo(cachePath()).isDir());
+        const QString path = QFileInfo(cachePath()).dir().filePath(name);
+        const QString fifo = m_home->filePath(QStringLiteral("fifo"));
+        if (linkToFifo) {
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+            QVERIFY(QFile::link(fifo, path));
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        const teststand::FifoUnblocker unblocker(linkToFifo ? fifo : QString());
+
+        for (QString line : lines)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line.replace("%1", path).replace("%2", fifo)));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const EventStore::FetchSave saved = EventStore::saveFetched(
+            QDateTime::currentDateTimeUtc(), [](const QList<CalendarEvent> &) { return QList<CalendarEvent>{lecture()}; });
+        QCOMPARE(saved.outcome, outcome);
+        QCOMPARE(EventStore::load().isEmpty(), outcome == EventStore::FetchSaveOutcome::Failed);
+        QVERIFY(!unblocker.readerWasStuck());
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+        QVERIFY(linkToFifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
     }
 
     // Two processes save in a loop while this one loads: every load sees one

@@ -2,6 +2,7 @@
 #include "common/StoredFiles.h"
 #include "platform/JsonSettings.h"
 #include "platform/PrivateFolder.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -328,6 +329,79 @@ private slots:
         QVERIFY(!unblocker.readerWasStuck());
         QVERIFY(!QFileInfo(filePath()).isFile()); // left as it was
         QVERIFY(fifo ? QFile::remove(filePath()) : QDir().rmdir(filePath()));
+    }
+
+    // A save replaces a regular file, also one reached through links; what
+    // else is there (a FIFO, a folder, a link to one) stays as it was, and
+    // the failure names it.
+    void whatASaveReplaces_data()
+    {
+        QTest::addColumn<QString>("found"); // at the saved path
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a file") << "file" << true;
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a link to a file") << "link>file" << true;
+        QTest::newRow("a link to a link to a file") << "link>link>file" << true;
+        QTest::newRow("a link to nothing") << "link>nothing" << true;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("a link to a FIFO") << "link>fifo" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a link to a folder") << "link>folder" << false;
+        QTest::newRow("links in a loop") << "loop" << false;
+    }
+
+    void whatASaveReplaces()
+    {
+        QFETCH(QString, found);
+        QFETCH(bool, written);
+        const QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("saved"));
+        const QString end = dir.filePath(QStringLiteral("end")); // where the links lead
+        const QByteArray endName = QFile::encodeName(end);
+        QStringList chain = found.split(u'>');
+        const QString kind = chain.takeLast();
+        QString at = kind == QLatin1String("loop") ? saved : end;
+        if (chain.isEmpty())
+            at = saved;
+        if (kind == QLatin1String("file"))
+            QVERIFY(QFile(at).open(QIODevice::WriteOnly));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(at).constData(), 0600) == 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(at));
+        else if (kind == QLatin1String("loop"))
+            QVERIFY(QFile::link(saved, saved));
+        // Relative links, the way one is often made by hand.
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            const QString from = i == 0 ? saved : dir.filePath(QStringLiteral("link%1").arg(i));
+            const QString to = i + 1 == chain.size() ? QStringLiteral("end") : QStringLiteral("link%1").arg(i + 1);
+            QVERIFY(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(from).constData()) == 0);
+        }
+        const teststand::FifoUnblocker unblocker(kind == QLatin1String("fifo") ? at : QString());
+
+        const std::optional<QString> failure = platform::writeRegularFile(saved, "{}");
+        QCOMPARE(!failure, written);
+        QVERIFY(!unblocker.readerWasStuck());
+        const QString target = QFileInfo(saved).isSymLink() ? end : saved;
+        if (written) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("{}"));
+            QCOMPARE(posixMode(target), 0600);
+            QCOMPARE(QFileInfo(saved).isSymLink(), !chain.isEmpty()); // the links stay
+            return;
+        }
+        QVERIFY2(failure->startsWith(saved + QStringLiteral(" is not written: ")), qPrintable(*failure));
+        struct stat info {};
+        if (kind != QLatin1String("loop")) {
+            QVERIFY(::stat(QFile::encodeName(at).constData(), &info) == 0);
+            QVERIFY(kind == QLatin1String("fifo") ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+        }
+        QCOMPARE(QFileInfo(saved).isSymLink(), !chain.isEmpty() || kind == QLatin1String("loop"));
+        // No temporary file left behind.
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot);
+        QCOMPARE(left.filter(QStringLiteral(".")), QStringList());
     }
 
     // Each write reads, changes and replaces the whole file; without the lock

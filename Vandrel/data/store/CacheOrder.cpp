@@ -4,8 +4,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace vandrel::EventStore {
 
@@ -17,15 +18,49 @@ const QString changeKey = QStringLiteral("changeCompleted");
 // Two numbers; anything larger is no record of ours.
 constexpr qint64 maxRecordBytes = 4096;
 
-// How far ahead of the clock a kept time may be and still order the writers.
-constexpr qint64 clockSlackMs = 5 * 60 * 1000;
+// A kept time as it orders the writers now.
+qint64 ordering(qint64 at, qint64 now)
+{
+    return isAheadOfClock(at, now) ? 0 : at;
+}
 
 } // namespace
 
+bool isAheadOfClock(qint64 at, qint64 now)
+{
+    return at > now + clockSlackMs;
+}
+
 bool mayReplace(const CacheOrder &order, qint64 began, qint64 now)
 {
-    const auto orders = [now](qint64 at) { return at <= now + clockSlackMs ? at : 0; };
-    return began >= orders(order.fetchBegan) && began >= orders(order.changeCompleted);
+    return began >= ordering(order.fetchBegan, now) && began >= ordering(order.changeCompleted, now);
+}
+
+namespace {
+
+CacheOrder withStaleTimesReplaced(CacheOrder order, qint64 now)
+{
+    for (qint64 *at : {&order.fetchBegan, &order.changeCompleted}) {
+        if (isAheadOfClock(*at, now))
+            *at = now;
+    }
+    return order;
+}
+
+} // namespace
+
+CacheOrder withChangeCompleted(CacheOrder order, qint64 now)
+{
+    order = withStaleTimesReplaced(order, now);
+    order.changeCompleted = std::max(order.changeCompleted, now);
+    return order;
+}
+
+CacheOrder withFetchStored(CacheOrder order, qint64 began, qint64 now)
+{
+    order = withStaleTimesReplaced(order, now);
+    order.fetchBegan = began;
+    return order;
 }
 
 CacheOrder readOrder(const QString &path)
@@ -42,14 +77,10 @@ bool writeOrder(const QString &path, const CacheOrder &order)
     const QByteArray bytes = QJsonDocument(QJsonObject{{fetchKey, double(order.fetchBegan)},
                                                        {changeKey, double(order.changeCompleted)}})
                                  .toJson(QJsonDocument::Compact);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return true;
-    }
-    qWarning().noquote() << "EventStore: the fetch order could not be kept: " + file.errorString();
-    return false;
+    const std::optional<QString> failure = platform::writeRegularFile(path, bytes);
+    if (failure)
+        qWarning().noquote() << "EventStore: the fetch order could not be kept: " + *failure;
+    return !failure;
 }
 
 } // namespace vandrel::EventStore

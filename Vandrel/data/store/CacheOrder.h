@@ -13,13 +13,24 @@ struct CacheOrder {
     qint64 changeCompleted = 0; // when the latest change request completed
 };
 
+// How far ahead of the clock a kept time may be and still count: another
+// program's clock may run a little ahead. A time further ahead was kept
+// before the clock was set back, and is stale.
+inline constexpr qint64 clockSlackMs = 5 * 60 * 1000;
+bool isAheadOfClock(qint64 at, qint64 now);
+
 // Whether a fetch that began at `began` may replace the cache: not when the
 // cache holds a fetch that began later, nor when a change completed after
 // `began` (the fetch may have read the items before it). A tie goes to the
-// fetch: its requests went out after the other's. A time more than five
-// minutes after `now` was kept before the clock was set back and orders
+// fetch: its requests went out after the other's. A stale time orders
 // nothing, so that the cache never stays frozen until the clock catches up.
 bool mayReplace(const CacheOrder &order, qint64 began, qint64 now);
+
+// The record once a change completed at `now`, and once a fetch that began
+// at `began` was stored. A stale time kept is replaced by `now`, so that it
+// hides no change made after the clock was set back.
+CacheOrder withChangeCompleted(CacheOrder order, qint64 now);
+CacheOrder withFetchStored(CacheOrder order, qint64 began, qint64 now);
 
 // The record as kept in its file; zeros when there is none or it cannot be read.
 CacheOrder readOrder(const QString &path);

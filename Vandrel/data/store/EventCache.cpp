@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -263,21 +262,8 @@ bool save(const QList<CalendarEvent> &items)
         qWarning().noquote() << "EventStore: no App Group container";
         return false;
     }
-    const QByteArray bytes = encode(items);
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "EventStore save failed: " + file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        qWarning().noquote() << "EventStore save failed: " + reason;
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << "EventStore save failed: " + file.errorString();
+    if (const std::optional<QString> failure = platform::writeRegularFile(*path, encode(items))) {
+        qWarning().noquote() << "EventStore save failed: " + *failure;
         return false;
     }
     return true;
@@ -316,9 +302,7 @@ CacheOrder currentOrder(const QString &cachePath)
 
 void recordChange(const QString &recordPath, qint64 at)
 {
-    CacheOrder order = readOrder(recordPath);
-    order.changeCompleted = std::max(order.changeCompleted, at);
-    writeOrder(recordPath, order);
+    writeOrder(recordPath, withChangeCompleted(readOrder(recordPath), at));
 }
 
 // The locked writes of this process, one at a time and in the order asked.
@@ -391,9 +375,7 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
         return {FetchSaveOutcome::Superseded, {}, false};
     if (!save(result.items))
         return result;
-    CacheOrder order = currentOrder(*path);
-    order.fetchBegan = beganAt;
-    writeOrder(orderPath(*path), order);
+    writeOrder(orderPath(*path), withFetchStored(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch()));
     result.outcome = FetchSaveOutcome::Saved;
     return result;
 }
@@ -485,7 +467,8 @@ LoadResult loadWithProblem()
 
 bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now)
 {
-    return !modified || modified->secsTo(now) > staleAfterSeconds;
+    return !modified || modified->secsTo(now) > staleAfterSeconds
+        || isAheadOfClock(modified->toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
 }
 
 } // namespace vandrel::EventStore

@@ -22,7 +22,8 @@ bool exists();
 std::optional<QDateTime> modificationDate();
 
 // The cache counts as stale when it is missing or was saved more than 900
-// seconds before `now`; exactly 900 seconds, and a date in the future, are fresh.
+// seconds before `now`; exactly 900 seconds are fresh. A date more than five
+// minutes after `now` was left before the clock was set back, and is stale.
 bool isCacheStale(const std::optional<QDateTime> &modified, const QDateTime &now);
 inline constexpr qint64 staleAfterSeconds = 900;
 

@@ -303,6 +303,12 @@ private Q_SLOTS:
         store.upsert(Course{QUuid::createUuid(), "HIST200", ""});
         QCOMPARE(section.rows().size(), 1);
         QCOMPARE(shownTexts(), after); // the row's own labels show once events are processed
+        // A course that could not be saved is never listed as an ordinary row.
+        const QLabel *notSaved = section.rows().at(0)->findChild<QLabel *>(QStringLiteral("notSaved"));
+        QCOMPARE(notSaved != nullptr, !writable);
+        if (notSaved)
+            QCOMPARE(notSaved->text(), QStringLiteral("Not saved"));
+        QCoreApplication::processEvents();
         section.resize(380, section.sizeHint().height());
         const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
         saveScreenshot(&section, "courses_section_" + tag);

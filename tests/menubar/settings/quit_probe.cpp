@@ -7,7 +7,7 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AccountModel.h"
 #include "platform/MemorySecretStore.h"
-#include "Vandrel/data/signin/GoogleTokenRevoke.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "common/Keychain.h"
 
 #include <QApplication>
@@ -23,14 +23,11 @@ int main(int argc, char **argv)
     if (argc != 2)
         return 2;
     platform::MemorySecretStore store;
-    keychaintest::storeRefreshToken(store, QString::fromUtf8(argv[1]));
-    GoogleToken::setSecretStore(&store);
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::hasLaunchedBefore, true);
+    keychaintest::signInProbe(store, QString::fromUtf8(argv[1]));
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
-        GoogleToken::waitForRevocations(std::chrono::seconds(15));
-        std::printf("revocations in flight: %d\n", GoogleToken::revocationsInFlight());
+        WorkInFlight::waitUntilDone(std::chrono::seconds(15));
+        std::printf("revocations in flight: %d\n", WorkInFlight::count());
         std::fflush(stdout);
     });
     QTimer::singleShot(0, &app, [] {

@@ -14,7 +14,7 @@
 #include "common/SampleItems.h"
 #include "common/StandIn.h"
 #include "platform/MemorySecretStore.h"
-#include "Vandrel/data/signin/GoogleTokenRevoke.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "common/Keychain.h"
 
 #include <QFile>
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(section.model().signedIn(), !signsOut);
         QCOMPARE(section.findChild<QLabel *>(QStringLiteral("signedOutText"))->isVisible(), signsOut);
 
-        QCOMPARE(GoogleToken::waitForRevocations(std::chrono::seconds(15)), true);
+        QCOMPARE(WorkInFlight::waitUntilDone(std::chrono::seconds(15)), true);
         const QList<fakegoogle::LoggedRequest> revoked = m_fake->requestsTo("/revoke");
         QCOMPARE(revoked.size(), revocations);
         if (revocations)

@@ -2,6 +2,7 @@
 
 #include "CourseSheets.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/PlainToolTip.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
@@ -75,7 +76,8 @@ CoursesSection::CoursesSection(CourseSheets &sheets, CourseStore &store, const Q
     connect(m_add, &QPushButton::clicked, &m_sheets, &CourseSheets::addCourse);
     connect(&m_store, &CourseStore::coursesChanged, this, &CoursesSection::rebuildRows);
     connect(&m_store, &CourseStore::unreadableChanged, this, &CoursesSection::showState);
-    connect(&m_store, &CourseStore::saveFailedChanged, this, &CoursesSection::showState);
+    // Which rows are marked as not saved follows the save's outcome.
+    connect(&m_store, &CourseStore::saveFailedChanged, this, &CoursesSection::rebuildRows);
     rebuildRows();
 }
 
@@ -134,6 +136,17 @@ QWidget *CoursesSection::row(int index)
     name->setToolTip(plainToolTip(course.name));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 1);
+
+    // Shown in this run only: the next start will not have it.
+    if (!m_store.isSaved(course)) {
+        auto *unsaved = new QLabel(QStringLiteral("Not saved"), row);
+        unsaved->setObjectName(QStringLiteral("notSaved"));
+        unsaved->setFont(textStyleFont(TextStyle::Caption));
+        QPalette palette = unsaved->palette();
+        palette.setColor(QPalette::WindowText, redAccent().resolved(palette));
+        unsaved->setPalette(palette);
+        layout->addWidget(unsaved);
+    }
 
     auto *edit = iconButton(QStringLiteral("pencil"), QStringLiteral("✎"), QStringLiteral("Edit"), row);
     edit->setObjectName(QStringLiteral("edit"));

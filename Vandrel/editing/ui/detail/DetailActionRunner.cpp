@@ -4,6 +4,7 @@
 #include "Vandrel/data/changes/TaskRequests.h"
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/editing/TaskMover.h"
@@ -111,6 +112,7 @@ QCoro::Task<> DetailActionRunner::convertTask()
 
 QCoro::Task<> DetailActionRunner::runChange(DetailAction action)
 {
+    const WorkInFlight counted;
     QPointer<DetailActionRunner> self(this);
     // The sheet may close meanwhile; the change still refreshes the window.
     const ChangeCallback onChange = m_onChange;
