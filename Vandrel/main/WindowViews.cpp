@@ -5,6 +5,7 @@
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
+#include "Vandrel/editing/ui/SheetScroll.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/ContentView.h"
@@ -19,13 +20,11 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -239,14 +238,8 @@ void WindowViews::followMode()
     m_list->setVisible(mode == TimetableViewMode::List);
     const auto clock = [this] { return m_model.now(); };
     if (mode == TimetableViewMode::Month) {
-        m_monthArea = new QScrollArea(this);
-        m_monthArea->setWidgetResizable(true);
-        m_monthArea->setFrameShape(QFrame::NoFrame);
-        m_monthArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The month's own controls take the focus, never the area around them.
-        m_monthArea->setFocusPolicy(Qt::NoFocus);
         m_month = new views::MonthCalendarView(clock);
-        m_monthArea->setWidget(m_month);
+        m_monthArea = scrollingBody(m_month);
         connect(m_month, &views::MonthCalendarView::itemSelected, this, &WindowViews::showDetails);
         m_layout->addWidget(m_monthArea, 1);
         fitMonthArea();
@@ -289,7 +282,7 @@ void WindowViews::fitMonthArea()
         m_monthArea->setMinimumHeight(least);
     // The window's smallest height less the area's, as last laid out.
     const int others = window()->minimumSizeHint().height() - m_monthArea->minimumHeight();
-    const QRect area = m_availableArea.isValid() ? m_availableArea : screen()->availableGeometry();
+    const QRect area = m_availableArea.isValid() ? m_availableArea : fittingArea(screen());
     const int room = fittedWindowSize(QSize(0, area.height()), area).height() - others;
     m_monthArea->setMinimumHeight(std::clamp(room, least, whole));
     // At once, before the window takes a size from the old minimum.
