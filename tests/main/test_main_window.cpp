@@ -18,6 +18,7 @@
 #include "Vandrel/main/MainWindowModel.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
+#include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
@@ -124,7 +125,7 @@ std::unique_ptr<QWidget> openSheet(const QString &name, QWidget &main)
 {
     if (name == QLatin1String("detail"))
         return std::make_unique<detail::EventDetailDialog>(crowdedItem(), manyTopics(), nullptr);
-    if (name == QLatin1String("settings"))
+    if (name == QLatin1String("settings") || name == QLatin1String("calendar access"))
         return std::make_unique<settings::SettingsWindow>();
     if (name == QLatin1String("about"))
         return std::unique_ptr<QWidget>(settings::createAboutWindow());
@@ -737,7 +738,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QRect>("area");
         const char *windows[] = {"main signed out", "main signed in", "detail", "settings", "about",
-                                 "about sheet", "rename", "delete"};
+                                 "about sheet", "rename", "delete", "calendar access"};
         for (const Screen &screen : smallScreens) {
             for (const char *window : windows)
                 QTest::addRow("%s on %s", window, screen.name) << QString::fromLatin1(window) << screen.area;
@@ -765,11 +766,23 @@ private Q_SLOTS:
             main.show();
         shown.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QWidget *checked = &shown;
+        if (window == QLatin1String("calendar access")) {
+            // Asked from Settings, about a folder with a long name.
+            auto *section = shown.findChild<settings::AppleCalendarsSection *>();
+            QVERIFY(section);
+            section->askForAccess(QStringLiteral("/home/alexandra_morgan/Documents/University_2026_Semester2/"
+                                                 "ExportedCalendars/ThunderbirdProfileBackup"),
+                                  [](std::optional<bool>) {});
+            checked = shown.findChild<QMessageBox *>(QStringLiteral("accessPrompt"));
+            QVERIFY(checked);
+            QVERIFY(QTest::qWaitForWindowExposed(checked));
+        }
         QCoreApplication::processEvents();
-        verifyFits(shown, area);
+        verifyFits(*checked, area);
         if (area.height() < 500) {
             QString name = QStringLiteral("fit-%1.png").arg(window);
-            QVERIFY(shown.grab().save(screenshotPath(name.replace(QLatin1Char(' '), QLatin1Char('-')))));
+            QVERIFY(checked->grab().save(screenshotPath(name.replace(QLatin1Char(' '), QLatin1Char('-')))));
         }
     }
 
