@@ -242,6 +242,10 @@ void WindowViews::followMode()
         m_monthArea = scrollingBody(m_month);
         connect(m_month, &views::MonthCalendarView::itemSelected, this, &WindowViews::showDetails);
         m_layout->addWidget(m_monthArea, 1);
+        // Shown now rather than at the next turn of the event loop, so that
+        // the window's least size is measured with it.
+        if (isVisible())
+            m_monthArea->show();
         fitMonthArea();
     } else if (mode == TimetableViewMode::Week) {
         m_week = new views::WeekCalendarView(clock, this);
@@ -259,12 +263,6 @@ void WindowViews::followMode()
         m_week->setSelectedID(m_model.selectedID());
 }
 
-void WindowViews::setAvailableArea(const QRect &area)
-{
-    m_availableArea = area;
-    fitMonthArea();
-}
-
 void WindowViews::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -278,21 +276,33 @@ void WindowViews::fitMonthArea()
     const int whole = m_month->minimumSizeHint().height();
     // Never below the month's header and a row of its grid.
     const int least = std::min(whole, m_month->header()->sizeHint().height() + int(views::monthCellHeight));
-    if (m_monthArea->minimumHeight() < least)
+    // Until shown its window is not whole enough to measure: the least, so
+    // that the window's first size stands; it grows, if there is room, then.
+    if (!isVisible()) {
         m_monthArea->setMinimumHeight(least);
-    // The window's smallest height less the area's, as last laid out.
-    const int others = window()->minimumSizeHint().height() - m_monthArea->minimumHeight();
-    const QRect area = m_availableArea.isValid() ? m_availableArea : fittingArea(screen());
+        return;
+    }
+    // The window's smallest height less the area's, measured with the month
+    // whole (a smaller one could hide under the content's own least height).
+    m_monthArea->setMinimumHeight(whole);
+    relayOut();
+    const int others = window()->minimumSizeHint().height() - whole;
+    const QRect area = fittingArea(screen());
     const int room = fittedWindowSize(QSize(0, area.height()), area).height() - others;
     m_monthArea->setMinimumHeight(std::clamp(room, least, whole));
+    relayOut();
     // At once, before the window takes a size from the old minimum.
+    if (QLayout *outer = window()->layout())
+        outer->activate();
+}
+
+void WindowViews::relayOut()
+{
     for (QWidget *w = m_monthArea; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         w->updateGeometry();
         if (w->layout())
             w->layout()->invalidate();
     }
-    if (QLayout *outer = window()->layout())
-        outer->activate();
 }
 
 void WindowViews::followEvents()

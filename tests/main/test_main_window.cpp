@@ -24,6 +24,7 @@
 #include "Vandrel/menubar/tray/TrayItem.h"
 #include "TestHome.h"
 #include "common/FakeTrayHost.h"
+#include "common/FittingArea.h"
 #include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
 #include "common/Keychain.h"
@@ -38,7 +39,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -751,8 +751,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         QFETCH(QRect, area);
-        setFittingArea(area);
-        const auto restore = qScopeGuard([] { setFittingArea(QRect()); });
+        const ScopedFittingArea screen(area);
         if (window == QLatin1String("main signed in"))
             storeToken();
 

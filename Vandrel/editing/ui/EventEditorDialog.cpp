@@ -101,18 +101,11 @@ void EventEditorDialog::setToday(QDate today)
     sync();
 }
 
-void EventEditorDialog::setAvailableArea(const QRect &area)
-{
-    m_availableArea = area;
-    fitHeight();
-}
-
 void EventEditorDialog::fitHeight()
 {
     // Taller than the screen's free area, the form scrolls above the bar,
     // so Save and Cancel stay in sight.
-    const QRect area = m_availableArea.isValid() ? m_availableArea : fittingArea(screen());
-    setFixedHeight(fittedWindowSize(QSize(sheetWidth, sheetHeight(*m_state)), area).height());
+    setFixedHeight(fittedWindowSize(QSize(sheetWidth, sheetHeight(*m_state)), screen()).height());
 }
 
 void EventEditorDialog::build()
