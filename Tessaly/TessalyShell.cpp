@@ -1,6 +1,7 @@
 #include "Tessaly/TessalyShell.h"
 
 #include "Tessaly/core/WidgetAutostart.h"
+#include "Tessaly/core/WindowPlacement.h"
 #include "Tessaly/views/DeepLinkOpener.h"
 #include "platform/AutostartEntry.h"
 #include "platform/ProgramPath.h"
@@ -82,14 +83,13 @@ void TessalyShell::show(WidgetFamily family)
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // A first place of its own, in a column at the top right, so that
         // the families do not cover each other where nothing places windows.
-        const QRect free = screen->availableGeometry();
-        int top = free.top() + 24;
+        QList<int> above;
         for (const WidgetFamily before : allFamilies) {
             if (before == family)
                 break;
-            top += familySize(before).height() + 16;
+            above << familySize(before).height();
         }
-        window->move(free.right() - window->width() - 24, top);
+        window->move(firstPlaceInColumn(window->size(), above, screen->availableGeometry()));
     }
     connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
         m_settings.setValue(WidgetSettings::positionKey(moved), position);

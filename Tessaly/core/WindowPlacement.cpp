@@ -58,4 +58,14 @@ QPoint placedOnScreen(const QRect &window, const QList<QRect> &screens)
                   clampedStart(window.y(), window.height(), nearest->y(), nearest->height()));
 }
 
+QPoint firstPlaceInColumn(QSize size, const QList<int> &above, const QRect &free)
+{
+    constexpr int margin = 24;
+    constexpr int gap = 16;
+    int top = free.top() + margin;
+    for (const int height : above)
+        top += height + gap;
+    return placedOnScreen(QRect(QPoint(free.right() - size.width() - margin, top), size), {free});
+}
+
 } // namespace tessaly

@@ -137,7 +137,15 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent) : QWidget(pare
 
 QSize ContentView::minimumSizeHint() const
 {
-    return QWidget::minimumSizeHint().expandedTo(QSize(520, 420));
+    return QWidget::minimumSizeHint().expandedTo(QSize(520, 420).boundedTo(m_room));
+}
+
+void ContentView::setRoom(QSize room)
+{
+    if (room == m_room)
+        return;
+    m_room = room;
+    updateGeometry();
 }
 
 QWidget *ContentView::buildHeader()

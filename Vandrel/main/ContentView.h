@@ -33,8 +33,11 @@ public:
 
     explicit ContentView(MainWindowModel &model, QWidget *parent = nullptr);
 
-    // At least 520 x 420, and more where the view shown needs it.
+    // At least 520 x 420 where the room allows, and more where the view
+    // shown needs it.
     QSize minimumSizeHint() const override;
+    // The most the window can give the content on its screen.
+    void setRoom(QSize room);
 
     MainWindowModel &model() const { return m_model; }
     Page page() const;
@@ -78,6 +81,7 @@ private:
     QStackedWidget *m_content = nullptr;
     bool m_viewsShown = false; // the views page was shown and took the focus
     QWidget *m_viewArea = nullptr;
+    QSize m_room{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     QWidget *m_emptyPage = nullptr;
     QWidget *m_signedOutPage = nullptr;
     QLabel *m_emptyText = nullptr;

@@ -11,8 +11,8 @@
 #include <QDialog>
 #include <QApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace vandrel {
 
@@ -27,8 +27,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), m_model(new MainW
     setAttribute(Qt::WA_DeleteOnClose);
     m_content = new ContentView(*m_model, this);
     setCentralWidget(m_content);
-    resize(fittedWindowSize(firstSize, screen()->availableGeometry()));
+    resize(fittedWindowSize(firstSize, screen()));
     buildMenus();
+    fitToScreen();
 
     connect(m_content, &ContentView::settingsRequested, this, &MainWindow::settingsRequested);
     connect(m_model, &MainWindowModel::focusRequested, this, &MainWindow::focusRequested);
@@ -48,6 +49,16 @@ void MainWindow::followPresentation()
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::fitToScreen()
+{
+    // The content's least size gives way on a short screen, so that the
+    // window's own least size never runs past the screen's free area.
+    QSize room = fittedWindowSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), screen());
+    if (!menuBar()->isHidden())
+        room.rheight() -= menuBar()->sizeHint().height();
+    m_content->setRoom(room);
+}
 
 void MainWindow::buildMenus()
 {
@@ -90,9 +101,12 @@ void MainWindow::openLink(const QUrl &link)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    fitToScreen();
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    if (QWindow *handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::fitToScreen);
     m_model->firstAppearance();
 }
 

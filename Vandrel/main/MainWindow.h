@@ -44,6 +44,7 @@ private:
     void applicationStateChanged(Qt::ApplicationState state);
     void becameActive();
     void followPresentation();
+    void fitToScreen();
 
     MainWindowModel *m_model = nullptr;
     ContentView *m_content = nullptr;

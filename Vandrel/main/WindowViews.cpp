@@ -5,6 +5,7 @@
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
+#include "Vandrel/editing/ui/SheetScroll.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/ContentView.h"
@@ -19,13 +20,11 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFrame>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -231,16 +230,14 @@ void WindowViews::followMode()
     m_list->setVisible(mode == TimetableViewMode::List);
     const auto clock = [this] { return m_model.now(); };
     if (mode == TimetableViewMode::Month) {
-        m_monthArea = new QScrollArea(this);
-        m_monthArea->setWidgetResizable(true);
-        m_monthArea->setFrameShape(QFrame::NoFrame);
-        m_monthArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The month's own controls take the focus, never the area around them.
-        m_monthArea->setFocusPolicy(Qt::NoFocus);
         m_month = new views::MonthCalendarView(clock);
-        m_monthArea->setWidget(m_month);
+        m_monthArea = scrollingBody(m_month);
         connect(m_month, &views::MonthCalendarView::itemSelected, this, &WindowViews::showDetails);
         m_layout->addWidget(m_monthArea, 1);
+        // Shown now rather than at the next turn of the event loop, so that
+        // the window's least size is measured with it.
+        if (isVisible())
+            m_monthArea->show();
         fitMonthArea();
     } else if (mode == TimetableViewMode::Week) {
         m_week = new views::WeekCalendarView(clock, this);
@@ -258,12 +255,6 @@ void WindowViews::followMode()
         m_week->setSelectedID(m_model.selectedID());
 }
 
-void WindowViews::setAvailableArea(const QRect &area)
-{
-    m_availableArea = area;
-    fitMonthArea();
-}
-
 void WindowViews::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -277,21 +268,33 @@ void WindowViews::fitMonthArea()
     const int whole = m_month->minimumSizeHint().height();
     // Never below the month's header and a row of its grid.
     const int least = std::min(whole, m_month->header()->sizeHint().height() + int(views::monthCellHeight));
-    if (m_monthArea->minimumHeight() < least)
+    // Until shown its window is not whole enough to measure: the least, so
+    // that the window's first size stands; it grows, if there is room, then.
+    if (!isVisible()) {
         m_monthArea->setMinimumHeight(least);
-    // The window's smallest height less the area's, as last laid out.
-    const int others = window()->minimumSizeHint().height() - m_monthArea->minimumHeight();
-    const QRect area = m_availableArea.isValid() ? m_availableArea : screen()->availableGeometry();
+        return;
+    }
+    // The window's smallest height less the area's, measured with the month
+    // whole (a smaller one could hide under the content's own least height).
+    m_monthArea->setMinimumHeight(whole);
+    relayOut();
+    const int others = window()->minimumSizeHint().height() - whole;
+    const QRect area = fittingArea(screen());
     const int room = fittedWindowSize(QSize(0, area.height()), area).height() - others;
     m_monthArea->setMinimumHeight(std::clamp(room, least, whole));
+    relayOut();
     // At once, before the window takes a size from the old minimum.
+    if (QLayout *outer = window()->layout())
+        outer->activate();
+}
+
+void WindowViews::relayOut()
+{
     for (QWidget *w = m_monthArea; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         w->updateGeometry();
         if (w->layout())
             w->layout()->invalidate();
     }
-    if (QLayout *outer = window()->layout())
-        outer->activate();
 }
 
 void WindowViews::followEvents()

@@ -39,19 +39,17 @@ public:
     views::MonthCalendarView *monthView() const { return m_month; }
     views::WeekCalendarView *weekView() const { return m_week; }
     QDialog *openSheet() const { return m_sheet; }
-    // The screen area the window fits in; its screen's free area unless set.
-    void setAvailableArea(const QRect &area);
 
 protected:
     void showEvent(QShowEvent *event) override;
-
-protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
     // The month scrolls inside its area where the screen is too short for
     // the window to hold it whole; elsewhere the window grows to hold it.
     void fitMonthArea();
+    // The month area's new least size, told to every layout up to the window.
+    void relayOut();
     void followMode();
     void followEvents();
     void followSelection();
@@ -70,7 +68,6 @@ private:
     views::EventListView *m_list;
     QPointer<views::MonthCalendarView> m_month;
     QPointer<QScrollArea> m_monthArea;
-    QRect m_availableArea;
     QPointer<views::WeekCalendarView> m_week;
     QPointer<QDialog> m_sheet;
     QString m_sheetKey; // which presentation the open sheet shows

@@ -1,11 +1,15 @@
 // The application object and the main window's widgets, offscreen: window
 // routing and focus, the tray switch, first launch, the header, the chips,
 // the sign-in button, and screenshots saved under the build folder.
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/editing/ui/DeleteConfirmation.h"
+#include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
+#include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/CalendarChip.h"
 #include "Vandrel/main/ChipBarArea.h"
@@ -14,21 +18,25 @@
 #include "Vandrel/main/MainWindowModel.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
+#include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
 #include "TestHome.h"
 #include "common/FakeTrayHost.h"
+#include "common/FittingArea.h"
 #include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
 #include "common/Keychain.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,6 +84,93 @@ QString screenshotPath(const QString &name)
 {
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     return QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(name);
+}
+
+
+// A screen's free area: its size less a panel, in logical pixels.
+struct Screen {
+    const char *name;
+    QRect area;
+};
+
+const Screen smallScreens[] = {
+    {"1366x768", QRect(0, 32, 1366, 736)},
+    {"1024x600 panel 48", QRect(0, 0, 1024, 552)},
+    {"1280x900 at 2x", QRect(0, 0, 640, 426)},
+};
+
+// An item with more to show than a short screen holds.
+CalendarEvent crowdedItem()
+{
+    CalendarEvent item = googleItem(QStringLiteral("long"), 1, QStringLiteral("University"), std::nullopt);
+    item.title = QStringLiteral("MUSC141 Lecture: a rather long title that wraps over more than one line");
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("Line %1 of the notes").arg(i);
+    item.notes = lines.join(QLatin1Char('\n'));
+    return item;
+}
+
+QList<CalendarEvent> manyTopics()
+{
+    QList<CalendarEvent> topics;
+    for (int i = 1; i <= 12; ++i)
+        topics << googleItem(QStringLiteral("topic%1").arg(i), 1, std::nullopt, std::nullopt);
+    return topics;
+}
+
+// The sheet or window named, over `main` where it is a sheet; none for the
+// main window itself.
+std::unique_ptr<QWidget> openSheet(const QString &name, QWidget &main)
+{
+    if (name == QLatin1String("detail"))
+        return std::make_unique<detail::EventDetailDialog>(crowdedItem(), manyTopics(), nullptr);
+    if (name == QLatin1String("settings") || name == QLatin1String("calendar access"))
+        return std::make_unique<settings::SettingsWindow>();
+    if (name == QLatin1String("about"))
+        return std::unique_ptr<QWidget>(settings::createAboutWindow());
+    if (name == QLatin1String("about sheet"))
+        return std::unique_ptr<QWidget>(settings::createAboutSheet(&main));
+    if (name == QLatin1String("rename"))
+        return std::make_unique<CourseRenameDialog>(Course{QUuid::createUuid(), QStringLiteral("MUSC141"), {}},
+                                                    Course{QUuid::createUuid(), QStringLiteral("MUSC142"), {}});
+    if (name == QLatin1String("delete"))
+        return std::unique_ptr<QWidget>(makeDeleteConfirmation(crowdedItem(), [] {}, &main));
+    return nullptr;
+}
+
+bool insideAScrollArea(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(w))
+            return true;
+    }
+    return false;
+}
+
+// The window, its least size, its buttons (unless they scroll) and its
+// scrolling parts all within `area`, a title bar kept free above it.
+void verifyFits(QWidget &window, const QRect &area)
+{
+    const QSize room(area.width(), area.height() - titleBarAllowance);
+    QVERIFY2(window.width() <= room.width() && window.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    QVERIFY2(window.minimumSize().height() <= room.height() && window.minimumSize().width() <= room.width(),
+             qPrintable(QStringLiteral("least %1x%2").arg(window.minimumWidth()).arg(window.minimumHeight())));
+    for (QWidget *part : window.findChildren<QWidget *>()) {
+        const bool button = qobject_cast<QAbstractButton *>(part) != nullptr;
+        const bool scrolls = qobject_cast<QAbstractScrollArea *>(part) != nullptr;
+        if (!(button || scrolls) || insideAScrollArea(part, &window) || !part->isVisibleTo(&window) ||
+            part->window() != &window)
+            continue;
+        const QRect inWindow(part->mapTo(&window, QPoint(0, 0)), part->size());
+        QVERIFY2(window.rect().contains(inWindow),
+                 qPrintable(QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                                .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())
+                                .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())));
+        if (button)
+            QVERIFY2(part->height() >= part->minimumSizeHint().height(), "a button squeezed");
+    }
 }
 
 } // namespace
@@ -636,6 +731,58 @@ private Q_SLOTS:
         QVERIFY(sheet->findChild<settings::AboutView *>());
         sheet->reject();
         QTRY_VERIFY(!window->model().showAbout());
+    }
+
+    void everyWindowFitsAShortScreen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QRect>("area");
+        const char *windows[] = {"main signed out", "main signed in", "detail", "settings", "about",
+                                 "about sheet", "rename", "delete", "calendar access"};
+        for (const Screen &screen : smallScreens) {
+            for (const char *window : windows)
+                QTest::addRow("%s on %s", window, screen.name) << QString::fromLatin1(window) << screen.area;
+        }
+    }
+
+    // Every window and sheet opens within a short screen's free area, its
+    // buttons in sight and what does not fit scrolling inside it.
+    void everyWindowFitsAShortScreen()
+    {
+        QFETCH(QString, window);
+        QFETCH(QRect, area);
+        const ScopedFittingArea screen(area);
+        if (window == QLatin1String("main signed in"))
+            storeToken();
+
+        MainWindow main;
+        main.setAttribute(Qt::WA_DeleteOnClose, false);
+        std::unique_ptr<QWidget> opened = openSheet(window, main);
+        if (opened)
+            opened->setAttribute(Qt::WA_DeleteOnClose, false);
+        QWidget &shown = opened ? *opened : static_cast<QWidget &>(main);
+        if (opened && opened->parentWidget())
+            main.show();
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QWidget *checked = &shown;
+        if (window == QLatin1String("calendar access")) {
+            // Asked from Settings, about a folder with a long name.
+            auto *section = shown.findChild<settings::AppleCalendarsSection *>();
+            QVERIFY(section);
+            section->askForAccess(QStringLiteral("/home/alexandra_morgan/Documents/University_2026_Semester2/"
+                                                 "ExportedCalendars/ThunderbirdProfileBackup"),
+                                  [](std::optional<bool>) {});
+            checked = shown.findChild<QMessageBox *>(QStringLiteral("accessPrompt"));
+            QVERIFY(checked);
+            QVERIFY(QTest::qWaitForWindowExposed(checked));
+        }
+        QCoreApplication::processEvents();
+        verifyFits(*checked, area);
+        if (area.height() < 500) {
+            QString name = QStringLiteral("fit-%1.png").arg(window);
+            QVERIFY(checked->grab().save(screenshotPath(name.replace(QLatin1Char(' '), QLatin1Char('-')))));
+        }
     }
 
     void theSignInButtonCancels()

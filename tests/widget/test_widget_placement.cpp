@@ -81,6 +81,36 @@ private Q_SLOTS:
 
     // The window asks the screens it has: a place far off any of them comes
     // back whole inside one, a place on screen is kept.
+    // With no place saved, the families open in a column at the top right
+    // of the screen; on a short screen the column's foot stays inside it.
+    void firstPlaceInColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<int>>("above");
+        QTest::addColumn<QRect>("free");
+        QTest::addColumn<QPoint>("placed");
+        const QRect wide(0, 0, 1920, 1080);
+        QTest::newRow("the first at the top right") << small << QList<int>{} << wide << QPoint(1919 - 170 - 24, 24);
+        QTest::newRow("the large below two, roomy") << large << QList<int>{170, 170} << wide
+                                                    << QPoint(1919 - 364 - 24, 24 + 170 + 16 + 170 + 16);
+        QTest::newRow("below a top panel") << small << QList<int>{} << QRect(0, 32, 1366, 736)
+                                           << QPoint(1365 - 170 - 24, 32 + 24);
+        QTest::newRow("the large above a 48 px panel") << large << QList<int>{170, 170} << QRect(0, 0, 1024, 552)
+                                                       << QPoint(1023 - 364 - 24, 552 - 382);
+        QTest::newRow("the large at twice the scale") << large << QList<int>{170, 170} << QRect(0, 0, 640, 426)
+                                                      << QPoint(639 - 364 - 24, 426 - 382);
+    }
+
+    void firstPlaceInColumn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QList<int>, above);
+        QFETCH(QRect, free);
+        QFETCH(QPoint, placed);
+        QCOMPARE(tessaly::firstPlaceInColumn(size, above, free), placed);
+        QVERIFY(free.contains(QRect(placed, size)));
+    }
+
     void theWindowComesBack_data()
     {
         QTest::addColumn<WidgetFamily>("family");

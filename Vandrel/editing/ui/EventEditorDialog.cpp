@@ -7,6 +7,7 @@
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
 #include "Vandrel/editing/ui/EditorFields.h"
+#include "Vandrel/editing/ui/SheetScroll.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimeEdit>
 #include <QTimer>
@@ -101,18 +101,11 @@ void EventEditorDialog::setToday(QDate today)
     sync();
 }
 
-void EventEditorDialog::setAvailableArea(const QRect &area)
-{
-    m_availableArea = area;
-    fitHeight();
-}
-
 void EventEditorDialog::fitHeight()
 {
     // Taller than the screen's free area, the form scrolls above the bar,
     // so Save and Cancel stay in sight.
-    const QRect area = m_availableArea.isValid() ? m_availableArea : screen()->availableGeometry();
-    setFixedHeight(fittedWindowSize(QSize(sheetWidth, sheetHeight(*m_state)), area).height());
+    setFixedHeight(fittedWindowSize(QSize(sheetWidth, sheetHeight(*m_state)), screen()).height());
 }
 
 void EventEditorDialog::build()
@@ -283,14 +276,7 @@ void EventEditorDialog::build()
                            static_cast<QWidget *>(m_location), static_cast<QWidget *>(m_notes)})
         field->installEventFilter(this);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setWidget(form);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The form's fields take the focus, never the area around them.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll = scrollingBody(form);
 
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);

@@ -56,8 +56,6 @@ public:
     QLabel *untilNote() const { return m_untilNote; }
     // The day those days are counted from; the clock's today unless set.
     void setToday(QDate today);
-    // The screen area the sheet fits in; its screen's free area unless set.
-    void setAvailableArea(const QRect &area);
 
     // Starts the save when Save is enabled; Cancel does not stop it.
     void save();
@@ -104,7 +102,6 @@ private:
     QLabel *m_dateNote = nullptr;
     QLabel *m_untilNote = nullptr;
     QDate m_today = QDate::currentDate();
-    QRect m_availableArea;
     QLineEdit *m_location = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     ColourSwatches *m_swatches = nullptr;

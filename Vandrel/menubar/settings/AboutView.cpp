@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AboutView.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
 #include "Vandrel/menubar/settings/Labels.h"
@@ -265,7 +266,7 @@ QDialog *aboutDialog(QWidget *parent)
 {
     auto *dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFixedSize(480, 560);
+    dialog->setFixedSize(fittedWindowSize(QSize(480, 560), dialog->screen()));
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new AboutView(dialog);

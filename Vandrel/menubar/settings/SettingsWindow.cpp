@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/AutoDismiss.h"
@@ -53,7 +54,7 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(420, 520);
+    setFixedSize(fittedWindowSize(QSize(420, 520), screen()));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);

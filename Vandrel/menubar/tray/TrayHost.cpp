@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/tray/TrayHost.h"
 
 #include "Vandrel/data/display/PlainToolTip.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/XEmbedTray.h"
 
@@ -100,7 +101,7 @@ QRect TrayHost::screenArea(const QPoint &point) const
     const QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return fittingArea(screen);
 }
 
 std::unique_ptr<TrayHost> systemTrayHost()

@@ -1,3 +1,4 @@
+#include "common/FittingArea.h"
 #include "common/TestEnvironment.h"
 
 #include "../EditingTestSupport.h"
@@ -166,8 +167,8 @@ private Q_SLOTS:
         QFETCH(QList<Row>, hidden);
         QFETCH(QString, prompt);
         QFETCH(int, height);
+        const ScopedFittingArea roomy(roomyScreen);
         EventEditorDialog dialog(setup == u"edit" ? EditorState::forEdit(primaryItem(), berlin, {}) : newItem(), {});
-        dialog.setAvailableArea(roomyScreen);
         EditorState &state = dialog.state();
         if (setup != u"edit" && setup != u"event")
             state.setIsCoursework(setup != u"allday" && setup != u"weekly" && setup != u"error");
@@ -414,9 +415,9 @@ private Q_SLOTS:
         QFETCH(QString, shot);
         const QPalette before = QApplication::palette();
         QApplication::setPalette(palette);
+        const ScopedFittingArea roomy(roomyScreen);
         EventEditorDialog dialog(newItem(), {});
         dialog.setToday(fixedNow.date());
-        dialog.setAvailableArea(roomyScreen);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QPalette sheet = dialog.palette();
@@ -928,11 +929,11 @@ private Q_SLOTS:
     {
         QFETCH(QRect, area);
         QFETCH(QString, shot);
+        const ScopedFittingArea screen(area);
         EventEditorDialog dialog(newItem(), {});
         dialog.setToday(fixedNow.date());
         dialog.state().setDetail(QStringLiteral("Lab"));
         dialog.state().setRepeatRule(RepeatRule::weekly);
-        dialog.setAvailableArea(area);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.height() + titleBarAllowance <= area.height());
@@ -959,6 +960,7 @@ private Q_SLOTS:
     {
         // The term's classes: the first on the new item's day, the last eleven weeks on.
         const QDate lastClass = baseDay.addDays(77);
+        const ScopedFittingArea roomy(roomyScreen);
         EventEditorDialog coursework(
             newItem({editingtest::timedClass("a", "MUSC141 Ethnomusicology", atLocalTime(baseDay, 9, 0, 0, berlin)),
                      editingtest::timedClass("b", "MUSC141 Ethnomusicology", atLocalTime(lastClass, 9, 0, 0, berlin))}),
@@ -970,7 +972,6 @@ private Q_SLOTS:
         state.setDetail(QStringLiteral("Chapter 4"));
         state.setRepeatRule(RepeatRule::weekly);
         state.setRepeatDays({2, 4});
-        coursework.setAvailableArea(roomyScreen);
         coursework.setToday(fixedNow.date());
         coursework.show();
         QVERIFY(QTest::qWaitForWindowExposed(&coursework));

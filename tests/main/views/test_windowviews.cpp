@@ -18,6 +18,7 @@
 #include "Vandrel/main/WindowViews.h"
 #include "Vandrel/main/views/CalendarShared.h"
 #include "common/BrowserStandIn.h"
+#include "common/FittingArea.h"
 #include "common/Keychain.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
@@ -836,10 +837,10 @@ private slots:
     {
         saveViewMode(TimetableViewMode::Month);
         const QRect area(0, 0, 640, 438);
+        const ScopedFittingArea screen(area);
         MainWindow window;
         auto *views = window.findChild<WindowViews *>();
         QVERIFY(views);
-        views->setAvailableArea(area);
         window.resize(fittedWindowSize(QSize(760, 720), area));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -853,7 +854,6 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(monthMinimum, window.minimumSizeHint().height());
         views->pickerButton(TimetableViewMode::Month)->click();
-        views->setAvailableArea(area);
         QCoreApplication::processEvents();
         QCOMPARE(window.minimumSizeHint().height(), monthMinimum);
         auto *month = window.findChild<views::MonthCalendarView *>();

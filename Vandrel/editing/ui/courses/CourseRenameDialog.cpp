@@ -4,6 +4,7 @@
 
 #include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
 
@@ -63,7 +64,7 @@ CourseRenameDialog::CourseRenameDialog(Course old, Course updated, QWidget *pare
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Rename Future Events?"));
-    setFixedSize(480, 440);
+    setFixedSize(fittedWindowSize(QSize(480, 440), screen()));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

@@ -1,5 +1,6 @@
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
+#include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/NotesMarkup.h"
 #include "Vandrel/data/model/TitleParsing.h"
@@ -8,6 +9,7 @@
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
+#include "Vandrel/editing/ui/SheetScroll.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 
 #include <QDesktopServices>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextBrowser>
 
 namespace vandrel::detail {
@@ -102,7 +105,7 @@ EventDetailDialog::EventDetailDialog(CalendarEvent item, QList<CalendarEvent> to
       m_onChange(std::move(onChange)), m_runner(new DetailActionRunner(m_item, m_onChange, this))
 {
     setWindowTitle(eventTitleText(m_item).plain());
-    setFixedSize(520, 420);
+    setFixedSize(fittedWindowSize(QSize(520, 420), screen()));
     connect(m_runner, &DetailActionRunner::stateChanged, this, &EventDetailDialog::rebuildActions);
     connect(m_runner, &DetailActionRunner::closeRequested, this, &QDialog::accept);
     build();
@@ -155,44 +158,50 @@ void EventDetailDialog::build()
     m_layout->addLayout(header);
     m_layout->addSpacing(10);
 
+    // Below the title, what the sheet shows scrolls on a short screen; Done
+    // and the actions stay in sight.
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     auto *rows = new QVBoxLayout;
     rows->setSpacing(4);
-    rows->addWidget(infoRow(QStringLiteral("calendar"), whenText(m_item), this));
+    rows->addWidget(infoRow(QStringLiteral("calendar"), whenText(m_item), body));
     if (const std::optional<QString> place = shownLocation(m_item))
-        rows->addWidget(infoRow(QStringLiteral("mappin.and.ellipse"), *place, this));
+        rows->addWidget(infoRow(QStringLiteral("mappin.and.ellipse"), *place, body));
     if (m_item.calendarName && !m_item.calendarName->isEmpty())
-        rows->addWidget(infoRow(QStringLiteral("calendar.badge.clock"), *m_item.calendarName, this));
+        rows->addWidget(infoRow(QStringLiteral("calendar.badge.clock"), *m_item.calendarName, body));
     if (m_item.isCompleted())
-        rows->addWidget(infoRow(QStringLiteral("checkmark.circle"), QStringLiteral("Completed"), this));
-    m_layout->addLayout(rows);
+        rows->addWidget(infoRow(QStringLiteral("checkmark.circle"), QStringLiteral("Completed"), body));
+    column->addLayout(rows);
 
     if (!m_topicTasks.isEmpty()) {
-        m_layout->addSpacing(12);
-        m_layout->addWidget(divider(this));
-        m_layout->addSpacing(12);
-        auto *heading = caption(m_topicTasks.size() == 1 ? QStringLiteral("Topic") : QStringLiteral("Topics"), this);
+        column->addSpacing(12);
+        column->addWidget(divider(body));
+        column->addSpacing(12);
+        auto *heading = caption(m_topicTasks.size() == 1 ? QStringLiteral("Topic") : QStringLiteral("Topics"), body);
         QFont bold = heading->font();
         bold.setWeight(QFont::DemiBold);
         heading->setFont(bold);
-        m_layout->addWidget(heading);
+        column->addWidget(heading);
         for (const CalendarEvent &task : m_topicTasks) {
             const QString text = task.titleInClass(m_item);
             if (const auto link = googleLink(task, GoogleToken::accountEmail())) {
-                auto *button = new QPushButton(sheetIcon(QStringLiteral("arrow.up.forward.app")), text, this);
+                auto *button = new QPushButton(sheetIcon(QStringLiteral("arrow.up.forward.app")), text, body);
                 button->setFlat(true);
                 connect(button, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
-                m_layout->addWidget(button, 0, Qt::AlignLeft);
+                column->addWidget(button, 0, Qt::AlignLeft);
             } else {
-                m_layout->addWidget(infoRow(QStringLiteral("circle"), text, this));
+                column->addWidget(infoRow(QStringLiteral("circle"), text, body));
             }
         }
     }
 
-    m_layout->addSpacing(12);
-    m_layout->addWidget(divider(this));
-    m_layout->addSpacing(12);
+    column->addSpacing(12);
+    column->addWidget(divider(body));
+    column->addSpacing(12);
     if (hasNotes(m_item.notes)) {
-        auto *notes = new NotesView(this);
+        auto *notes = new NotesView(body);
         notes->setOpenLinks(false);
         notes->setFrameShape(QFrame::NoFrame);
         const QString text = m_item.notes.value_or(QString());
@@ -204,13 +213,14 @@ void EventDetailDialog::build()
             if (linkMayOpen(url))
                 QDesktopServices::openUrl(url);
         });
-        m_layout->addWidget(notes, 1);
+        column->addWidget(notes, 1);
     } else {
-        auto *none = new QLabel(QStringLiteral("No notes"), this);
+        auto *none = new QLabel(QStringLiteral("No notes"), body);
         none->setForegroundRole(QPalette::PlaceholderText);
-        m_layout->addWidget(none);
-        m_layout->addStretch(1);
+        column->addWidget(none);
+        column->addStretch(1);
     }
+    m_layout->addWidget(scrollingBody(body), 1);
     rebuildActions();
 }
 

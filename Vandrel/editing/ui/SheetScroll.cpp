@@ -1,0 +1,20 @@
+#include "Vandrel/editing/ui/SheetScroll.h"
+
+#include <QScrollArea>
+
+namespace vandrel {
+
+QScrollArea *scrollingBody(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The content's own controls take the focus, never the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    return scroll;
+}
+
+} // namespace vandrel
