@@ -132,7 +132,15 @@ void EventListView::placeCurrent(int row)
 
 void EventListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QListView::currentChanged(current, previous);
+    // QListView tells assistive technology that its new current row took the
+    // focus even where the keyboard is elsewhere (in an editor over the list,
+    // on a month's day): a screen reader would leave the keyboard's widget
+    // and read this row. It hears of the row only while the list has the
+    // keyboard.
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
     if (m_placingCurrent)
         return;
     const CalendarEvent *event = m_model->eventAt(current.row());
