@@ -1,5 +1,6 @@
 #include "Vandrel/main/views/EventListView.h"
 
+#include "Vandrel/main/views/CalendarAccessibility.h"
 #include "Vandrel/main/views/CountdownTicker.h"
 
 #include <QContextMenuEvent>
@@ -284,9 +285,14 @@ void EventListView::focusInEvent(QFocusEvent *event)
 {
     // Arriving without a current row, the list makes its first row current;
     // that is no move of the student's.
+    const bool hadCurrent = currentIndex().isValid();
     m_placingCurrent = true;
     QListView::focusInEvent(event);
     m_placingCurrent = false;
+    // A row made current while the keyboard was elsewhere was not announced
+    // then: a screen reader hears it now.
+    if (hadCurrent)
+        notifyPartFocus(this, currentIndex().row());
 }
 
 void EventListView::mouseReleaseEvent(QMouseEvent *event)

@@ -66,7 +66,10 @@ def heard():
 
 def on_focus(e):
     if e.detail1 == 1:
-        focus.append((e.source.getRoleName(), e.source.name))
+        try:
+            focus.append((e.source.getRoleName(), e.source.name))
+        except GLib.Error:  # gone before it was read
+            pass
 
 
 def sheet(app):
@@ -105,6 +108,9 @@ try:
     key("Right")
     said = heard()
     check("Right moves to the next day, and nothing else is heard", len(said) == 1 and said[0] != day.name, said)
+    key("Return")
+    said = heard()
+    check("Return takes the keyboard to the day's items, on a named row", len(said) >= 2 and said[0] and said[-1], said)
 
     act(by(app, "check box", "Week"), "Toggle")
     page = find(app, lambda o: o.getRoleName() == "list" and o.name.startswith("Week of") and showing(o))
