@@ -294,7 +294,10 @@ void ContentView::updateContent()
         if (m_content->currentWidget() != m_viewArea || !m_viewsShown) {
             m_content->setCurrentWidget(m_viewArea);
             // The keyboard starts in the items, not in the header or chips.
-            m_viewArea->setFocus(Qt::OtherFocusReason);
+            if (auto *start = dynamic_cast<KeyboardStart *>(m_viewArea))
+                start->takeKeyboard();
+            else
+                m_viewArea->setFocus(Qt::OtherFocusReason);
             m_viewsShown = true;
         }
         break;

@@ -15,6 +15,15 @@ namespace vandrel {
 class ChipBarArea;
 class MainWindowModel;
 
+// A view area that puts the keyboard in its shown view itself: given the
+// focus as a whole, it would be announced as an unnamed stop first.
+class KeyboardStart
+{
+public:
+    virtual ~KeyboardStart() = default;
+    virtual void takeKeyboard() = 0;
+};
+
 // The content of a main window over its model: the header with its buttons,
 // the status line, the chip bar, and then the view area, an empty state or
 // the sign-in prompt.

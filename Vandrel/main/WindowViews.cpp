@@ -203,31 +203,58 @@ QWidget *WindowViews::viewFocus() const
     return m_list;
 }
 
+void WindowViews::takeKeyboard()
+{
+    viewFocus()->setFocus(Qt::OtherFocusReason);
+}
+
 void WindowViews::focusInEvent(QFocusEvent *event)
 {
-    // Given the focus (at the start), the shown view takes it.
+    // Given the focus, the shown view takes it.
     QWidget::focusInEvent(event);
     viewFocus()->setFocus(event->reason());
+}
+
+bool WindowViews::viewHasKeyboard() const
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    for (const QWidget *view : {static_cast<const QWidget *>(m_list), static_cast<const QWidget *>(m_monthArea.data()),
+                                static_cast<const QWidget *>(m_week.data())}) {
+        if (view && (view == focused || view->isAncestorOf(focused)))
+            return true;
+    }
+    return false;
 }
 
 void WindowViews::focusView()
 {
     // Without a window manager to do it, nothing comes back when a sheet goes.
     window()->activateWindow();
-    viewFocus()->setFocus(Qt::OtherFocusReason);
+    takeKeyboard();
 }
 
 void WindowViews::followMode()
 {
     const TimetableViewMode mode = m_model.viewMode();
     m_picker->button(int(mode))->setChecked(true);
+    // Tab stops on the checked view button, as in any group of choices.
+    for (QAbstractButton *button : m_picker->buttons())
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     if (mode == m_mode)
         return;
     m_mode = mode;
+    // The view shown now takes the keyboard where the one it replaces had it,
+    // before that one goes, so that the keyboard never lands elsewhere.
+    const bool keyboardInView = viewHasKeyboard();
     // The month and week views start afresh each time they are chosen.
-    delete m_monthArea;
-    delete m_week;
-    m_list->setVisible(mode == TimetableViewMode::List);
+    QWidget *old = m_monthArea ? static_cast<QWidget *>(m_monthArea) : m_week;
+    m_monthArea = nullptr;
+    m_month = nullptr;
+    m_week = nullptr;
+    if (mode == TimetableViewMode::List)
+        m_list->show();
     const auto clock = [this] { return m_model.now(); };
     if (mode == TimetableViewMode::Month) {
         m_month = new views::MonthCalendarView(clock);
@@ -238,14 +265,21 @@ void WindowViews::followMode()
         // the window's least size is measured with it.
         if (isVisible())
             m_monthArea->show();
-        fitMonthArea();
     } else if (mode == TimetableViewMode::Week) {
         m_week = new views::WeekCalendarView(clock, this);
         connect(m_week, &views::WeekCalendarView::itemSelected, this, &WindowViews::showDetails);
         m_layout->addWidget(m_week, 1);
     }
+    QWidget *view = m_month ? static_cast<QWidget *>(m_month) : m_week ? static_cast<QWidget *>(m_week) : m_list;
+    if (keyboardInView) {
+        (m_monthArea ? m_monthArea.data() : view)->show();
+        takeKeyboard();
+    }
+    delete old;
+    m_list->setVisible(mode == TimetableViewMode::List);
+    fitMonthArea();
     // A view made now would come last in the Tab order; it comes after the picker.
-    if (QWidget *view = m_month ? static_cast<QWidget *>(m_month) : m_week)
+    if (view != m_list)
         QWidget::setTabOrder(m_picker->buttons().last(), view);
     followActions();
     followEvents();

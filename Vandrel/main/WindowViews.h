@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/TimetableViewMode.h"
 #include "Vandrel/main/views/EventListView.h"
 #include "Vandrel/main/views/MonthCalendarView.h"
@@ -23,7 +24,7 @@ class MainWindowModel;
 // and the view it chooses, over the window's model; and the sheets the
 // item actions ask for (the delete confirmation, the detail sheet and the
 // editor), one at a time.
-class WindowViews : public QWidget
+class WindowViews : public QWidget, public KeyboardStart
 {
     Q_OBJECT
 
@@ -39,6 +40,7 @@ public:
     views::MonthCalendarView *monthView() const { return m_month; }
     views::WeekCalendarView *weekView() const { return m_week; }
     QDialog *openSheet() const { return m_sheet; }
+    void takeKeyboard() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -60,6 +62,8 @@ private:
     void focusView();
     // The widget of the shown view that takes the keyboard.
     QWidget *viewFocus() const;
+    // Whether the keyboard is in the shown view.
+    bool viewHasKeyboard() const;
 
     MainWindowModel &m_model;
     TimetableViewMode m_mode = TimetableViewMode::List;

@@ -209,6 +209,8 @@ void PageSlider::setPage(QWidget *page, bool forward, bool animated)
     QWidget *old = m_page;
     m_page = page;
     page->setParent(this);
+    // While a page slides in the slider holds the keyboard: it reads as the page.
+    setAccessibleName(page->accessibleName());
     // The new page takes the old one's place in the Tab order, not the last.
     if (old)
         QWidget::setTabOrder(old, page);

@@ -1,5 +1,6 @@
 #include "Vandrel/main/views/EventListView.h"
 
+#include "Vandrel/main/views/CalendarAccessibility.h"
 #include "Vandrel/main/views/CountdownTicker.h"
 
 #include <QContextMenuEvent>
@@ -132,7 +133,15 @@ void EventListView::placeCurrent(int row)
 
 void EventListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QListView::currentChanged(current, previous);
+    // QListView tells assistive technology that its new current row took the
+    // focus even where the keyboard is elsewhere (in an editor over the list,
+    // on a month's day): a screen reader would leave the keyboard's widget
+    // and read this row. It hears of the row only while the list has the
+    // keyboard.
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
     if (m_placingCurrent)
         return;
     const CalendarEvent *event = m_model->eventAt(current.row());
@@ -276,9 +285,14 @@ void EventListView::focusInEvent(QFocusEvent *event)
 {
     // Arriving without a current row, the list makes its first row current;
     // that is no move of the student's.
+    const bool hadCurrent = currentIndex().isValid();
     m_placingCurrent = true;
     QListView::focusInEvent(event);
     m_placingCurrent = false;
+    // A row made current while the keyboard was elsewhere was not announced
+    // then: a screen reader hears it now.
+    if (hadCurrent)
+        notifyPartFocus(this, currentIndex().row());
 }
 
 void EventListView::mouseReleaseEvent(QMouseEvent *event)

@@ -367,6 +367,8 @@ void MonthCalendarView::updateDayList()
     const ViewColours colours = ViewColours::from(palette());
     const QDateTime dayStart = m_selectedDay.startOfDay(systemZone());
     m_heading->setText(dayHeading(dayStart, now));
+    // A screen reader that comes to the items hears whose day they are.
+    m_list->setAccessibleName(m_heading->text());
     QPalette headingPalette = m_heading->palette();
     headingPalette.setColor(QPalette::WindowText,
                             m_selectedDay == LocalDays().dateOf(now) ? colours.red : colours.green);

@@ -3,9 +3,13 @@
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/main/views/ViewStyles.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QWidget>
 #include <QDir>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 
 namespace view_fixtures {
@@ -16,6 +20,47 @@ inline QDateTime at(int y, int mo, int d, int h = 0, int mi = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime).toUTC();
 }
+
+// Every widget that had the keyboard while it lives, in order: a screen
+// reader is told of each.
+class FocusTrail : public QObject
+{
+public:
+    FocusTrail()
+    {
+        // A widget that passes the focus on from its own focus-in is only
+        // seen as the old one of the next change.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            for (QWidget *w : {old, now}) {
+                if (w && (m_trail.isEmpty() || m_trail.last() != w))
+                    m_trail << w;
+            }
+        });
+    }
+
+    bool passedThrough(const QWidget *widget) const
+    {
+        return std::any_of(m_trail.cbegin(), m_trail.cend(), [widget](const auto &w) { return w == widget; });
+    }
+    // What a screen reader reads for each, the widget's class where it reads nothing.
+    QString said() const
+    {
+        QStringList all;
+        for (const QPointer<QWidget> &w : m_trail)
+            all << (!w ? QStringLiteral("(gone)") : nameOf(w).isEmpty() ? QStringLiteral("unnamed ") + QString::fromLatin1(w->metaObject()->className()) : nameOf(w));
+        return all.join(QStringLiteral(" | "));
+    }
+    bool allNamed() const { return !said().contains(QStringLiteral("unnamed ")); }
+
+private:
+    static QString nameOf(QWidget *w)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+
+    QList<QPointer<QWidget>> m_trail;
+};
 
 // A light palette that does not depend on the machine's style.
 inline QPalette lightPalette()

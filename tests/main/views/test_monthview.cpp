@@ -331,6 +331,9 @@ private slots:
         QTRY_VERIFY(!view.slider()->isSliding());
         view.grid()->setFocus(Qt::TabFocusReason);
         QVERIFY(view.grid()->hasFocus());
+        // Every widget the keyboard passes (the page that slides in, the
+        // day's items) is read by its name.
+        FocusTrail trail;
         for (const int key : keys)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(view.selectedDay(), selected);
@@ -341,6 +344,7 @@ private slots:
 
         QTest::keyClick(view.grid(), Qt::Key_Return);
         QVERIFY(view.dayList()->hasFocus());
+        QVERIFY2(trail.allNamed(), qPrintable(trail.said()));
         if (selected == QDate(2026, 4, 6)) {
             QCOMPARE(view.dayList()->currentIndex().row(), 0);
             QCOMPARE(view.dayList()->listModel().eventAt(0)->id, QStringLiteral("c"));

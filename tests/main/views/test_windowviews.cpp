@@ -360,6 +360,44 @@ private slots:
         saveViewMode(TimetableViewMode::List);
     }
 
+    // Toggled by assistive technology while the keyboard is in the shown view,
+    // the view that replaces it takes the keyboard, and a screen reader hears it.
+    void theKeyboardFollowsAToggledView_data()
+    {
+        theAccessibleToggleShowsTheView_data();
+    }
+
+    void theKeyboardFollowsAToggledView()
+    {
+        QFETCH(TimetableViewMode, from);
+        QFETCH(TimetableViewMode, to);
+        saveViewMode(from);
+        auto model = makeModel();
+        QVERIFY(!run(model->refresh()).error);
+        const auto shown = shownViews(*model, from, QSize(600, 500));
+        QVERIFY(shown);
+        WindowViews &views = *shown;
+        views.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &views);
+        QVERIFY(views.mode() == from);
+        const auto viewWidget = [&views]() -> QWidget * {
+            if (views.monthView())
+                return views.monthView()->grid();
+            if (views.weekView())
+                return views.weekView()->page();
+            return views.dayList();
+        };
+        viewWidget()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), viewWidget());
+        view_fixtures::FocusTrail trail;
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(views.pickerButton(to));
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(views.mode() == to);
+        QTRY_COMPARE(QApplication::focusWidget(), viewWidget());
+        QVERIFY2(!trail.passedThrough(&views), qPrintable(trail.said()));
+        saveViewMode(TimetableViewMode::List);
+    }
+
     void unknownStoredModeShowsTheList()
     {
         standardDefaults()->setValue(timetableViewModeKey, QStringLiteral("bogus"));
@@ -725,6 +763,7 @@ private slots:
     {
         QFETCH(int, mode);
         saveViewMode(TimetableViewMode(mode));
+        view_fixtures::FocusTrail trail;
         MainWindow window;
         window.resize(700, 700);
         window.show();
@@ -738,6 +777,9 @@ private slots:
             : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
                                                               : views->weekView()->page();
         QTRY_COMPARE(QApplication::focusWidget(), start);
+        // A screen reader is told of the widget that has the keyboard, never
+        // of the unnamed area around the views on its way there.
+        QVERIFY2(!trail.passedThrough(views), qPrintable(trail.said()));
         QPushButton *refresh = window.content().refreshButton();
         QVERIFY(!refresh->isDefault());
         QVERIFY(!refresh->autoDefault());
@@ -767,6 +809,9 @@ private slots:
             const bool sameRow = r.top() < before.bottom() && before.top() < r.bottom();
             QVERIFY2(sameRow ? r.left() > before.left() : r.top() >= before.bottom(), qPrintable(walk.join(u" | ")));
         }
+        // Of the view buttons, Tab stops on the one checked, whichever was used last.
+        for (const TimetableViewMode other : {TimetableViewMode::List, TimetableViewMode::Month, TimetableViewMode::Week})
+            QVERIFY2(stops.contains(views->pickerButton(other)) == (int(other) == mode), qPrintable(walk.join(u" | ")));
 
         if (mode == int(TimetableViewMode::List)) {
             views::EventListView *list = views->dayList();
