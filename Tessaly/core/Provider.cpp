@@ -34,7 +34,9 @@ QCoro::Task<Timeline> refreshAndBuild(WidgetFamily family, std::chrono::millisec
                                       QTimeZone zone, std::shared_ptr<SyncRace> race, std::shared_ptr<LoadRound> round,
                                       std::shared_ptr<LocalItemsMemo> local)
 {
-    const bool stale = EventStore::isCacheStale(EventStore::modificationDate(), clock());
+    // Whether the cache wants a sync is a question for the real clock: a
+    // command's --now moves only the moment the timeline is about.
+    const bool stale = EventStore::isCacheStale(EventStore::modificationDate(), QDateTime::currentDateTimeUtc());
     if (widgetSignedIn() && stale)
         co_await race->join(limit);
     // Every temporary of a co_await is named first: GCC 12 destroys some of

@@ -133,18 +133,26 @@ private Q_SLOTS:
     void syncsOnlyAStaleCache_data()
     {
         QTest::addColumn<qint64>("age");
+        QTest::addColumn<qint64>("clockShift"); // a command's --now, from the real clock
         QTest::addColumn<bool>("syncs");
-        QTest::newRow("899 s") << qint64(899) << false;
-        QTest::newRow("901 s") << qint64(901) << true;
+        QTest::newRow("899 s") << qint64(899) << qint64(0) << false;
+        QTest::newRow("901 s") << qint64(901) << qint64(0) << true;
+        // The real clock decides: a fresh cache is no cache from the future
+        // for a --now a day back.
+        QTest::newRow("899 s, --now a day back") << qint64(899) << qint64(-86400) << false;
     }
 
     void syncsOnlyAStaleCache()
     {
         QFETCH(qint64, age);
+        QFETCH(qint64, clockShift);
         QFETCH(bool, syncs);
         signIn();
         saveOldCache(age);
-        const Timeline timeline = timelineOf(Provider());
+        Provider::Clock clock;
+        if (clockShift != 0)
+            clock = [clockShift] { return QDateTime::currentDateTimeUtc().addSecs(clockShift); };
+        const Timeline timeline = timelineOf(Provider(Provider::defaultRaceLimit, clock));
         QCOMPARE(m_fake->requestsTo("/token").size(), syncs ? 1 : 0);
         QVERIFY(timeline.entries.first().signedIn);
         // The timeline shows what the cache holds after the sync.
