@@ -205,7 +205,7 @@ bool PageSlider::isSliding() const
 
 QWidget *PageSlider::keyboardTarget()
 {
-    return m_page && m_page->isVisible() ? m_page : this;
+    return m_page && !isSliding() ? m_page : this;
 }
 
 void PageSlider::setPage(QWidget *page, bool forward, bool animated)
