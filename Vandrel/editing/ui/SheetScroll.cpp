@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethod>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace vandrel {
 
@@ -28,10 +29,13 @@ void reveal(QScrollArea *area, QWidget *focused)
     if (!focused || !content || !content->isAncestorOf(focused))
         return;
     const QRect spot = keyboardSpot(focused, content);
-    // Whole where it fits; else its top.
-    const int xMargin = std::min(spot.width(), area->viewport()->width()) / 2;
-    const int yMargin = std::min(spot.height(), area->viewport()->height()) / 2;
-    area->ensureVisible(spot.left() + xMargin, spot.top() + yMargin, xMargin, yMargin);
+    // Whole where it fits, else its top; the areas scroll up and down only.
+    QScrollBar *bar = area->verticalScrollBar();
+    const int shown = area->viewport()->height();
+    if (spot.top() < bar->value() || spot.height() > shown)
+        bar->setValue(spot.top());
+    else if (spot.bottom() >= bar->value() + shown)
+        bar->setValue(spot.bottom() + 1 - shown);
 }
 
 } // namespace

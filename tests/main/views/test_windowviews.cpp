@@ -64,13 +64,27 @@ using windowtest::rememberMessage;
 QJsonObject scenario()
 {
     using windowtest::event;
-    // Late on the day forty days on: whatever is saved to that day comes before it.
-    QJsonObject late = event("late", "Late lab", 40, "23:30");
-    late.insert("durationMinutes", 20);
     return windowtest::signedInScenario(
         "rt-views", QJsonArray{QJsonObject{{"primary", true},
                                            {"events", QJsonArray{event("lecture", "COMP2310 Lecture", 1, "10:00"),
-                                                                 event("essay", "Essay draft", 2, "14:00"), late}}}});
+                                                                 event("essay", "Essay draft", 2, "14:00")}}}});
+}
+
+// The same with a lab late on the day forty days on: whatever is saved to
+// that day comes before it.
+QJsonObject scenarioWithLateLab()
+{
+    QJsonObject late = windowtest::event("late", "Late lab", 40, "23:30");
+    late.insert("durationMinutes", 20);
+    QJsonObject all = scenario();
+    QJsonArray calendars = all.value("calendars").toArray();
+    QJsonObject primary = calendars.at(0).toObject();
+    QJsonArray events = primary.value("events").toArray();
+    events.append(late);
+    primary.insert("events", events);
+    calendars.replace(0, primary);
+    all.insert("calendars", calendars);
+    return all;
 }
 
 // Plays the browser: follows the consent page's redirect to the listener.
@@ -751,6 +765,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, how);
         const bool week = mode == int(TimetableViewMode::Week);
+        QString error;
+        QVERIFY2(m_fake->loadScenario(scenarioWithLateLab(), &error), qPrintable(error));
         saveViewMode(TimetableViewMode(mode));
         MainWindow window;
         window.resize(700, 700);
@@ -765,13 +781,16 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
         };
 
-        // On the lecture: its block in the week; its row in the month's day list.
+        // On the lecture: its block in the week; in the month its day, and
+        // for its menus its row in the day's list.
         window.model().setSelectedID(QStringLiteral("lecture"));
         QTest::qWait(300); // the page slides in
         views->takeKeyboard();
-        if (!week)
+        if (!week && how != u"new")
             press(Qt::Key_Return);
-        QWidget *items = week ? static_cast<QWidget *>(views->weekView()->page()) : views->monthView()->dayList();
+        QWidget *items = week              ? static_cast<QWidget *>(views->weekView()->page())
+                       : how == u"new" ? static_cast<QWidget *>(views->monthView()->grid())
+                                           : views->monthView()->dayList();
         QTRY_COMPARE(QApplication::focusWidget(), items);
 
         const QDate day = QDate::currentDate().addDays(40);
@@ -1138,7 +1157,7 @@ private slots:
         for (int week = 1; week <= 3; ++week) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QCOMPARE(month->selectedDay(), first.addDays(7 * week));
-            const QRect day = month->grid()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const QRect day = month->grid()->partRect(month->grid()->currentPart());
             QVERIFY2(inSight(month->grid(), day), qPrintable(QStringLiteral("%1 at %2, scrolled by %3")
                                                                   .arg(month->selectedDay().toString())
                                                                   .arg(month->grid()->mapTo(scroll->viewport(), day.topLeft()).y())
