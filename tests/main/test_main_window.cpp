@@ -68,6 +68,15 @@ CalendarEvent googleItem(const QString &id, int daysAhead, std::optional<QString
     return item;
 }
 
+// Stores every calendar of `items` as hidden in the window.
+void hideEveryCalendarOf(const QList<CalendarEvent> &items)
+{
+    QSet<QString> all;
+    for (const CalendarEvent &item : items)
+        all.insert(AppleCalendarService::sourceKey(item));
+    AppleCalendarService::saveHiddenInWindowIDs(all);
+}
+
 // A term's worth of calendars: the primary one and five others.
 QList<CalendarEvent> sixCalendars()
 {
@@ -719,12 +728,8 @@ private Q_SLOTS:
         QFETCH(bool, allHiddenBefore);
         storeToken();
         EventStore::save(sixCalendars());
-        if (allHiddenBefore) {
-            QSet<QString> all;
-            for (const CalendarEvent &item : sixCalendars())
-                all.insert(AppleCalendarService::sourceKey(item));
-            AppleCalendarService::saveHiddenInWindowIDs(all);
-        }
+        if (allHiddenBefore)
+            hideEveryCalendarOf(sixCalendars());
         auto model = makeModel();
         ContentView view(*model);
         view.resize(560, 460);
@@ -768,10 +773,7 @@ private Q_SLOTS:
     {
         storeToken();
         EventStore::save(sixCalendars());
-        QSet<QString> all;
-        for (const CalendarEvent &item : sixCalendars())
-            all.insert(AppleCalendarService::sourceKey(item));
-        AppleCalendarService::saveHiddenInWindowIDs(all);
+        hideEveryCalendarOf(sixCalendars());
         auto model = makeModel();
         ContentView view(*model);
         view.resize(560, 460);

@@ -196,6 +196,20 @@ class TestWindowViews : public QObject
         return QTest::qWaitFor([&] { return !editor; }, 15000);
     }
 
+    // The window at `size`, shown, active and refreshed, showing its views;
+    // null when it does not get there.
+    static WindowViews *readyViews(MainWindow &window, QSize size)
+    {
+        window.resize(size);
+        window.show();
+        window.activateWindow(); // no window manager does it under a bare X server
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        const bool ready = QTest::qWaitFor(
+            [&] { return !window.model().isBusy() && window.content().page() == ContentView::Page::Views; }, 10000);
+        return ready ? window.findChild<WindowViews *>() : nullptr;
+    }
+
     // The list views over a model refreshed from the stand-in, once active.
     std::unique_ptr<WindowViews> activeListViews(MainWindowModel &model)
     {
@@ -769,13 +783,7 @@ private slots:
         QVERIFY2(m_fake->loadScenario(scenarioWithLateLab(), &error), qPrintable(error));
         saveViewMode(TimetableViewMode(mode));
         MainWindow window;
-        window.resize(700, 700);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
-        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
-        auto *views = window.findChild<WindowViews *>();
+        WindowViews *views = readyViews(window, QSize(700, 700));
         QVERIFY(views);
         const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -950,13 +958,7 @@ private slots:
         saveViewMode(TimetableViewMode(mode));
         view_fixtures::FocusTrail trail;
         MainWindow window;
-        window.resize(700, 700);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
-        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
-        auto *views = window.findChild<WindowViews *>();
+        WindowViews *views = readyViews(window, QSize(700, 700));
         QVERIFY(views);
         QWidget *start = mode == int(TimetableViewMode::List) ? static_cast<QWidget *>(views->dayList())
             : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
@@ -1132,13 +1134,8 @@ private slots:
         saveViewMode(TimetableViewMode::Month);
         const ScopedFittingArea screen(area);
         MainWindow window;
-        window.resize(fittedWindowSize(QSize(760, 720), area));
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
-        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
-        auto *views = window.findChild<WindowViews *>();
+        WindowViews *views = readyViews(window, fittedWindowSize(QSize(760, 720), area));
+        QVERIFY(views);
         views::MonthCalendarView *month = views->monthView();
         auto *scroll = qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget());
         QVERIFY(scroll);
