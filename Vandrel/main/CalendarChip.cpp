@@ -20,17 +20,32 @@ constexpr int gap = 5;
 
 } // namespace
 
-CalendarChip::CalendarChip(Chip chip, bool shown, QWidget *parent)
-    : QAbstractButton(parent), m_chip(std::move(chip)), m_shown(shown)
+CalendarChip::CalendarChip(Chip chip, bool shown, QWidget *parent) : QAbstractButton(parent)
 {
     setFont(mainstyle::caption());
-    setText(m_chip.name);
-    setToolTip(plainToolTip(mainwindow::chipHelpText(m_chip.name, m_shown)));
-    setAccessibleName(m_chip.name);
-    setAccessibleDescription(mainwindow::chipAccessibleValue(m_shown));
+    // Checked while shown: assistive technology states it, and tells of each
+    // change, as of a check box's.
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggleRequested(m_chip, m_shown); });
+    setChip(std::move(chip), shown);
+}
+
+void CalendarChip::setChip(Chip chip, bool shown)
+{
+    m_chip = std::move(chip);
+    m_shown = shown;
+    setChecked(shown);
+    setText(m_chip.name);
+    setToolTip(plainToolTip(mainwindow::chipHelpText(m_chip.name, m_shown)));
+    // Set only when they change: each setting is told to assistive technology.
+    if (accessibleName() != m_chip.name)
+        setAccessibleName(m_chip.name);
+    if (const QString value = mainwindow::chipAccessibleValue(m_shown); accessibleDescription() != value)
+        setAccessibleDescription(value);
+    updateGeometry();
+    update();
 }
 
 QColor CalendarChip::barColour() const

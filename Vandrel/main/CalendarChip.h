@@ -7,8 +7,8 @@
 namespace vandrel {
 
 // One chip of the chip bar: a capsule with the calendar's colour bar and
-// name; dimmed while the calendar is hidden in the window. A click asks to
-// hide or show it.
+// name; dimmed (and unchecked) while the calendar is hidden in the window. A
+// click asks to hide or show it.
 class CalendarChip : public QAbstractButton
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ public:
 
     const Chip &chip() const { return m_chip; }
     bool isShown() const { return m_shown; }
+    // The chip's calendar and state, drawn anew.
+    void setChip(Chip chip, bool shown);
     // The colour of the bar: the chip's own, else the accent colour.
     QColor barColour() const;
 
@@ -38,7 +40,7 @@ protected:
 
 private:
     Chip m_chip;
-    bool m_shown;
+    bool m_shown = true;
 };
 
 } // namespace vandrel

@@ -1,6 +1,7 @@
 #include "Vandrel/main/ChipBarArea.h"
 
-#include <QApplication>
+#include "Vandrel/editing/ui/SheetScroll.h"
+
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -20,10 +21,7 @@ ChipBarArea::ChipBarArea(QWidget *bar, QWidget *parent) : QScrollArea(parent)
     // The chips are the stops; a chip the keyboard reaches from outside
     // (Shift+Tab from below) scrolls into view.
     setFocusPolicy(Qt::NoFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && widget()->isAncestorOf(now))
-            ensureWidgetVisible(now, 0, 0);
-    });
+    followKeyboard(this);
 }
 
 int ChipBarArea::maxHeight() const

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -236,22 +237,34 @@ QWidget *ContentView::buildSignedOutView()
 
 void ContentView::rebuildChips()
 {
+    // A calendar's chip stays the same widget while the calendar has one, so
+    // that the chip the keyboard is on (toggled by Space) keeps it.
     auto *flow = static_cast<FlowLayout *>(m_chipBar->layout());
+    QHash<QString, CalendarChip *> before;
     while (QLayoutItem *item = flow->takeAt(0)) {
-        delete item->widget();
+        if (auto *chip = qobject_cast<CalendarChip *>(item->widget()))
+            before.insert(chip->chip().id, chip);
         delete item;
     }
     const QList<Chip> chips = m_model.chips();
     QWidget *tabBefore = m_about;
     for (const Chip &chip : chips) {
-        auto *button = new CalendarChip(chip, !m_model.hiddenCalendars().contains(chip.id), m_chipBar);
-        connect(button, &CalendarChip::toggleRequested, &m_model,
-                [this](const Chip &toggled, bool wasShown) { QCoro::Task<> t = m_model.toggleCalendar(toggled, wasShown); });
+        const bool shown = !m_model.hiddenCalendars().contains(chip.id);
+        CalendarChip *button = before.take(chip.id);
+        if (button) {
+            button->setChip(chip, shown);
+        } else {
+            button = new CalendarChip(chip, shown, m_chipBar);
+            connect(button, &CalendarChip::toggleRequested, &m_model, [this](const Chip &toggled, bool wasShown) {
+                QCoro::Task<> t = m_model.toggleCalendar(toggled, wasShown);
+            });
+        }
         flow->addWidget(button);
         // Chips made now would come last in the Tab order; they follow the header.
         QWidget::setTabOrder(tabBefore, button);
         tabBefore = button;
     }
+    qDeleteAll(before);
     m_chipArea->setVisible(m_model.isSignedIn() && !chips.isEmpty());
     m_chipArea->updateGeometry();
 }
@@ -293,11 +306,15 @@ void ContentView::updateContent()
     case Page::Views:
         if (m_content->currentWidget() != m_viewArea || !m_viewsShown) {
             m_content->setCurrentWidget(m_viewArea);
-            // The keyboard starts in the items, not in the header or chips.
-            if (auto *start = dynamic_cast<KeyboardStart *>(m_viewArea))
-                start->takeKeyboard();
-            else
-                m_viewArea->setFocus(Qt::OtherFocusReason);
+            // The keyboard starts in the items, not in the header or chips;
+            // a chip that brought the items back keeps it.
+            const QWidget *kept = window()->focusWidget();
+            if (!kept || !m_chipBar->isAncestorOf(kept)) {
+                if (auto *start = dynamic_cast<KeyboardStart *>(m_viewArea))
+                    start->takeKeyboard();
+                else
+                    m_viewArea->setFocus(Qt::OtherFocusReason);
+            }
             m_viewsShown = true;
         }
         break;

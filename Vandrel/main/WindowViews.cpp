@@ -65,7 +65,7 @@ QCoro::Task<> refreshThenSelect(QPointer<MainWindowModel> model, QPointer<Window
         co_return;
     model->setSelectedID(shownRowID(model->upcomingEvents(), listedItemID(model->events(), id)));
     if (views)
-        views->dayList()->revealSelection();
+        views->savedItemSelected();
 }
 
 OnSaved refreshAndSelect(MainWindowModel &model, WindowViews *views)
@@ -194,12 +194,24 @@ void WindowViews::showDetails(const CalendarEvent &item)
     m_model.setDetailEvent(item);
 }
 
+void WindowViews::savedItemSelected()
+{
+    m_list->revealSelection();
+    m_keyboardToSelection = true;
+}
+
 QWidget *WindowViews::viewFocus() const
 {
-    if (m_month)
-        return m_month->grid();
+    if (m_month) {
+        // After a save, the saved item in the selected day's list.
+        const views::EventListView *rows = m_month->dayList();
+        if (m_keyboardToSelection && rows->selectedID() && rows->listModel().list().rowOf(*rows->selectedID()) >= 0)
+            return m_month->dayList();
+        return m_month->slider()->keyboardTarget();
+    }
+    // The week page's keyboard is on the selected item.
     if (m_week)
-        return m_week->page();
+        return m_week->slider()->keyboardTarget();
     return m_list;
 }
 
@@ -429,6 +441,7 @@ void WindowViews::followPresentation()
     if (!make) {
         if (focusBack)
             focusView();
+        m_keyboardToSelection = false;
         return;
     }
     m_sheet = make();

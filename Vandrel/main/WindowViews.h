@@ -41,6 +41,8 @@ public:
     views::WeekCalendarView *weekView() const { return m_week; }
     QDialog *openSheet() const { return m_sheet; }
     void takeKeyboard() override;
+    // A save selected its item: the keyboard goes to it when the sheet goes.
+    void savedItemSelected();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -75,6 +77,7 @@ private:
     QPointer<views::WeekCalendarView> m_week;
     QPointer<QDialog> m_sheet;
     QString m_sheetKey; // which presentation the open sheet shows
+    bool m_keyboardToSelection = false; // a save selected its item
 };
 
 } // namespace vandrel

@@ -30,6 +30,7 @@
 #include "common/Keychain.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -65,6 +66,15 @@ CalendarEvent googleItem(const QString &id, int daysAhead, std::optional<QString
     item.calendarName = std::move(calendar);
     item.calendarColour = std::move(colour);
     return item;
+}
+
+// Stores every calendar of `items` as hidden in the window.
+void hideEveryCalendarOf(const QList<CalendarEvent> &items)
+{
+    QSet<QString> all;
+    for (const CalendarEvent &item : items)
+        all.insert(AppleCalendarService::sourceKey(item));
+    AppleCalendarService::saveHiddenInWindowIDs(all);
 }
 
 // A term's worth of calendars: the primary one and five others.
@@ -702,14 +712,68 @@ private Q_SLOTS:
         QCOMPARE((*dimmed)->chip().name, QStringLiteral("MATH2001 Linear Algebra"));
     }
 
+    // Keyboard only: Shift+Tab onto a chip, Space. The chip keeps the
+    // keyboard while the chips follow the new state, a screen reader hears
+    // the state change, and Tab goes on from the chip. Also where the chip
+    // brings the items back to a window that had every calendar hidden.
+    void spaceOnAChipKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("allHiddenBefore");
+        QTest::newRow("a shown calendar hidden") << false;
+        QTest::newRow("the items brought back") << true;
+    }
+
+    void spaceOnAChipKeepsTheKeyboard()
+    {
+        QFETCH(bool, allHiddenBefore);
+        storeToken();
+        EventStore::save(sixCalendars());
+        if (allHiddenBefore)
+            hideEveryCalendarOf(sixCalendars());
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 460);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QList<CalendarChip *> chips = view.chipBar()->findChildren<CalendarChip *>();
+        QVERIFY(chips.size() > 2);
+        QPointer<CalendarChip> maths = *std::find_if(chips.cbegin(), chips.cend(), [](const CalendarChip *chip) {
+            return chip->chip().name.startsWith(QLatin1String("MATH"));
+        });
+        QWidget *after = maths->nextInFocusChain();
+        while (after->focusPolicy() == Qt::NoFocus || !after->isVisibleTo(&view))
+            after = after->nextInFocusChain();
+        after->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), maths.data());
+        const bool wasShown = maths->isShown();
+        QCOMPARE(maths->isChecked(), wasShown);
+        QCOMPARE(wasShown, !allHiddenBefore);
+
+        QTest::keyClick(maths, Qt::Key_Space);
+        QTRY_COMPARE(model->events().size(), allHiddenBefore ? 1 : 5);
+        QCoreApplication::processEvents();
+        QVERIFY(maths);
+        QCOMPARE(QApplication::focusWidget(), maths.data());
+        QCOMPARE(maths->isShown(), !wasShown);
+        QCOMPARE(maths->isChecked(), !wasShown);
+        QCOMPARE(maths->accessibleDescription(), wasShown ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
+        QCOMPARE(view.page(), ContentView::Page::Views);
+        // A screen reader reads the state as a check box's, and is told of
+        // its change (Qt tells of a checkable button's checked state).
+        QAccessibleInterface *chip = QAccessible::queryAccessibleInterface(maths);
+        QVERIFY(chip->state().checkable);
+        QCOMPARE(bool(chip->state().checked), !wasShown);
+        QTest::keyClick(maths, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+    }
+
     void everyCalendarHidden()
     {
         storeToken();
         EventStore::save(sixCalendars());
-        QSet<QString> all;
-        for (const CalendarEvent &item : sixCalendars())
-            all.insert(AppleCalendarService::sourceKey(item));
-        AppleCalendarService::saveHiddenInWindowIDs(all);
+        hideEveryCalendarOf(sixCalendars());
         auto model = makeModel();
         ContentView view(*model);
         view.resize(560, 460);

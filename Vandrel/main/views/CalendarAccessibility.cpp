@@ -201,4 +201,15 @@ void notifyPartFocus(QWidget *widget, int index)
     QAccessible::updateAccessibility(&event);
 }
 
+void notifyPartFocusOnArrival(QWidget *widget, std::function<int()> currentPart)
+{
+    QMetaObject::invokeMethod(
+        widget,
+        [widget, currentPart = std::move(currentPart)] {
+            if (widget->hasFocus())
+                notifyPartFocus(widget, currentPart());
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace vandrel::views

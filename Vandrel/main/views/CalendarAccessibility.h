@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace vandrel::views {
@@ -39,5 +41,9 @@ void installPartsAccessibility();
 
 // Tells assistive technology that the keyboard moved onto a part.
 void notifyPartFocus(QWidget *widget, int index);
+// The same for a widget that has just taken the keyboard, once the widget
+// itself has been told of (Qt tells of it after its focus-in handler), so
+// that the part is what is heard last.
+void notifyPartFocusOnArrival(QWidget *widget, std::function<int()> currentPart);
 
 } // namespace vandrel::views

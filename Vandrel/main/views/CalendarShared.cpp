@@ -190,7 +190,9 @@ PageSlider::PageSlider(QWidget *parent) : QWidget(parent), m_animation(new QVari
         m_old = m_new = {};
         if (m_page)
             m_page->show();
-        if (m_page && hasFocus())
+        // Also while a sheet over the window has the keyboard: the window's
+        // keyboard goes back to the page, not to the slider.
+        if (m_page && window()->focusWidget() == this)
             m_page->setFocus(Qt::OtherFocusReason);
         update();
     });
@@ -201,9 +203,16 @@ bool PageSlider::isSliding() const
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
+QWidget *PageSlider::keyboardTarget()
+{
+    return m_page && !isSliding() ? m_page : this;
+}
+
 void PageSlider::setPage(QWidget *page, bool forward, bool animated)
 {
-    const QWidget *focused = QApplication::focusWidget();
+    // Where the window's keyboard is, also while a sheet over it has it: the
+    // window gives it back there, and the old page is going.
+    const QWidget *focused = window()->focusWidget();
     const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
     m_animation->stop();
     QWidget *old = m_page;
@@ -229,7 +238,7 @@ void PageSlider::setPage(QWidget *page, bool forward, bool animated)
     if (old)
         old->deleteLater();
     if (hadFocus)
-        (page->isVisible() ? page : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
+        keyboardTarget()->setFocus(Qt::OtherFocusReason);
     update();
 }
 

@@ -107,6 +107,9 @@ public:
     void setPage(QWidget *page, bool forward, bool animated = true);
     QWidget *page() const { return m_page; }
     bool isSliding() const;
+    // What takes the keyboard for the page: the page, or while it slides in
+    // (hidden), the slider, which hands it on when the page shows.
+    QWidget *keyboardTarget();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -138,10 +138,12 @@ void EventListView::currentChanged(const QModelIndex &current, const QModelIndex
     // on a month's day): a screen reader would leave the keyboard's widget
     // and read this row. It hears of the row only while the list has the
     // keyboard.
-    if (hasFocus())
+    if (hasFocus() && !m_arriving)
         QListView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
+    // A scroll area around the list follows its keyboard's row.
+    updateMicroFocus();
     if (m_placingCurrent)
         return;
     const CalendarEvent *event = m_model->eventAt(current.row());
@@ -285,14 +287,14 @@ void EventListView::focusInEvent(QFocusEvent *event)
 {
     // Arriving without a current row, the list makes its first row current;
     // that is no move of the student's.
-    const bool hadCurrent = currentIndex().isValid();
     m_placingCurrent = true;
+    m_arriving = true;
     QListView::focusInEvent(event);
+    m_arriving = false;
     m_placingCurrent = false;
-    // A row made current while the keyboard was elsewhere was not announced
-    // then: a screen reader hears it now.
-    if (hadCurrent)
-        notifyPartFocus(this, currentIndex().row());
+    // The current row (maybe made current while the keyboard was elsewhere,
+    // and not told of then) is heard after the list.
+    notifyPartFocusOnArrival(this, [this] { return currentIndex().row(); });
 }
 
 void EventListView::mouseReleaseEvent(QMouseEvent *event)
@@ -307,13 +309,8 @@ void EventListView::mouseReleaseEvent(QMouseEvent *event)
 
 void EventListView::keyPressEvent(QKeyEvent *event)
 {
-    // Shift+F10 opens the current row's menu, as the Menu key does.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        const QPoint pos = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, mapToGlobal(pos), event->modifiers());
-        QCoreApplication::sendEvent(this, &menu);
+    if (openMenuByKey(this, event))
         return;
-    }
     QListView::keyPressEvent(event);
 }
 

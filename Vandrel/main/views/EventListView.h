@@ -106,6 +106,7 @@ private:
     std::optional<CalendarItemActions> m_actions;
     bool m_scrollsToSelection = true;
     bool m_placingCurrent = false;
+    bool m_arriving = false; // in its focus-in: its row is told of after it
 
     int m_hoverRow = -1;
     int m_fadingRow = -1;

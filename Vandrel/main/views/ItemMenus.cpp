@@ -2,6 +2,9 @@
 
 #include "Vandrel/main/views/ViewStyles.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QWidgetAction>
@@ -193,6 +196,16 @@ void popUpMenu(QMenu *menu, const QPoint &globalPos)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+}
+
+bool openMenuByKey(QWidget *widget, const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F10 || event->modifiers() != Qt::ShiftModifier)
+        return false;
+    const QPoint pos = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, pos, widget->mapToGlobal(pos), event->modifiers());
+    QCoreApplication::sendEvent(widget, &menu);
+    return true;
 }
 
 } // namespace vandrel::views

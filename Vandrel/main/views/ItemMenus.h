@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QMenu;
 class QWidget;
 
@@ -52,5 +53,10 @@ QMenu *makeDayMenu(const CalendarItemActions &actions, const QDateTime &day, QWi
 // Shows a menu made for one right click and lets it go when it closes;
 // nothing when there is no menu.
 void popUpMenu(QMenu *menu, const QPoint &globalPos);
+
+// Shift+F10 asks `widget` for the menu of what its keyboard is on, as the
+// Menu key does: a keyboard context menu event at the centre of the
+// widget's cursor rectangle. False, and nothing sent, for any other key.
+bool openMenuByKey(QWidget *widget, const QKeyEvent *event);
 
 } // namespace vandrel::views

@@ -50,6 +50,16 @@ void MonthGrid::setSelectedDay(QDate day)
     update();
     if (hasFocus())
         notifyPartFocus(this, currentPart());
+    // A scroll area around the grid follows the selected day.
+    updateMicroFocus();
+}
+
+QVariant MonthGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The keyboard's spot, where the Menu key opens the day's menu.
+    if (query == Qt::ImCursorRectangle && currentPart() >= 0)
+        return partRect(currentPart());
+    return QWidget::inputMethodQuery(query);
 }
 
 QString MonthGrid::partName(int index) const
@@ -98,6 +108,8 @@ void MonthGrid::keyPressEvent(QKeyEvent *event)
         emit dayOpened();
         return;
     }
+    if (openMenuByKey(this, event))
+        return;
     QWidget::keyPressEvent(event);
 }
 
@@ -105,7 +117,7 @@ void MonthGrid::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     update();
-    notifyPartFocus(this, currentPart());
+    notifyPartFocusOnArrival(this, [this] { return currentPart(); });
 }
 
 void MonthGrid::focusOutEvent(QFocusEvent *event)

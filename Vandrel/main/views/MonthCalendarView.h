@@ -41,6 +41,7 @@ public:
     bool partSelected(int index) const override;
     int currentPart() const override;
     void pressPart(int index) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
     void dayClicked(QDate day);

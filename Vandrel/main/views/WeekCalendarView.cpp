@@ -314,6 +314,11 @@ void WeekPage::setSelectedID(const std::optional<QString> &id)
     m_top->update();
     m_grid->update();
     m_revealPending = id && !scrollToItem(*id);
+    // The keyboard goes where the selection goes (a click, a save, a link).
+    const QList<WeekPart> all = parts();
+    const auto selected = std::find_if(all.cbegin(), all.cend(), [&](const WeekPart &part) { return part.event.id == id; });
+    if (id && selected != all.cend())
+        setCurrent(int(selected - all.cbegin()));
 }
 
 bool WeekPage::scrollToItem(const QString &id)
@@ -440,15 +445,39 @@ void WeekPage::pressPart(int index)
 
 void WeekPage::setCurrent(int index)
 {
+    placeCurrent(index);
+    if (hasFocus())
+        notifyPartFocus(this, index);
+}
+
+void WeekPage::placeCurrent(int index)
+{
     m_current = index;
     m_top->update();
     m_grid->update();
     const QList<WeekPart> all = parts();
-    if (index < 0 || index >= all.size())
-        return;
-    if (all[index].inGrid)
+    if (isVisible() && index >= 0 && index < all.size() && all[index].inGrid)
         showBlock(all[index].rect);
-    notifyPartFocus(this, index);
+    updateMicroFocus();
+}
+
+QVariant WeekPage::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The keyboard's spot, where the Menu key opens the item's menu.
+    if (query == Qt::ImCursorRectangle && m_current >= 0 && m_current < partCount())
+        return partRect(m_current);
+    return QWidget::inputMethodQuery(query);
+}
+
+void WeekPage::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Only the keyboard's menus get here; the areas take the pointer's. The
+    // keyboard's item's menu, at the item.
+    if (m_current < 0 || m_current >= partCount())
+        return;
+    const QPoint at = partRect(m_current).center();
+    popUpMenu(menuFor(parts().at(m_current).event, std::nullopt, this), mapToGlobal(at));
+    event->accept();
 }
 
 void WeekPage::keyPressEvent(QKeyEvent *event)
@@ -464,6 +493,8 @@ void WeekPage::keyPressEvent(QKeyEvent *event)
         pressPart(m_current);
         return;
     }
+    if (openMenuByKey(this, event))
+        return;
     QWidget::keyPressEvent(event);
 }
 
@@ -481,7 +512,8 @@ void WeekPage::focusInEvent(QFocusEvent *event)
             }
         }
     }
-    setCurrent(m_current);
+    placeCurrent(m_current);
+    notifyPartFocusOnArrival(this, [this] { return m_current; });
 }
 
 void WeekPage::focusOutEvent(QFocusEvent *event)

@@ -65,6 +65,7 @@ public:
     bool partSelected(int index) const override;
     int currentPart() const override { return m_current; }
     void pressPart(int index) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // Geometry shared by painting and hit tests.
     qreal headerHeight() const;
@@ -83,6 +84,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     friend class WeekTopArea;
@@ -92,6 +94,8 @@ private:
     void revealLater();
     // Puts the keyboard on a part: drawn with the ring, in view, announced.
     void setCurrent(int index);
+    // The same, unannounced.
+    void placeCurrent(int index);
     QWidget *areaOf(const WeekPart &part) const;
     // Scrolls the hours so that a block (grid coordinates) shows whole.
     void showBlock(const QRectF &block);

@@ -430,12 +430,13 @@ private slots:
             QTest::keyClick(page, Qt::Key_Right);
         QCOMPARE(page->currentPart(), names.size() - 1);
 
-        // Coming back, the keyboard starts on the selected item.
+        // An item selected while the keyboard was away (a click, a save) has
+        // it when it comes back, as in the list.
         page->clearFocus();
         view.setSelectedID(QStringLiteral("seminar"));
         QVERIFY(list->child(1)->state().selected);
         page->setFocus(Qt::TabFocusReason);
-        QCOMPARE(page->currentPart(), 4);
+        QCOMPARE(page->currentPart(), 1);
         page->clearFocus();
         view.showWeek(monday.addDays(7 - monday.dayOfWeek() % 7));
         QTRY_VERIFY(!view.slider()->isSliding());

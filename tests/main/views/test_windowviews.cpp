@@ -16,6 +16,7 @@
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
 #include "Vandrel/main/WindowViews.h"
+#include "Vandrel/main/views/CalendarAccessibility.h"
 #include "Vandrel/main/views/CalendarShared.h"
 #include "common/BrowserStandIn.h"
 #include "common/FittingArea.h"
@@ -30,6 +31,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +70,23 @@ QJsonObject scenario()
                                                                  event("essay", "Essay draft", 2, "14:00")}}}});
 }
 
+// The same with a lab late on the day forty days on: whatever is saved to
+// that day comes before it.
+QJsonObject scenarioWithLateLab()
+{
+    QJsonObject late = windowtest::event("late", "Late lab", 40, "23:30");
+    late.insert("durationMinutes", 20);
+    QJsonObject all = scenario();
+    QJsonArray calendars = all.value("calendars").toArray();
+    QJsonObject primary = calendars.at(0).toObject();
+    QJsonArray events = primary.value("events").toArray();
+    events.append(late);
+    primary.insert("events", events);
+    calendars.replace(0, primary);
+    all.insert("calendars", calendars);
+    return all;
+}
+
 // Plays the browser: follows the consent page's redirect to the listener.
 QCoro::Task<> followInBackground(QUrl url)
 {
@@ -82,6 +101,40 @@ bool showsWhole(const QLabel *label, const QWidget *box)
     const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
     return fitsWidth && label->height() >= needed && box->rect().contains(inBox);
 }
+
+// A menu asked of `target` by the keyboard: where it was asked for (in the
+// target's coordinates) and the entries of the menu that opened, which it
+// closes.
+class MenuWatch : public QObject
+{
+public:
+    explicit MenuWatch(QWidget *target) : m_target(target) { target->installEventFilter(this); }
+    ~MenuWatch() override { m_target->removeEventFilter(this); }
+    QStringList entries()
+    {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && m_entries.isEmpty()) {
+            for (const QAction *action : menu->actions())
+                m_entries << action->text();
+            menu->close();
+        }
+        return m_entries;
+    }
+    QPoint askedAt() const { return m_askedAt; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard)
+            m_askedAt = static_cast<QContextMenuEvent *>(event)->pos();
+        return false;
+    }
+
+private:
+    QWidget *m_target;
+    QPoint m_askedAt{-1, -1};
+    QStringList m_entries;
+};
 
 } // namespace
 
@@ -141,6 +194,20 @@ class TestWindowViews : public QObject
         QTest::keyClicks(qobject_cast<QLineEdit *>(editor->row(EditorRow::title)), QStringLiteral("Exam"));
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         return QTest::qWaitFor([&] { return !editor; }, 15000);
+    }
+
+    // The window at `size`, shown, active and refreshed, showing its views;
+    // null when it does not get there.
+    static WindowViews *readyViews(MainWindow &window, QSize size)
+    {
+        window.resize(size);
+        window.show();
+        window.activateWindow(); // no window manager does it under a bare X server
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        const bool ready = QTest::qWaitFor(
+            [&] { return !window.model().isBusy() && window.content().page() == ContentView::Page::Views; }, 10000);
+        return ready ? window.findChild<WindowViews *>() : nullptr;
     }
 
     // The list views over a model refreshed from the stand-in, once active.
@@ -691,6 +758,132 @@ private slots:
         saveViewMode(TimetableViewMode::List);
     }
 
+    // Keyboard only, in the week and the month, on the lecture: a save that
+    // puts an item forty days on (New: a title, Tab, the date, Return; the
+    // item menu's Edit…; the detail sheet's Edit) turns the page, and the
+    // keyboard is then on the saved item, which a screen reader reads; Down
+    // goes on to the next item.
+    void theSavedItemHasTheKeyboard_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("how");
+        for (const auto &[mode, name] : {std::pair{TimetableViewMode::Week, "week"},
+                                         std::pair{TimetableViewMode::Month, "month"}}) {
+            for (const char *how : {"new", "menu", "sheet"})
+                QTest::addRow("%s, %s", name, how) << int(mode) << QString::fromLatin1(how);
+        }
+    }
+
+    void theSavedItemHasTheKeyboard()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, how);
+        const bool week = mode == int(TimetableViewMode::Week);
+        QString error;
+        QVERIFY2(m_fake->loadScenario(scenarioWithLateLab(), &error), qPrintable(error));
+        saveViewMode(TimetableViewMode(mode));
+        MainWindow window;
+        WindowViews *views = readyViews(window, QSize(700, 700));
+        QVERIFY(views);
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        };
+
+        // On the lecture: its block in the week; in the month its day, and
+        // for its menus its row in the day's list.
+        window.model().setSelectedID(QStringLiteral("lecture"));
+        QTest::qWait(300); // the page slides in
+        views->takeKeyboard();
+        if (!week && how != u"new")
+            press(Qt::Key_Return);
+        QWidget *items = week              ? static_cast<QWidget *>(views->weekView()->page())
+                       : how == u"new" ? static_cast<QWidget *>(views->monthView()->grid())
+                                           : views->monthView()->dayList();
+        QTRY_COMPARE(QApplication::focusWidget(), items);
+
+        const QDate day = QDate::currentDate().addDays(40);
+        QPointer<EventEditorDialog> editor;
+        QPointer<QDialog> sheet;
+        if (how == u"new") {
+            press(Qt::Key_N, Qt::ControlModifier);
+            editor = qobject_cast<EventEditorDialog *>(views->openSheet());
+        } else if (how == u"menu") {
+            press(Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QTest::keyClick(menu, Qt::Key_Down);
+            QCOMPARE(menu->activeAction()->text(), QStringLiteral("Edit…"));
+            QTest::keyClick(menu, Qt::Key_Return);
+            editor = qobject_cast<EventEditorDialog *>(views->openSheet());
+        } else {
+            press(Qt::Key_Return);
+            auto *details = qobject_cast<detail::EventDetailDialog *>(views->openSheet());
+            QVERIFY(details);
+            sheet = details;
+            QVERIFY(QTest::qWaitForWindowActive(details));
+            QPushButton *edit = nullptr;
+            for (QPushButton *button : details->findChildren<QPushButton *>()) {
+                if (button->text() == u"Edit")
+                    edit = button;
+            }
+            QVERIFY(edit);
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(edit, Qt::Key_Space);
+            editor = qobject_cast<EventEditorDialog *>(details->editor());
+        }
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
+        if (how == u"new")
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Exam"));
+        press(Qt::Key_Tab);
+        QWidget *date = editor->row(EditorRow::date);
+        QVERIFY(date == QApplication::focusWidget() || date->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QLocale().toString(day, QLocale::ShortFormat));
+        press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !editor && !sheet; }, 15000));
+        const std::optional<QString> saved = window.model().selectedID();
+        QVERIFY(saved);
+        if (how != u"new")
+            QCOMPARE(*saved, QStringLiteral("lecture"));
+
+        // The keyboard is on the saved item, on the page turned to.
+        QAccessibleInterface *heard = nullptr;
+        if (week) {
+            views::WeekPage *page = nullptr;
+            QTRY_VERIFY((page = views->weekView()->page()) && page->weekStart() == views::startOfWeek(day));
+            QTRY_COMPARE(QApplication::focusWidget(), page);
+            const QList<views::WeekPart> parts = page->parts();
+            const int current = page->currentPart();
+            QVERIFY(current >= 0);
+            QCOMPARE(parts.at(current).event.id, *saved);
+            QCOMPARE(parts.at(current).event.start.toTimeZone(systemZone()).date(), day);
+            heard = QAccessible::queryAccessibleInterface(page)->focusChild();
+            QVERIFY(heard);
+            QCOMPARE(heard->text(QAccessible::Name), views::itemAccessibleName(parts.at(current).event));
+            if (how == u"new")
+                QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-week-saved-keyboard.png"))));
+            press(Qt::Key_Down);
+            QCOMPARE(page->currentPart(), current + 1);
+            QCOMPARE(parts.at(current + 1).event.id, QStringLiteral("late"));
+        } else {
+            views::MonthCalendarView *month = views->monthView();
+            QCOMPARE(month->selectedDay(), day);
+            views::EventListView *list = month->dayList();
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+            const int row = list->currentIndex().row();
+            QVERIFY(list->listModel().eventAt(row));
+            QCOMPARE(list->listModel().eventAt(row)->id, *saved);
+            heard = QAccessible::queryAccessibleInterface(list)->focusChild();
+            QVERIFY(heard);
+            QVERIFY2(heard->text(QAccessible::Name).startsWith(how == u"new" ? u"Exam" : u"COMP2310 Lecture"),
+                     qPrintable(heard->text(QAccessible::Name)));
+            press(Qt::Key_Down);
+            QVERIFY(list->listModel().eventAt(list->currentIndex().row()));
+            QCOMPARE(list->listModel().eventAt(list->currentIndex().row())->id, QStringLiteral("late"));
+        }
+        saveViewMode(TimetableViewMode::List);
+    }
+
     // The signed-out page after a refused sign-in: "Sign in with Google" has
     // the focus again, so Return signs in.
     void theSignInButtonHasTheFocusAfterARefusal_data()
@@ -765,13 +958,7 @@ private slots:
         saveViewMode(TimetableViewMode(mode));
         view_fixtures::FocusTrail trail;
         MainWindow window;
-        window.resize(700, 700);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.model().isBusy(), 10000);
-        QTRY_COMPARE(window.content().page(), ContentView::Page::Views);
-        auto *views = window.findChild<WindowViews *>();
+        WindowViews *views = readyViews(window, QSize(700, 700));
         QVERIFY(views);
         QWidget *start = mode == int(TimetableViewMode::List) ? static_cast<QWidget *>(views->dayList())
             : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
@@ -813,23 +1000,42 @@ private slots:
         for (const TimetableViewMode other : {TimetableViewMode::List, TimetableViewMode::Month, TimetableViewMode::Week})
             QVERIFY2(stops.contains(views->pickerButton(other)) == (int(other) == mode), qPrintable(walk.join(u" | ")));
 
-        if (mode == int(TimetableViewMode::List)) {
-            views::EventListView *list = views->dayList();
-            list->setFocus(Qt::TabFocusReason);
-            const int row = list->listModel().list().rowOf(QStringLiteral("lecture"));
-            list->setCurrentIndex(list->listModel().index(row));
-            // The menu runs its own loop; it is seen from inside it and closed.
-            QStringList seen;
-            QTimer::singleShot(100, [&seen] {
-                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                    for (const QAction *action : menu->actions())
-                        seen << action->text();
-                    menu->close();
-                }
-            });
-            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
-            QTRY_VERIFY(!seen.isEmpty());
-            QVERIFY2(seen.contains(u"Edit…"), qPrintable(seen.join(u", ")));
+        // Shift+F10 and the Menu key open the menu of what the keyboard is on,
+        // at it: the lecture's row, the lecture's day in the month, the
+        // lecture's block in the week.
+        window.model().setSelectedID(QStringLiteral("lecture"));
+        QTest::qWait(300); // a page slides in
+        views->takeKeyboard();
+        QWidget *keyboard = QApplication::focusWidget();
+        QCOMPARE(keyboard, mode == int(TimetableViewMode::Month)  ? static_cast<QWidget *>(views->monthView()->grid())
+                           : mode == int(TimetableViewMode::Week) ? static_cast<QWidget *>(views->weekView()->page())
+                                                                  : views->dayList());
+        const QRect cell = keyboard->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (mode == int(TimetableViewMode::Month)) {
+            const auto day = views->monthView()->grid()->dayAt(cell.center());
+            QCOMPARE(day, std::optional<QDate>(views->monthView()->selectedDay()));
+        } else if (mode == int(TimetableViewMode::Week)) {
+            auto *page = views->weekView()->page();
+            QCOMPARE(page->parts().at(page->currentPart()).event.id, QStringLiteral("lecture"));
+            QCOMPARE(cell, page->partRect(page->currentPart()));
+        }
+        for (const bool menuKey : {false, true}) {
+            MenuWatch watch(keyboard);
+            if (menuKey) {
+                // What the window does with the platform's Menu key.
+                const QPoint at = keyboard->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, at, keyboard->mapToGlobal(at));
+                QApplication::sendEvent(keyboard, &event);
+            } else {
+                QTest::keyClick(keyboard, Qt::Key_F10, Qt::ShiftModifier);
+            }
+            QTRY_VERIFY(!watch.entries().isEmpty());
+            const QString expected = mode == int(TimetableViewMode::Month) ? QStringLiteral("New Event or Coursework…")
+                                                                            : QStringLiteral("Edit…");
+            QVERIFY2(watch.entries().contains(expected), qPrintable(watch.entries().join(u", ")));
+            QVERIFY2(cell.contains(watch.askedAt()), qPrintable(QStringLiteral("asked at %1,%2")
+                                                                  .arg(watch.askedAt().x())
+                                                                  .arg(watch.askedAt().y())));
         }
         saveViewMode(TimetableViewMode::List);
     }
@@ -909,6 +1115,61 @@ private slots:
         const QRect list(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size());
         QVERIFY2(window.rect().contains(list), qPrintable(QStringLiteral("%1 to %2").arg(list.top()).arg(list.bottom())));
         QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-short-screen.png"))));
+        saveViewMode(TimetableViewMode::List);
+    }
+
+    // Keyboard only, on a screen too short for the month whole: the month's
+    // scroll area follows the selected day down the month, and Return's
+    // day list, the keyboard's row of it in sight.
+    void theMonthFollowsTheKeyboardOnAShortScreen_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("1280x900 at 2x") << QRect(0, 0, 640, 426);
+        QTest::newRow("1024x600 with a panel") << QRect(0, 0, 1024, 552);
+    }
+
+    void theMonthFollowsTheKeyboardOnAShortScreen()
+    {
+        QFETCH(QRect, area);
+        saveViewMode(TimetableViewMode::Month);
+        const ScopedFittingArea screen(area);
+        MainWindow window;
+        WindowViews *views = readyViews(window, fittedWindowSize(QSize(760, 720), area));
+        QVERIFY(views);
+        views::MonthCalendarView *month = views->monthView();
+        auto *scroll = qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const auto inSight = [&](const QWidget *widget, const QRect &rect) {
+            const QRect shown(widget->mapTo(scroll->viewport(), rect.topLeft()), rect.size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+
+        // From the month's first day, scrolled to the top, a week at a time.
+        const QDate first(month->month().year(), month->month().month(), 1);
+        month->selectDay(first);
+        scroll->verticalScrollBar()->setValue(0);
+        views->takeKeyboard();
+        QTRY_COMPARE(QApplication::focusWidget(), month->grid());
+        for (int week = 1; week <= 3; ++week) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(month->selectedDay(), first.addDays(7 * week));
+            const QRect day = month->grid()->partRect(month->grid()->currentPart());
+            QVERIFY2(inSight(month->grid(), day), qPrintable(QStringLiteral("%1 at %2, scrolled by %3")
+                                                                  .arg(month->selectedDay().toString())
+                                                                  .arg(month->grid()->mapTo(scroll->viewport(), day.topLeft()).y())
+                                                                  .arg(scroll->verticalScrollBar()->value())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        views::EventListView *list = month->dayList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QVERIFY(list->currentIndex().isValid());
+        QVERIFY2(inSight(list->viewport(), list->visualRect(list->currentIndex())),
+                 qPrintable(QStringLiteral("the row at %1, scrolled by %2")
+                                .arg(list->mapTo(scroll->viewport(), QPoint(0, 0)).y())
+                                .arg(scroll->verticalScrollBar()->value())));
+        QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-short-screen-keyboard-%1.png")
+                                                      .arg(area.width()))));
         saveViewMode(TimetableViewMode::List);
     }
 

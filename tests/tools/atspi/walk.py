@@ -94,8 +94,10 @@ try:
     window = subprocess.run(["xdotool", "search", "--name", "^Vandrel$"], capture_output=True, text=True).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", window])
     pump(2)
+    told = list(focus)
     said = heard()
-    check("after the sign-in the focus is in the items, never an unnamed area", bool(said) and "" not in said[:-1], said)
+    check("after the sign-in the focus ends on a named item, nothing unnamed on the way but the list itself",
+          bool(said) and said[-1] != "" and all(n or r == "list" for r, n in told), said)
 
     act(by(app, "check box", "Month"), "Toggle")
     grid = find(app, lambda o: o.getRoleName() == "list" and re.match(r"^\w+ \d{4}$", o.name or "") and showing(o))
@@ -171,6 +173,42 @@ try:
         check("Toggle on a colour swatch is saved", sage is not None and checked(sage))
         key("Escape")
         key("Escape")
+
+    # A save forty days on turns the week's page: the keyboard is on the saved item.
+    act(by(app, "check box", "Week"), "Toggle")
+    key("Down")
+    key("ctrl+n")
+    subprocess.run(["xdotool", "type", "--delay", "40", "Walk exam"])
+    key("Tab")
+    subprocess.run(["xdotool", "type", "--delay", "40", time.strftime("%-m/%-d/%y", time.localtime(time.time() + 40 * 86400))])
+    heard()
+    key("Return")
+    pump(4)
+    said = heard()
+    check("a save that turns the week's page leaves the keyboard on the saved item",
+          bool(said) and said[-1].startswith("Walk exam, "), said)
+    key("Down")
+    said = heard()
+    check("Down goes on from the saved item", len(said) == 1 and not said[0].startswith("Walk exam"), said)
+
+    # Space on a chip: the chip keeps the keyboard, and its new state is told.
+    changed = []
+    def on_checked(e):
+        try:
+            changed.append((e.source.name, e.detail1))
+        except GLib.Error:
+            pass
+    pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+    act(by(app, "check box", "List"), "Toggle")
+    key("shift+Tab", "shift+Tab")
+    chip = heard()[-1:]
+    key("space")
+    pump(1)
+    check("Space on a chip tells of its new state and keeps the keyboard",
+          bool(chip) and (chip[0], 0) in changed and not heard(), repr((chip, changed)))
+    key("Tab")
+    check("Tab goes on from the chip", heard() == ["List"])
+    key("shift+Tab", "space")
 
     key("ctrl+comma")
     check("Ctrl+, opens Settings", any(w is not None and w.name == "Settings" for w in app))
