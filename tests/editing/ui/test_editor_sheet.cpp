@@ -126,6 +126,19 @@ public:
 private:
     std::unique_ptr<editingtest::StandIn> m_google;
 
+    // A new item's sheet over an empty calendar of the stand-in, in `locale`;
+    // what it saves is recorded in `completion`.
+    std::unique_ptr<EventEditorDialog> sheetSaving(const std::shared_ptr<Completion> &completion,
+                                                   const QString &locale = QStringLiteral("en_US"))
+    {
+        if (!m_google->load({}))
+            return nullptr;
+        QLocale::setDefault(QLocale(locale));
+        auto dialog = std::make_unique<EventEditorDialog>(newItem(), recordIn(completion));
+        completion->dialog = dialog.get();
+        return dialog;
+    }
+
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_GB"))); }
     void init() { m_google = std::make_unique<editingtest::StandIn>(); }
@@ -522,11 +535,10 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QString, keys);
         QFETCH(QDate, saved);
-        QVERIFY(m_google->load({}));
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         auto completion = std::make_shared<Completion>();
-        EventEditorDialog dialog(newItem(), recordIn(completion));
-        completion->dialog = &dialog;
+        const auto sheet = sheetSaving(completion);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
         if (row == Row::until)
             dialog.state().setRepeatRule(RepeatRule::weekly);
         dialog.show();
@@ -597,11 +609,10 @@ private Q_SLOTS:
         QFETCH(QString, part);
         QFETCH(QString, keys);
         QFETCH(QTime, saved);
-        QVERIFY(m_google->load({}));
-        QLocale::setDefault(QLocale(locale));
         auto completion = std::make_shared<Completion>();
-        EventEditorDialog dialog(newItem(), recordIn(completion));
-        completion->dialog = &dialog;
+        const auto sheet = sheetSaving(completion, locale);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
         dialog.state().setTimes(dialog.state().timeOnDay(from.hour(), from.minute()),
                                 dialog.state().timeOnDay(from.hour() + 1, from.minute()));
         dialog.show();
@@ -646,10 +657,10 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         QFETCH(bool, leave);
-        QVERIFY(m_google->load({}));
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         auto completion = std::make_shared<Completion>();
-        EventEditorDialog dialog(newItem(), recordIn(completion));
+        const auto sheet = sheetSaving(completion);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
         dialog.state().setDetail(QStringLiteral("Lab"));
         dialog.state().setTimes(dialog.state().timeOnDay(17, 0), dialog.state().timeOnDay(18, 0));
         dialog.show();
@@ -693,10 +704,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, focus);
         QFETCH(bool, saved);
-        QVERIFY(m_google->load({}));
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         auto completion = std::make_shared<Completion>();
-        EventEditorDialog dialog(newItem(), recordIn(completion));
+        const auto sheet = sheetSaving(completion);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
         dialog.state().setRepeatRule(RepeatRule::weekly);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
