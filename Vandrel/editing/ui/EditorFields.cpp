@@ -341,8 +341,14 @@ void DateField::applyTypedDate()
 {
     const QDate typed = readTyped();
     m_typed.clear();
-    if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate() && typed != date())
+    if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
+        return;
+    if (typed != date())
         setDate(typed);
+    else if (dateTimeFromText(text()).date() != typed)
+        // The parts may show less than was typed (two digits of a four-digit
+        // year) while the date is already right; what they show is read last.
+        lineEdit()->setText(textFromDateTime(typed.startOfDay()));
 }
 
 void DateField::keyPressEvent(QKeyEvent *event)

@@ -517,21 +517,33 @@ private Q_SLOTS:
     void typedDateThenReturnSaves_data()
     {
         QTest::addColumn<Row>("row");
+        QTest::addColumn<QDate>("over"); // the field's day before typing
         QTest::addColumn<QString>("how"); // tab, or click on a part (0 1 2)
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QDate>("saved"); // the first day, or the last of a repeating item
-        QTest::newRow("Tab, a whole date") << Row::date << "tab" << "1/5/27" << QDate(2027, 1, 5);
-        QTest::newRow("Tab, a whole date, four-digit year") << Row::date << "tab" << "12/24/2026" << QDate(2026, 12, 24);
-        QTest::newRow("Tab, a whole date, two-digit year") << Row::date << "tab" << "12/24/26" << QDate(2026, 12, 24);
-        QTest::newRow("a click on the year") << Row::date << "click 2" << "27" << QDate(2027, 3, 2);
-        QTest::newRow("a click on the year, four digits") << Row::date << "click 2" << "2027" << QDate(2027, 3, 2);
-        QTest::newRow("until, four-digit year") << Row::until << "click 0" << "3/1/2027" << QDate(2027, 3, 1);
-        QTest::newRow("until, two-digit year") << Row::until << "click 0" << "3/1/27" << QDate(2027, 3, 1);
+        const QDate until = baseDay.addMonths(3);
+        QTest::newRow("Tab, a whole date") << Row::date << baseDay << "tab" << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("Tab, a whole date, four-digit year") << Row::date << baseDay << "tab" << "12/24/2026"
+                                                            << QDate(2026, 12, 24);
+        QTest::newRow("Tab, a whole date, two-digit year") << Row::date << baseDay << "tab" << "12/24/26"
+                                                           << QDate(2026, 12, 24);
+        QTest::newRow("Tab, the month and day as they were, four-digit year")
+            << Row::date << baseDay << "tab" << "3/2/2027" << QDate(2027, 3, 2);
+        QTest::newRow("a click on the year") << Row::date << baseDay << "click 2" << "27" << QDate(2027, 3, 2);
+        QTest::newRow("a click on the year, four digits") << Row::date << baseDay << "click 2" << "2027"
+                                                          << QDate(2027, 3, 2);
+        QTest::newRow("until, four-digit year") << Row::until << until << "click 0" << "3/1/2027" << QDate(2027, 3, 1);
+        QTest::newRow("until, two-digit year") << Row::until << until << "click 0" << "3/1/27" << QDate(2027, 3, 1);
+        // The month typed is the one shown, so the field's own parts already
+        // hold the typed month and day when the year's four digits come.
+        QTest::newRow("until, four-digit year, the month as it was")
+            << Row::until << QDate(2027, 3, 10) << "click 0" << "3/1/2027" << QDate(2027, 3, 1);
     }
 
     void typedDateThenReturnSaves()
     {
         QFETCH(Row, row);
+        QFETCH(QDate, over);
         QFETCH(QString, how);
         QFETCH(QString, keys);
         QFETCH(QDate, saved);
@@ -539,8 +551,12 @@ private Q_SLOTS:
         const auto sheet = sheetSaving(completion);
         QVERIFY(sheet);
         EventEditorDialog &dialog = *sheet;
-        if (row == Row::until)
+        if (row == Row::until) {
             dialog.state().setRepeatRule(RepeatRule::weekly);
+            dialog.state().setRepeatUntil(over);
+        } else {
+            dialog.state().setDay(over);
+        }
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dentist"));
