@@ -125,22 +125,29 @@ SaveRequest saveRequest(const EditorState &state)
     }
 
     // Only what the student changed is sent: a title or a time changed on
-    // another device since the editor opened stays, and HTML notes shown as
-    // plain text stay as they are on Google.
+    // another device since the editor opened stays, HTML notes shown as
+    // plain text stay as they are on Google, and a value the editor derived
+    // (the type a busy one-day all-day item opens with) is never sent.
+    using Property = EditorState::Property;
     const CalendarEvent &item = *state.original();
+    const auto changed = [&state](Property property, bool differs) { return state.edited(property) && differs; };
     const std::optional<QString> changedLocation =
-        state.location() != item.location.value_or(QString()) ? std::optional<QString>(location) : std::nullopt;
+        changed(Property::location, state.location() != item.location.value_or(QString()))
+            ? std::optional<QString>(location)
+            : std::nullopt;
     const std::optional<QString> changedNotes =
-        state.notes() != state.originalNotes() ? std::optional<QString>(notes) : std::nullopt;
+        changed(Property::notes, state.notes() != state.originalNotes()) ? std::optional<QString>(notes) : std::nullopt;
     request.create = false;
     request.eventId = item.id;
     request.body = CalendarService::eventBody(summary, changedLocation, changedNotes, state.allDay(), start, end,
                                               state.isCoursework(), editedColour(state));
-    if (state.effectiveTitle() == item.title.trimmed())
+    if (!changed(Property::title, state.effectiveTitle() != item.title.trimmed()))
         request.body.remove(QStringLiteral("summary"));
-    if (state.isCoursework() == item.isMarkedFree())
+    if (!changed(Property::isCoursework, state.isCoursework() != item.isMarkedFree()))
         request.body.remove(QStringLiteral("transparency"));
-    if (!datesEdited(state, item)) {
+    const bool datesTouched = state.edited(Property::day) || state.edited(Property::allDay) ||
+                              state.edited(Property::startTime) || state.edited(Property::endTime);
+    if (!datesTouched || !datesEdited(state, item)) {
         request.body.remove(QStringLiteral("start"));
         request.body.remove(QStringLiteral("end"));
     }

@@ -254,6 +254,12 @@ void EditorState::setFocused(std::optional<Field> value)
 
 void EditorState::changedWith(Property property, std::function<void()> reaction)
 {
+    // A change made outside a reaction is the student's; the sheet's own
+    // bookkeeping is no field of the item.
+    const bool bookkeeping = property == Property::movingBoth || property == Property::saving ||
+                             property == Property::error || property == Property::focused;
+    if (!m_reacting && !bookkeeping)
+        m_edited.insert(property);
     Q_EMIT changed(property);
     if (!reaction)
         return;

@@ -96,6 +96,9 @@ public:
     QSet<int> repeatDays() const { return m_repeatDays; } // 1 Sunday … 7 Saturday
     QDate repeatUntil() const { return m_repeatUntil; }
     std::optional<Field> focused() const { return m_focused; }
+    // Whether the student set this field since the editor opened (a value a
+    // reaction derived from another field does not count), whatever its value now.
+    bool edited(Property property) const { return m_edited.contains(property); }
 
     void setIsCoursework(bool value);
     void setCourse(const QString &value);
@@ -193,6 +196,7 @@ private:
     QDate m_repeatUntil;
     std::optional<Field> m_focused;
 
+    QSet<Property> m_edited;
     std::deque<std::function<void()>> m_reactions;
     bool m_reacting = false;
 };

@@ -49,6 +49,17 @@ QString listedItemID(const QList<CalendarEvent> &items, const QString &id)
     return first ? first->id : id;
 }
 
+// The days the view in `mode` can show on `now`, for the editor's note
+// under Date and Until: the list from today, the calendars the fetched days.
+ShownDays shownDaysOf(TimetableViewMode mode, const QDateTime &now)
+{
+    if (mode == TimetableViewMode::List)
+        return {LocalDays().dateOf(now), LocalDays().dateOf(now).addDays(views::dayListDays - 1),
+                QStringLiteral("The list")};
+    return {views::firstLoadedDay(now), views::lastLoadedDay(now),
+            mode == TimetableViewMode::Month ? QStringLiteral("The month view") : QStringLiteral("The week view")};
+}
+
 // The row that shows a listed item: its own, or for a task shown inside a
 // class, the class's.
 QString shownRowID(const QList<CalendarEvent> &upcoming, const QString &id)
@@ -403,14 +414,16 @@ void WindowViews::followPresentation()
     } else if (const auto editing = m_model.editingEvent()) {
         key = QStringLiteral("edit:") + editing->id;
         make = [this, item = *editing] {
-            QDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model, this));
+            EventEditorDialog *d = createEventEditor(window(), EditorMode::edit(item), refreshAndSelect(m_model, this));
+            d->setShownDays(shownDaysOf(m_model.viewMode(), m_model.now()));
             connect(d, &QDialog::finished, this, [this] { m_model.setEditingEvent(std::nullopt); });
             return d;
         };
     } else if (const auto request = m_model.newItem()) {
         key = QStringLiteral("new:") + request->id.toString();
         make = [this, day = request->day.toTimeZone(systemZone()).date()] {
-            QDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model, this));
+            EventEditorDialog *d = createEventEditor(window(), EditorMode::create(day), refreshAndSelect(m_model, this));
+            d->setShownDays(shownDaysOf(m_model.viewMode(), m_model.now()));
             connect(d, &QDialog::finished, this, [this] { m_model.setNewItem(std::nullopt); });
             return d;
         };
@@ -421,6 +434,7 @@ void WindowViews::followPresentation()
             auto *d = new detail::EventDetailDialog(item, item.topicTasks(m_model.events()),
                                                     [model] { return refreshAfterChange(model); }, window());
             d->setOnSaved(refreshAndSelect(m_model, this));
+            d->setShownDays(shownDaysOf(m_model.viewMode(), m_model.now()));
             connect(d, &QDialog::finished, this, [this] { m_model.setDetailEvent(std::nullopt); });
             return d;
         };

@@ -7,6 +7,7 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/HtmlText.h"
+#include "Vandrel/editing/TypedInput.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,104 @@ public:
     static void initMain() { testenv::useZoneAndLocale("Europe/Berlin", "en_GB.UTF-8"); }
 
 private Q_SLOTS:
+    // --- typed times and dates ---
+
+    // Times as people write them, over a field at 5:30 PM or 10:00 AM; an
+    // invalid time where nothing can be read.
+    void readTypedTime_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("current");
+        QTest::addColumn<bool>("twelveHour");
+        QTest::addColumn<QTime>("read");
+        const QTime pm(17, 30), am(10, 0);
+        QTest::newRow("9:15 AM") << "9:15 AM" << pm << true << QTime(9, 15);
+        QTest::newRow("9:15a") << "9:15a" << pm << true << QTime(9, 15);
+        QTest::newRow("915a") << "915a" << pm << true << QTime(9, 15);
+        QTest::newRow("9 a.m.") << "9 a.m." << pm << true << QTime(9, 0);
+        QTest::newRow("4:30p") << "4:30p" << am << true << QTime(16, 30);
+        QTest::newRow("4:30 P.M.") << "4:30 P.M." << am << true << QTime(16, 30);
+        QTest::newRow("12 am") << "12 am" << pm << true << QTime(0, 0);
+        QTest::newRow("12:00 PM") << "12:00 PM" << am << true << QTime(12, 0);
+        QTest::newRow("16:30 pm") << "16:30 pm" << am << true << QTime(16, 30);
+        QTest::newRow("16:30 on a twelve-hour clock") << "16:30" << am << true << QTime(16, 30);
+        QTest::newRow("0:05") << "0:05" << pm << true << QTime(0, 5);
+        QTest::newRow("9:15 keeps the afternoon") << "9:15" << pm << true << QTime(21, 15);
+        QTest::newRow("9:15 on a 24-hour clock") << "9:15" << pm << false << QTime(9, 15);
+        QTest::newRow("0930") << "0930" << pm << false << QTime(9, 30);
+        QTest::newRow("1405") << "1405" << am << false << QTime(14, 5);
+        QTest::newRow("9.15 pm") << "9.15 pm" << am << false << QTime(21, 15);
+        QTest::newRow("a bare hour keeps the minutes") << "9" << pm << true << QTime(21, 30);
+        QTest::newRow("a bare 24-hour hour") << "9" << pm << false << QTime(9, 30);
+        QTest::newRow("surrounding spaces") << "  7:45 am " << pm << true << QTime(7, 45);
+        QTest::newRow("minutes past 59") << "9:75" << pm << true << QTime();
+        QTest::newRow("hour 24") << "24:00" << pm << false << QTime();
+        QTest::newRow("16:30 am") << "16:30 am" << pm << true << QTime();
+        QTest::newRow("0:05 pm") << "0:05 pm" << pm << true << QTime();
+        QTest::newRow("one minute digit") << "9:5" << pm << true << QTime();
+        QTest::newRow("five digits") << "09150" << pm << true << QTime();
+        QTest::newRow("another word") << "9:15 xm" << pm << true << QTime();
+        QTest::newRow("empty") << "" << pm << true << QTime();
+    }
+
+    void readTypedTime()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, current);
+        QFETCH(bool, twelveHour);
+        QFETCH(QTime, read);
+        QCOMPARE(vandrel::readTypedTime(typed, current, twelveHour, QLocale(QStringLiteral("en_US"))).value_or(QTime()),
+                 read);
+    }
+
+    // The locale's own words for the halves of the day, and their first
+    // letters where they differ in it ("π.μ." and "μ.μ." in Greek).
+    void readTypedTimeInTheLocalesWords()
+    {
+        const QLocale greek(QStringLiteral("el_GR"));
+        QCOMPARE(vandrel::readTypedTime(QStringLiteral("3:00 ") + greek.pmText(), QTime(9, 0), true, greek), QTime(15, 0));
+        QCOMPARE(vandrel::readTypedHalf(greek.amText(), greek), std::optional<bool>(false));
+        QCOMPARE(vandrel::readTypedHalf(greek.pmText().left(1), greek), std::optional<bool>(true));
+        QCOMPARE(vandrel::readTypedHalf(QStringLiteral("p"), greek), std::optional<bool>(true));
+        const QLocale korean(QStringLiteral("ko_KR")); // 오전 and 오후 begin alike
+        QCOMPARE(vandrel::readTypedHalf(korean.pmText(), korean), std::optional<bool>(true));
+        QCOMPARE(vandrel::readTypedHalf(korean.pmText().left(1), korean), std::optional<bool>());
+    }
+
+    // Dates typed part by part: a four-digit year is that year, one or two
+    // digits are in the century of the date before.
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("firstPart");
+        QTest::addColumn<QDate>("read");
+        const QString us = QStringLiteral("M/d/yy");
+        QTest::newRow("12/24/2026") << "12/24/2026" << us << 0 << QDate(2026, 12, 24);
+        QTest::newRow("12/24/26") << "12/24/26" << us << 0 << QDate(2026, 12, 24);
+        QTest::newRow("3/1/2027") << "3/1/2027" << us << 0 << QDate(2027, 3, 1);
+        QTest::newRow("a one-digit year") << "3/1/7" << us << 0 << QDate(2007, 3, 1);
+        QTest::newRow("the year alone, four digits") << "2028" << us << 2 << QDate(2028, 3, 2);
+        QTest::newRow("the day alone") << "15" << us << 1 << QDate(2026, 3, 15);
+        QTest::newRow("from the month, day and year kept") << "12" << us << 0 << QDate(2026, 12, 2);
+        QTest::newRow("a four-digit year in a four-digit format") << "24.12.2026" << "dd.MM.yyyy" << 0
+                                                                 << QDate(2026, 12, 24);
+        QTest::newRow("two digits in a four-digit format") << "24.12.27" << "dd.MM.yyyy" << 0 << QDate(2027, 12, 24);
+        QTest::newRow("three-digit year") << "12/24/202" << us << 0 << QDate();
+        QTest::newRow("a day the year lacks") << "2/29/27" << us << 0 << QDate();
+        QTest::newRow("more numbers than parts") << "12/24/26/1" << us << 0 << QDate();
+        QTest::newRow("a month's name") << "24 12 2026" << "d MMM yyyy" << 0 << QDate();
+    }
+
+    void typedDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, format);
+        QFETCH(int, firstPart);
+        QFETCH(QDate, read);
+        QCOMPARE(vandrel::typedDate(typed, format, QDate(2026, 3, 2), firstPart), read);
+    }
+
     // --- opening ---
 
     void create_data()

@@ -78,6 +78,26 @@ CalendarEvent lecture()
     return item;
 }
 
+// An all-day item of the stand-in's calendar from tomorrow over `days`, as
+// the cache holds it: busy, or marked free.
+CalendarEvent allDay(int days, bool free)
+{
+    CalendarEvent item = editingtest::allDayItem(QStringLiteral("ev1"), QStringLiteral("Lecture"), berlin,
+                                                 today().addDays(1), days);
+    if (free)
+        item.isFree = true;
+    return item;
+}
+
+QJsonObject allDayResource(int days, bool free)
+{
+    QJsonObject resource = object("{'id': 'ev1', 'summary': 'Lecture', 'start': {'daysFromToday': 1}}");
+    resource.insert("end", QJsonObject{{"daysFromToday", 1 + days}});
+    if (free)
+        resource.insert("transparency", "transparent");
+    return resource;
+}
+
 QJsonObject lectureResource()
 {
     return object("{'id': 'ev1', 'summary': 'Lecture', 'location': 'Room 1', 'colorId': '9',"
@@ -203,40 +223,63 @@ private Q_SLOTS:
 
     void edit_data()
     {
+        QTest::addColumn<QString>("item"); // the timed lecture, or an all-day item: "busy 1 day", "free 3 days"
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("expected"); // raw JSON the body holds
 
         const QStringList dates{"end", "start"};
-        QTest::newRow("title only") << "title" << QStringList{"summary"} << "\"summary\":\"Lecture 2\"";
-        QTest::newRow("location only") << "location" << QStringList{"location"} << "\"location\":\"Room 9\"";
-        QTest::newRow("cleared location") << "no location" << QStringList{"location"} << "\"location\":\"\"";
+        const QString lecture = QStringLiteral("lecture");
+        QTest::newRow("title only") << lecture << "title" << QStringList{"summary"} << "\"summary\":\"Lecture 2\"";
+        QTest::newRow("location only") << lecture << "location" << QStringList{"location"} << "\"location\":\"Room 9\"";
+        QTest::newRow("cleared location") << lecture << "no location" << QStringList{"location"} << "\"location\":\"\"";
         QTest::newRow("notes only, replacing the HTML")
-            << "notes" << QStringList{"description"} << "\"description\":\"Bring a pen and paper\"";
-        QTest::newRow("an end time only") << "end time" << dates << "T10:30:00";
-        QTest::newRow("a start time only, the end following") << "start time" << dates << "T08:30:00";
-        QTest::newRow("the day only") << "day" << dates << "T09:00:00";
-        QTest::newRow("all-day") << "all-day" << dates << "\"date\":\"";
-        QTest::newRow("a time changed and changed back") << "time back" << QStringList{} << "";
-        QTest::newRow("the kind only") << "coursework" << QStringList{"transparency"}
+            << lecture << "notes" << QStringList{"description"} << "\"description\":\"Bring a pen and paper\"";
+        QTest::newRow("an end time only") << lecture << "end time" << dates << "T10:30:00";
+        QTest::newRow("a start time only, the end following") << lecture << "start time" << dates << "T08:30:00";
+        QTest::newRow("the day only") << lecture << "day" << dates << "T09:00:00";
+        QTest::newRow("all-day") << lecture << "all-day" << dates << "\"date\":\"";
+        QTest::newRow("a time changed and changed back") << lecture << "time back" << QStringList{} << "";
+        QTest::newRow("the kind only") << lecture << "coursework" << QStringList{"transparency"}
                                        << "\"transparency\":\"transparent\"";
         QTest::newRow("calendar colour on 9 sends null")
-            << "calendar colour" << QStringList{"colorId"} << "\"colorId\":null";
-        QTest::newRow("another colour") << "colour 5" << QStringList{"colorId"} << "\"colorId\":\"5\"";
-        QTest::newRow("the same colour again sends none") << "colour 9" << QStringList{} << "";
+            << lecture << "calendar colour" << QStringList{"colorId"} << "\"colorId\":null";
+        QTest::newRow("another colour") << lecture << "colour 5" << QStringList{"colorId"} << "\"colorId\":\"5\"";
+        QTest::newRow("the same colour again sends none") << lecture << "colour 9" << QStringList{} << "";
+        // The editor opens these with the other type than Google's, as the
+        // timetable shows them: the type nobody chose is not sent.
+        QTest::newRow("busy one-day all-day item, location only")
+            << "busy 1 day" << "location" << QStringList{"location"} << "\"location\":\"Room 9\"";
+        QTest::newRow("free three-day all-day item, location only")
+            << "free 3 days" << "location" << QStringList{"location"} << "\"location\":\"Room 9\"";
+        QTest::newRow("busy one-day all-day item, the title only")
+            << "busy 1 day" << "title" << QStringList{"summary"} << "\"summary\":\"Lecture 2\"";
+        QTest::newRow("busy one-day all-day item, made coursework by the student")
+            << "busy 1 day" << "event then coursework" << QStringList{"transparency"}
+            << "\"transparency\":\"transparent\"";
+        QTest::newRow("free three-day all-day item, made an event by the student")
+            << "free 3 days" << "coursework then event" << QStringList{"transparency"}
+            << "\"transparency\":\"opaque\"";
     }
 
     // Meanwhile the title changed on another device: only what the student
     // changed reaches Google, the rest stays as Google has it.
     void edit()
     {
+        QFETCH(QString, item);
         QFETCH(QString, change);
         QFETCH(QStringList, keys);
         QFETCH(QString, expected);
-        QVERIFY(m_google->load({lectureResource()}));
+        const bool timed = item == u"lecture";
+        const int days = item.section(u' ', 1, 1).toInt();
+        const bool free = item.startsWith(u"free");
+        QVERIFY(m_google->load({timed ? lectureResource() : allDayResource(days, free)}));
 
-        const auto state = EditorState::forEdit(lecture(), berlin, {});
-        QCOMPARE(state->notes(), "Bring a pen");
+        const auto state = EditorState::forEdit(timed ? lecture() : allDay(days, free), berlin, {});
+        if (timed)
+            QCOMPARE(state->notes(), "Bring a pen");
+        else
+            QCOMPARE(state->isCoursework(), !free); // the opposite of what Google has
         const QString token = QCoro::waitFor(GoogleToken::accessToken());
         QCoro::waitFor(CalendarService::send("PATCH", CalendarService::eventURL("ev1"),
                                              QJsonObject{{"summary", "Lecture (moved)"}}, token));
@@ -263,6 +306,10 @@ private Q_SLOTS:
             state->setStartTime(state->timeOnDay(9, 0));
         } else if (change == u"coursework")
             state->setIsCoursework(true);
+        else if (change.contains(u" then ")) {
+            state->setIsCoursework(change.startsWith(u"coursework"));
+            state->setIsCoursework(change.endsWith(u"coursework"));
+        }
         else if (change == u"calendar colour")
             state->setColourChoice(std::optional<QString>());
         else if (change.startsWith(u"colour "))
@@ -279,10 +326,14 @@ private Q_SLOTS:
 
         const QJsonObject stored = m_google->event("ev1");
         QCOMPARE(stored.value(u"summary").toString(), change == u"title" ? "Lecture 2" : "Lecture (moved)");
-        if (!change.contains(u"notes"))
+        if (!change.contains(u"notes") && timed)
             QCOMPARE(stored.value(u"description").toString(), "<b>Bring</b> a pen");
-        if (!keys.contains("start"))
+        if (!keys.contains("start") && timed)
             QCOMPARE(dayOf(stored.value(u"start").toObject()), today().addDays(1));
+        if (!timed)
+            QCOMPARE(stored.value(u"start").toObject().value(u"date").toString(), today().addDays(1).toString(Qt::ISODate));
+        if (!keys.contains("transparency"))
+            QCOMPARE(stored.value(u"transparency").toString(QStringLiteral("opaque")), free ? "transparent" : "opaque");
     }
 
     // Notes typed with brackets are no HTML: a notes edit sends them whole.

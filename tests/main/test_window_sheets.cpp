@@ -284,6 +284,58 @@ private Q_SLOTS:
         }
     }
 
+    // The note under Date names the days of the view the saved item will be
+    // shown in: the list from today, the month and week views the fetched
+    // days. From New and from a detail sheet's Edit alike.
+    void theEditorNotesTheDaysOfItsView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fromDetails");
+        for (const bool fromDetails : {false, true}) {
+            const char *opener = fromDetails ? "Edit" : "New";
+            QTest::addRow("list, %s", opener) << int(TimetableViewMode::List) << fromDetails;
+            QTest::addRow("month, %s", opener) << int(TimetableViewMode::Month) << fromDetails;
+            QTest::addRow("week, %s", opener) << int(TimetableViewMode::Week) << fromDetails;
+        }
+    }
+
+    void theEditorNotesTheDaysOfItsView()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fromDetails);
+        m_model->setViewMode(TimetableViewMode(mode));
+        QPointer<EventEditorDialog> editor;
+        if (fromDetails) {
+            QPointer<detail::EventDetailDialog> sheet = openDetails(QStringLiteral("dentist"));
+            QVERIFY(sheet);
+            buttonNamed(sheet, QStringLiteral("Edit"))->click();
+            editor = qobject_cast<EventEditorDialog *>(sheet->editor());
+        } else {
+            m_model->requestNewItem();
+            editor = qobject_cast<EventEditorDialog *>(m_views->openSheet());
+        }
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        const QDate today = QDate::currentDate();
+        const QDate firstFetched = QDate(today.year(), today.month(), 1).addMonths(-1);
+        const QLocale locale;
+        const QString list = QStringLiteral("The list shows %1 to %2 only: this is saved but not shown there.")
+                                 .arg(locale.toString(today, QLocale::ShortFormat),
+                                      locale.toString(today.addDays(123), QLocale::ShortFormat));
+        const QString calendar = QStringLiteral("%1 shows %2 to %3 only: this is saved but not shown there.")
+                                     .arg(mode == int(TimetableViewMode::Month) ? "The month view" : "The week view",
+                                          locale.toString(firstFetched, QLocale::ShortFormat),
+                                          locale.toString(today.addDays(123), QLocale::ShortFormat));
+        const bool isList = mode == int(TimetableViewMode::List);
+        editor->state().setDay(today.addDays(-1));
+        QCOMPARE(editor->dateNote()->text(), isList ? list : QString());
+        editor->state().setDay(firstFetched.addDays(-1));
+        QCOMPARE(editor->dateNote()->text(), isList ? list : calendar);
+        QVERIFY(editor->dateNote()->isVisible());
+        editor->reject();
+        m_model->setViewMode(TimetableViewMode::List);
+    }
+
     // A detail sheet's Edit opens the editor over it; a save refreshes the
     // window, then both sheets close.
     void editFromTheDetailSheetRefreshesThenClosesBoth()

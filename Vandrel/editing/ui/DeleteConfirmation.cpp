@@ -1,6 +1,7 @@
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 
 #include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/editing/ui/SheetKeys.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -81,6 +82,7 @@ QMessageBox *makeDeleteConfirmation(const CalendarEvent &item, std::function<voi
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(remove, &QPushButton::clicked, box, std::move(confirmed));
+    pressFocusedButtonOnReturn(box);
     return box;
 }
 

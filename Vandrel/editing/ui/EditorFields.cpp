@@ -3,6 +3,7 @@
 #include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
+#include "Vandrel/editing/TypedInput.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +11,10 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
+#include <algorithm>
 #include <utility>
 
 namespace vandrel {
@@ -76,52 +80,214 @@ void WeekdayButton::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-TimeField::TimeField(QWidget *parent) : QTimeEdit(parent)
+TimeField::TimeField(QWidget *parent)
+    : QAbstractSpinBox(parent), m_format(shortTimeFormat(QLocale())), m_time(0, 0)
 {
-    setDisplayFormat(shortTimeFormat(QLocale()));
+    lineEdit()->setText(textOf(m_time));
     lineEdit()->installEventFilter(this);
 }
 
-bool TimeField::eventFilter(QObject *watched, QEvent *event)
+QString TimeField::textOf(QTime time) const
 {
-    selectClickedPart(this, watched, event);
-    return QTimeEdit::eventFilter(watched, event);
+    return locale().toString(time, m_format);
+}
+
+bool TimeField::twelveHour() const
+{
+    return m_format.contains(u'a', Qt::CaseInsensitive);
+}
+
+void TimeField::setTime(QTime time)
+{
+    if (!time.isValid() || time == m_time)
+        return;
+    m_time = time;
+    lineEdit()->setText(textOf(m_time));
+}
+
+void TimeField::choose(QTime time)
+{
+    const bool changed = time != m_time;
+    m_time = time;
+    if (lineEdit()->text() != textOf(time))
+        lineEdit()->setText(textOf(time));
+    if (changed)
+        Q_EMIT timeChosen(time);
+}
+
+QList<TimeField::Span> TimeField::spans(const QString &text) const
+{
+    // The hour is the first number, the minutes the second; the half of the
+    // day is the locale's word for it, wherever the locale puts it.
+    QList<Span> found;
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    auto it = number.globalMatch(text);
+    for (Part part : {Part::hour, Part::minute}) {
+        if (!it.hasNext())
+            break;
+        const QRegularExpressionMatch match = it.next();
+        found.append({part, int(match.capturedStart()), int(match.capturedLength())});
+    }
+    if (twelveHour()) {
+        for (const QString &word : {locale().amText(), locale().pmText()}) {
+            const qsizetype at = word.isEmpty() ? -1 : text.indexOf(word, 0, Qt::CaseInsensitive);
+            if (at >= 0) {
+                found.append({Part::half, int(at), int(word.size())});
+                break;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    return found;
+}
+
+TimeField::Part TimeField::partAtCursor() const
+{
+    const QLineEdit *edit = lineEdit();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    Part part = Part::hour;
+    for (const Span &span : spans(edit->text())) {
+        if (span.start <= at)
+            part = span.part;
+    }
+    return part;
+}
+
+std::optional<TimeField::Span> TimeField::selectedSpan() const
+{
+    const QLineEdit *edit = lineEdit();
+    if (!edit->hasSelectedText())
+        return std::nullopt;
+    for (const Span &span : spans(edit->text())) {
+        if (span.start == edit->selectionStart() && span.length == edit->selectedText().size())
+            return span;
+    }
+    return std::nullopt;
+}
+
+void TimeField::selectPart(Part part)
+{
+    for (const Span &span : spans(lineEdit()->text())) {
+        if (span.part == part)
+            lineEdit()->setSelection(span.start, span.length);
+    }
+}
+
+bool TimeField::finishTyping()
+{
+    const std::optional<QTime> typed = readTypedTime(lineEdit()->text(), m_time, twelveHour(), locale());
+    choose(typed.value_or(m_time));
+    return typed.has_value();
+}
+
+QValidator::State TimeField::validate(QString &input, int &) const
+{
+    if (readTypedTime(input, m_time, twelveHour(), locale()))
+        return QValidator::Acceptable;
+    // Digits, separators and the letters of am and pm may be on their way to a time.
+    const QString words = (QStringLiteral("apm") + locale().amText() + locale().pmText()).toLower();
+    for (const QChar c : input) {
+        if (!c.isDigit() && !c.isSpace() && c != u':' && c != u'.' && !words.contains(c.toLower()))
+            return QValidator::Invalid;
+    }
+    return QValidator::Intermediate;
+}
+
+void TimeField::fixup(QString &input) const
+{
+    input = textOf(m_time);
+}
+
+void TimeField::stepBy(int steps)
+{
+    const Part part = partAtCursor();
+    const QTime from = readTypedTime(lineEdit()->text(), m_time, twelveHour(), locale()).value_or(m_time);
+    QTime to = from;
+    if (part == Part::hour)
+        to = QTime(std::clamp(from.hour() + steps, 0, 23), from.minute());
+    else if (part == Part::minute)
+        to = QTime(from.hour(), std::clamp(from.minute() + steps, 0, 59));
+    else if (steps % 2)
+        to = QTime((from.hour() + 12) % 24, from.minute());
+    choose(to);
+    selectPart(part);
+}
+
+QAbstractSpinBox::StepEnabled TimeField::stepEnabled() const
+{
+    switch (partAtCursor()) {
+    case Part::hour:
+        return StepEnabled((m_time.hour() < 23 ? StepUpEnabled : StepNone) |
+                           (m_time.hour() > 0 ? StepDownEnabled : StepNone));
+    case Part::minute:
+        return StepEnabled((m_time.minute() < 59 ? StepUpEnabled : StepNone) |
+                           (m_time.minute() > 0 ? StepDownEnabled : StepNone));
+    case Part::half:
+        return StepUpEnabled | StepDownEnabled;
+    }
+    return StepNone;
 }
 
 void TimeField::keyPressEvent(QKeyEvent *event)
 {
-    startTypingAt(QDateTimeEdit::HourSection, this, event);
-    QTimeEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!finishTyping()) {
+            // Stays, with the time it keeps in view, for the student to type again.
+            lineEdit()->selectAll();
+            event->accept();
+            return;
+        }
+        QAbstractSpinBox::keyPressEvent(event);
+        return;
+    }
+    if (isTyping(event)) {
+        const std::optional<Span> selected = selectedSpan();
+        if (selected && selected->part == Part::half) {
+            // a or p (or the first letter of the locale's words) on the AM/PM part sets it.
+            if (const std::optional<bool> pm = readTypedHalf(event->text(), locale()))
+                choose(QTime(m_time.hour() % 12 + (*pm ? 12 : 0), m_time.minute()));
+            selectPart(Part::half);
+            event->accept();
+            return;
+        }
+        // Typed over the hour, the keys start a new time.
+        if (selected && selected->part == Part::hour)
+            lineEdit()->selectAll();
+    }
+    QAbstractSpinBox::keyPressEvent(event);
 }
 
-QDate wholeTypedDate(const QString &typed, const QString &format, QDate reference)
+void TimeField::focusOutEvent(QFocusEvent *event)
 {
-    static const QRegularExpression part(QStringLiteral("d+|M+|y+"));
-    static const QRegularExpression number(QStringLiteral("\\d+"));
-    QStringList parts;
-    for (auto it = part.globalMatch(format); it.hasNext();)
-        parts.append(it.next().captured());
-    QStringList numbers;
-    for (auto it = number.globalMatch(typed); it.hasNext();)
-        numbers.append(it.next().captured());
-    if (parts.isEmpty() || numbers.size() != parts.size())
-        return {};
-    int year = 0, month = 0, day = 0;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &kind = parts[i];
-        const int value = numbers[i].toInt();
-        if (kind.size() > 2 && !kind.startsWith(u'y'))
-            return {}; // a weekday's or month's name
-        if (kind.startsWith(u'd'))
-            day = value;
-        else if (kind.startsWith(u'M'))
-            month = value;
-        else if (kind.size() == 2 || numbers[i].size() <= 2)
-            year = reference.year() - reference.year() % 100 + value;
-        else
-            year = value;
-    }
-    return QDate(year, month, day);
+    finishTyping();
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+bool TimeField::eventFilter(QObject *watched, QEvent *event)
+{
+    // As a click ends, the part clicked is selected; a drag keeps what it selected.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText())
+        selectPart(partAtCursor());
+    return QAbstractSpinBox::eventFilter(watched, event);
+}
+
+QSize TimeField::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    int width = 0;
+    for (QTime time : {QTime(0, 0), QTime(11, 58), QTime(23, 58)})
+        width = std::max(width, metrics.horizontalAdvance(textOf(time) + u' '));
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize content(width + 2, lineEdit()->sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this);
+}
+
+QSize TimeField::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 DateField::DateField(QWidget *parent) : QDateEdit(parent)
@@ -150,40 +316,62 @@ void DateField::recordTyping(const QKeyEvent *event)
         m_typed.clear();
         return;
     }
-    const QLineEdit *edit = lineEdit();
-    if (m_typed.isEmpty() && edit->hasSelectedText() && edit->selectionStart() == 0)
+    if (m_typed.isEmpty() && lineEdit()->hasSelectedText()) {
         m_beforeTyping = date();
-    if (!m_typed.isEmpty() || (edit->hasSelectedText() && edit->selectionStart() == 0))
+        m_typedFrom = std::max(0, currentSectionIndex());
+    }
+    if (!m_typed.isEmpty() || lineEdit()->hasSelectedText())
         m_typed += event->text();
 }
 
-void DateField::applyWholeDate()
+QDate DateField::readTyped() const
 {
-    const QString typed = std::exchange(m_typed, QString());
-    if (typed.isEmpty())
+    if (m_typed.isEmpty())
+        return {};
+    return typedDate(m_typed, displayFormat(), m_beforeTyping, m_typedFrom);
+}
+
+QDate DateField::typedDay() const
+{
+    const QDate typed = readTyped();
+    return typed.isValid() ? typed : date();
+}
+
+void DateField::applyTypedDate()
+{
+    const QDate typed = readTyped();
+    m_typed.clear();
+    if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
         return;
-    const QDate whole = wholeTypedDate(typed, displayFormat(), m_beforeTyping);
-    if (whole.isValid() && whole >= minimumDate() && whole <= maximumDate() && whole != date())
-        setDate(whole);
+    if (typed != date())
+        setDate(typed);
+    else if (dateTimeFromText(text()).date() != typed)
+        // The parts may show less than was typed (two digits of a four-digit
+        // year) while the date is already right; what they show is read last.
+        lineEdit()->setText(textFromDateTime(typed.startOfDay()));
 }
 
 void DateField::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        applyWholeDate();
+        applyTypedDate();
     startTypingAt(sectionAt(0), this, event);
     recordTyping(event);
     const bool separator = isTyping(event) && !event->text().front().isLetterOrNumber();
     if (separator && m_partFilled) {
         m_partFilled = false;
         event->accept();
+        Q_EMIT typing();
         return;
     }
     const Section before = currentSection();
+    const QString textBefore = text();
     m_typing = isTyping(event);
     QDateEdit::keyPressEvent(event);
     m_typing = false;
     m_partFilled = isTyping(event) && !separator && currentSection() != before;
+    if (isTyping(event) || text() != textBefore)
+        Q_EMIT typing();
 }
 
 void DateField::focusInEvent(QFocusEvent *event)
@@ -199,7 +387,7 @@ void DateField::focusInEvent(QFocusEvent *event)
 
 void DateField::focusOutEvent(QFocusEvent *event)
 {
-    applyWholeDate();
+    applyTypedDate();
     QDateEdit::focusOutEvent(event);
 }
 

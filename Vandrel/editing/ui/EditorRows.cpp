@@ -58,18 +58,18 @@ QString detailPrompt(CourseworkKind kind)
     }
 }
 
-std::pair<QDate, QDate> shownDays(QDate today)
+ShownDays ShownDays::list(QDate today)
 {
-    return {QDate(today.year(), today.month(), 1).addMonths(-1), today.addDays(CalendarSync::windowDays - 1)};
+    return {today, today.addDays(CalendarSync::windowDays - 1), QStringLiteral("The list")};
 }
 
-QString outsideShownDaysNote(QDate day, QDate today, const QLocale &locale)
+QString outsideShownDaysNote(QDate day, const ShownDays &shown, const QLocale &locale)
 {
-    const auto [first, last] = shownDays(today);
-    if (!day.isValid() || (day >= first && day <= last))
+    if (!day.isValid() || (day >= shown.first && day <= shown.last))
         return {};
-    return QStringLiteral("Vandrel shows %1 to %2 only: this is saved but not shown.")
-        .arg(locale.toString(first, QLocale::ShortFormat), locale.toString(last, QLocale::ShortFormat));
+    return QStringLiteral("%1 shows %2 to %3 only: this is saved but not shown there.")
+        .arg(shown.view, locale.toString(shown.first, QLocale::ShortFormat),
+             locale.toString(shown.last, QLocale::ShortFormat));
 }
 
 QString typeCaption(bool isCoursework)

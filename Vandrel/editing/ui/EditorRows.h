@@ -4,11 +4,10 @@
 #include "Vandrel/editing/Course.h"
 #include "Vandrel/editing/CourseworkKind.h"
 
+#include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QString>
-
-#include <utility>
 
 namespace vandrel {
 
@@ -38,12 +37,19 @@ QList<CourseOption> courseOptions(const QList<Course> &stored, const QList<Calen
 
 // The prompt of the Details field for a kind of coursework.
 QString detailPrompt(CourseworkKind kind);
-// The first and last days the window shows on `today`: from the first day of
-// the previous month to today plus 123 days.
-std::pair<QDate, QDate> shownDays(QDate today);
-// The note under Date or Until when `day` lies outside the days shown on
-// `today`; empty inside them.
-QString outsideShownDaysNote(QDate day, QDate today, const QLocale &locale = QLocale());
+// The days the view that will show a saved item can show, and that view as
+// the note under Date and Until names it.
+struct ShownDays {
+    QDate first;
+    QDate last;
+    QString view; // "The list", …
+    // The list's: today and the days fetched after it.
+    static ShownDays list(QDate today);
+    friend bool operator==(const ShownDays &, const ShownDays &) = default;
+};
+// The note under Date or Until when `day` lies outside the days shown;
+// empty inside them.
+QString outsideShownDaysNote(QDate day, const ShownDays &shown, const QLocale &locale = QLocale());
 // The caption under the Type buttons.
 QString typeCaption(bool isCoursework);
 

@@ -7,6 +7,7 @@
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
 #include "Vandrel/editing/ui/EditorFields.h"
+#include "Vandrel/editing/ui/SheetKeys.h"
 #include "Vandrel/editing/ui/SheetScroll.h"
 
 #include <QButtonGroup>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimeEdit>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -68,7 +68,12 @@ EventEditorDialog::EventEditorDialog(std::unique_ptr<EditorState> state, OnSaved
     fieldWidget(m_state->isEditing() ? EditorState::Field::title : EditorState::Field::detail)->setFocus();
 }
 
-EventEditorDialog::~EventEditorDialog() = default;
+EventEditorDialog::~EventEditorDialog()
+{
+    // Hidden while the state is there: a field finishing its typing as the
+    // focus leaves it writes to the state.
+    hide();
+}
 
 QWidget *EventEditorDialog::labelledRow(EditorRow row, const QString &label, QWidget *control)
 {
@@ -95,10 +100,10 @@ QLabel *EventEditorDialog::noteLabel()
     return note;
 }
 
-void EventEditorDialog::setToday(QDate today)
+void EventEditorDialog::setShownDays(const ShownDays &days)
 {
-    m_today = today;
-    sync();
+    m_shownDays = days;
+    syncNotes();
 }
 
 void EventEditorDialog::fitHeight()
@@ -141,7 +146,6 @@ void EventEditorDialog::build()
                                            std::pair{QStringLiteral("Coursework"), true}}) {
         auto *button = new QPushButton(name, type);
         button->setCheckable(true);
-        button->setAutoDefault(false);
         group->addButton(button);
         typeLayout->addWidget(button);
         // Toggled, not clicked: assistive technology's Toggle checks the button without a click.
@@ -186,6 +190,7 @@ void EventEditorDialog::build()
     // Section 2: time and details.
     m_date = new DateField;
     connect(m_date, &DateField::dayChosen, this, [this](QDate day) { m_state->setDay(day); });
+    connect(m_date, &DateField::typing, this, &EventEditorDialog::syncNotes);
     column->addWidget(labelledRow(EditorRow::date, QStringLiteral("Date"), m_date));
     m_dateNote = noteLabel();
     column->addWidget(m_dateNote);
@@ -195,12 +200,12 @@ void EventEditorDialog::build()
     column->addWidget(labelledRow(EditorRow::allDay, QStringLiteral("All day"), m_allDay));
 
     m_starts = new TimeField;
-    connect(m_starts, &QTimeEdit::timeChanged, this,
+    connect(m_starts, &TimeField::timeChosen, this,
             [this](QTime time) { m_state->setStartTime(m_state->timeOnDay(time.hour(), time.minute())); });
     column->addWidget(labelledRow(EditorRow::starts, QStringLiteral("Starts"), m_starts));
 
     m_ends = new TimeField;
-    connect(m_ends, &QTimeEdit::timeChanged, this,
+    connect(m_ends, &TimeField::timeChosen, this,
             [this](QTime time) { m_state->setEndTime(m_state->timeOnDay(time.hour(), time.minute())); });
     column->addWidget(labelledRow(EditorRow::ends, QStringLiteral("Ends"), m_ends));
 
@@ -240,6 +245,7 @@ void EventEditorDialog::build()
         const QSignalBlocker blocker(m_until);
         m_until->setDate(m_state->repeatUntil());
     });
+    connect(m_until, &DateField::typing, this, &EventEditorDialog::syncNotes);
     column->addWidget(labelledRow(EditorRow::until, QStringLiteral("Until"), m_until));
     m_untilNote = noteLabel();
     column->addWidget(m_untilNote);
@@ -282,11 +288,12 @@ void EventEditorDialog::build()
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
 
-    auto *bar = new QWidget;
+    // In the sheet from the start, so that Save is the sheet's own default
+    // button rather than the first button the focus chain meets.
+    auto *bar = new QWidget(this);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(20, 12, 20, 12);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), bar);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     barLayout->addWidget(cancel);
     barLayout->addStretch(1);
@@ -309,6 +316,7 @@ void EventEditorDialog::build()
     body->addWidget(bar);
 
     followPalette();
+    pressFocusedButtonOnReturn(this);
 
     m_scrollAnimation = new QVariantAnimation(this);
     m_scrollAnimation->setDuration(250);
@@ -417,16 +425,25 @@ void EventEditorDialog::sync()
     const QList<EditorRow> visible = visibleRows(s);
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         it.value()->setVisible(visible.contains(it.key()));
-    for (auto [note, row, day] : {std::tuple{m_dateNote, EditorRow::date, s.day()},
-                                  std::tuple{m_untilNote, EditorRow::until, s.repeatUntil()}}) {
-        note->setText(outsideShownDaysNote(day, m_today));
-        note->setVisible(visible.contains(row) && !note->text().isEmpty());
-    }
+    syncNotes();
 
     m_save->setVisible(!s.saving());
     m_save->setEnabled(s.canSave());
     m_busy->setVisible(s.saving());
     fitHeight();
+}
+
+void EventEditorDialog::syncNotes()
+{
+    // The day as the field shows it, typed or chosen: the note is there
+    // before a Return straight from the field saves.
+    for (auto [note, field, row] : {std::tuple{m_dateNote, m_date, EditorRow::date},
+                                    std::tuple{m_untilNote, m_until, EditorRow::until}}) {
+        const QString text = outsideShownDaysNote(field->typedDay(), m_shownDays);
+        note->setText(text);
+        note->setVisible(!m_rows.value(row)->isHidden() && !text.isEmpty());
+        field->setAccessibleDescription(text);
+    }
 }
 
 QWidget *EventEditorDialog::fieldWidget(EditorState::Field field) const
@@ -526,13 +543,6 @@ EventEditorDialog *createEventEditor(QWidget *parent, const EditorMode &mode, On
                                          std::move(onSaved), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    return dialog;
-}
-
-EventEditorDialog *openEventEditor(QWidget *parent, const EditorMode &mode, OnSaved onSaved)
-{
-    EventEditorDialog *dialog = createEventEditor(parent, mode, std::move(onSaved));
-    dialog->open();
     return dialog;
 }
 

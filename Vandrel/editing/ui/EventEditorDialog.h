@@ -19,13 +19,13 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class QTimeEdit;
 class QVariantAnimation;
 
 namespace vandrel {
 
 class ColourSwatches;
 class DateField;
+class TimeField;
 
 // The sheet in which the student adds an event or coursework to their
 // primary calendar, or changes one of its items. Every control is bound to
@@ -50,12 +50,13 @@ public:
     QProgressBar *busyIndicator() const { return m_busy; }
     QLabel *errorLabel() const { return m_error; }
     QLabel *captionLabel() const { return m_caption; }
-    // The notes under Date and Until, shown while their day lies outside
-    // the days the window shows.
+    // The notes under Date and Until, shown while the day typed or chosen
+    // in them lies outside the days the view that will show the item can
+    // show; each is its field's accessible description.
     QLabel *dateNote() const { return m_dateNote; }
     QLabel *untilNote() const { return m_untilNote; }
-    // The day those days are counted from; the clock's today unless set.
-    void setToday(QDate today);
+    // Those days; the list's from the clock's today unless set.
+    void setShownDays(const ShownDays &days);
 
     // Starts the save when Save is enabled; Cancel does not stop it.
     void save();
@@ -66,6 +67,7 @@ private:
     QWidget *labelledRow(EditorRow row, const QString &label, QWidget *control);
     QLabel *noteLabel();
     void sync();
+    void syncNotes();
     void fitHeight();
     void syncCourses();
     void scrollTo(EditorState::Field field, bool animated);
@@ -94,14 +96,14 @@ private:
     QLineEdit *m_details = nullptr;
     DateField *m_date = nullptr;
     QCheckBox *m_allDay = nullptr;
-    QTimeEdit *m_starts = nullptr;
-    QTimeEdit *m_ends = nullptr;
+    TimeField *m_starts = nullptr;
+    TimeField *m_ends = nullptr;
     QComboBox *m_repeat = nullptr;
     QList<QAbstractButton *> m_weekdays;
     DateField *m_until = nullptr;
     QLabel *m_dateNote = nullptr;
     QLabel *m_untilNote = nullptr;
-    QDate m_today = QDate::currentDate();
+    ShownDays m_shownDays = ShownDays::list(QDate::currentDate());
     QLineEdit *m_location = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     ColourSwatches *m_swatches = nullptr;
@@ -113,8 +115,7 @@ private:
 
 // The editor for a new item or an existing one over `parent`, window-modal
 // and deleted when closed; `onSaved` is awaited with the saved item's
-// identifier before it closes. Shown at once by the second form.
+// identifier before it closes.
 EventEditorDialog *createEventEditor(QWidget *parent, const EditorMode &mode, OnSaved onSaved);
-EventEditorDialog *openEventEditor(QWidget *parent, const EditorMode &mode, OnSaved onSaved);
 
 } // namespace vandrel

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -167,6 +168,55 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->phase(), Phase::done);
         QTest::keyClick(sheet.get(), Qt::Key_Escape);
         QVERIFY(!sheet->isVisible());
+    }
+
+    // Return (or Space) on the focused button does that button's job; with
+    // the list focused, Return renames. The stand-in's log tells what was sent.
+    void theKeysFollowTheFocus_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("focus"); // Don't Rename, primary, list
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("patches");
+        QTest::newRow("looking, Return on Don't Rename") << false << "Don't Rename" << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("looking, Return on Done") << false << "primary" << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("Return on Don't Rename") << true << "Don't Rename" << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("Enter on Don't Rename") << true << "Don't Rename" << int(Qt::Key_Enter) << true << 0;
+        QTest::newRow("Space on Don't Rename") << true << "Don't Rename" << int(Qt::Key_Space) << true << 0;
+        QTest::newRow("Return on Rename 2") << true << "primary" << int(Qt::Key_Return) << false << 2;
+        QTest::newRow("Space on Rename 2") << true << "primary" << int(Qt::Key_Space) << false << 2;
+        QTest::newRow("Return in the list") << true << "list" << int(Qt::Key_Return) << false << 2;
+    }
+
+    void theKeysFollowTheFocus()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, closed);
+        QFETCH(int, patches);
+        QVERIFY(m_google->load(lectures(2)));
+        auto sheet = std::make_unique<CourseRenameDialog>(oldCourse, newCourse);
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        if (loaded) {
+            [[maybe_unused]] QCoro::Task<> loading = sheet->loadChanges();
+            QTRY_COMPARE(sheet->phase(), Phase::ready);
+        }
+        QWidget *target = focus == u"list"    ? static_cast<QWidget *>(sheet->list())
+                          : focus == u"primary" ? static_cast<QWidget *>(sheet->primaryButton())
+                                                : static_cast<QWidget *>(sheet->dontRenameButton());
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        m_google->fake().clearRequests();
+        QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(!sheet->isVisible(), closed);
+        if (patches)
+            QTRY_COMPARE(sheet->phase(), Phase::done);
+        QTest::qWait(50);
+        QCOMPARE(m_google->requests("PATCH").size(), patches);
     }
 
     // Nothing renamed after the failure goes unmentioned.

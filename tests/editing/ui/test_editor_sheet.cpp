@@ -12,6 +12,7 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/editing/EditorState.h"
 #include "Vandrel/editing/ui/ColourSwatches.h"
+#include "Vandrel/editing/ui/EditorFields.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
 #include <QAccessible>
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
-#include <QTimeEdit>
 #include <QTest>
 
 #include <QCoroTimer>
@@ -39,6 +39,8 @@
 using namespace vandrel;
 using namespace std::chrono_literals;
 using Row = EditorRow;
+
+Q_DECLARE_METATYPE(vandrel::ShownDays)
 
 namespace {
 
@@ -123,6 +125,19 @@ public:
 
 private:
     std::unique_ptr<editingtest::StandIn> m_google;
+
+    // A new item's sheet over an empty calendar of the stand-in, in `locale`;
+    // what it saves is recorded in `completion`.
+    std::unique_ptr<EventEditorDialog> sheetSaving(const std::shared_ptr<Completion> &completion,
+                                                   const QString &locale = QStringLiteral("en_US"))
+    {
+        if (!m_google->load({}))
+            return nullptr;
+        QLocale::setDefault(QLocale(locale));
+        auto dialog = std::make_unique<EventEditorDialog>(newItem(), recordIn(completion));
+        completion->dialog = dialog.get();
+        return dialog;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_GB"))); }
@@ -312,58 +327,64 @@ private Q_SLOTS:
         QCOMPARE(field->date(), typed);
     }
 
-    // The days shown run from the first of the previous month to today
-    // plus 123 days; a day outside them gets a note, inside it none.
+    // The list shows today and the 123 days after it; a day outside the
+    // days the view shows gets a note naming them, inside it none.
     void outsideShownDaysNote_data()
     {
-        QTest::addColumn<QDate>("today");
+        QTest::addColumn<ShownDays>("shown");
         QTest::addColumn<QDate>("day");
-        QTest::addColumn<bool>("noted");
+        QTest::addColumn<QString>("note");
         const QDate today(2026, 12, 17);
-        QTest::newRow("today") << today << today << false;
-        QTest::newRow("first of the previous month") << today << QDate(2026, 11, 1) << false;
-        QTest::newRow("the day before it") << today << QDate(2026, 10, 31) << true;
-        QTest::newRow("today plus 123 days") << today << QDate(2027, 4, 19) << false;
-        QTest::newRow("today plus 124 days") << today << QDate(2027, 4, 20) << true;
-        QTest::newRow("January: December before") << QDate(2027, 1, 10) << QDate(2026, 12, 1) << false;
-        QTest::newRow("January: November before") << QDate(2027, 1, 10) << QDate(2026, 11, 30) << true;
+        const ShownDays list = ShownDays::list(today);
+        const QString listNote = QStringLiteral("The list shows 12/17/26 to 4/19/27 only: this is saved but not shown there.");
+        QTest::newRow("list: today") << list << today << QString();
+        QTest::newRow("list: yesterday") << list << today.addDays(-1) << listNote;
+        QTest::newRow("list: today plus 123 days") << list << QDate(2027, 4, 19) << QString();
+        QTest::newRow("list: today plus 124 days") << list << QDate(2027, 4, 20) << listNote;
+        const ShownDays month{QDate(2026, 11, 1), QDate(2027, 4, 19), QStringLiteral("The month view")};
+        QTest::newRow("month: the first day") << month << QDate(2026, 11, 1) << QString();
+        QTest::newRow("month: the day before it")
+            << month << QDate(2026, 10, 31)
+            << QStringLiteral("The month view shows 11/1/26 to 4/19/27 only: this is saved but not shown there.");
     }
 
     void outsideShownDaysNote()
     {
-        QFETCH(QDate, today);
+        QFETCH(ShownDays, shown);
         QFETCH(QDate, day);
-        QFETCH(bool, noted);
-        const QString note = vandrel::outsideShownDaysNote(day, today, QLocale(QStringLiteral("en_US")));
-        QCOMPARE(!note.isEmpty(), noted);
-        if (noted)
-            QVERIFY2(note.contains(QLocale(QStringLiteral("en_US")).toString(shownDays(today).first, QLocale::ShortFormat)),
-                     qPrintable(note));
+        QFETCH(QString, note);
+        QCOMPARE(vandrel::outsideShownDaysNote(day, shown, QLocale(QStringLiteral("en_US"))), note);
     }
 
-    // A day typed outside the days shown is noted under its own field
-    // before Save, and the sheet can still be saved.
+    // A day typed outside the days the list shows is noted under its own
+    // field as it is typed, before the field is left, and the note is the
+    // field's accessible description; the sheet can still be saved.
     void theSheetNotesADayOutsideTheShownDays_data()
     {
         QTest::addColumn<Row>("row");
         QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("typedNote"); // under the field typed in, before it is left
         QTest::addColumn<bool>("dateNote");
         QTest::addColumn<bool>("untilNote");
-        QTest::newRow("date inside") << Row::date << "3/20/26" << false << false;
-        QTest::newRow("date in a later year") << Row::date << "12/25/26" << true << true; // Until follows it
-        QTest::newRow("date before") << Row::date << "1/5/26" << true << false;
-        QTest::newRow("until after") << Row::until << "8/1/26" << false << true;
+        QTest::newRow("date inside") << Row::date << "3/20/26" << false << false << false;
+        QTest::newRow("date earlier this week, before today") << Row::date << "2/27/26" << true << true << false;
+        QTest::newRow("date in a later year") << Row::date << "12/25/26" << true << true << true; // Until follows it
+        QTest::newRow("date in a later year, four digits") << Row::date << "12/24/2026" << true << true << true;
+        QTest::newRow("date before") << Row::date << "1/5/26" << true << true << false;
+        QTest::newRow("until after") << Row::until << "8/1/26" << true << false << true;
+        QTest::newRow("until inside") << Row::until << "6/1/26" << false << false << false;
     }
 
     void theSheetNotesADayOutsideTheShownDays()
     {
         QFETCH(Row, row);
         QFETCH(QString, keys);
+        QFETCH(bool, typedNote);
         QFETCH(bool, dateNote);
         QFETCH(bool, untilNote);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         EventEditorDialog dialog(newItem(), {});
-        dialog.setToday(fixedNow.date()); // shown: 2/1/26 to 7/2/26
+        dialog.setShownDays(ShownDays::list(fixedNow.date())); // shown: 3/1/26 to 7/2/26
         dialog.state().setDetail(QStringLiteral("Lab"));
         dialog.state().setRepeatRule(RepeatRule::weekly);
         dialog.show();
@@ -373,19 +394,23 @@ private Q_SLOTS:
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, keys);
+        QLabel *typedIn = row == Row::date ? dialog.dateNote() : dialog.untilNote();
+        QCOMPARE(typedIn->isVisible(), typedNote);
+        QCOMPARE(field->accessibleDescription(), typedIn->isVisible() ? typedIn->text() : QString());
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(dialog.dateNote()->isVisible(), dateNote);
         QCOMPARE(dialog.untilNote()->isVisible(), untilNote);
         if (dateNote || untilNote) {
             QLabel *note = dateNote ? dialog.dateNote() : dialog.untilNote();
             QCOMPARE(note->text(), vandrel::outsideShownDaysNote(dateNote ? dialog.state().day() : dialog.state().repeatUntil(),
-                                                                 fixedNow.date()));
+                                                                 ShownDays::list(fixedNow.date())));
+            QVERIFY2(note->text().startsWith(u"The list shows 3/1/26 to 7/2/26 only"), qPrintable(note->text()));
             // Right under its field.
             QWidget *fieldRow = dialog.row(dateNote ? Row::date : Row::until);
             QVERIFY(note->y() > fieldRow->y() && note->y() <= fieldRow->geometry().bottom() + 20);
             QVERIFY(dialog.saveButton()->isEnabled());
         }
-        if (QTest::currentDataTag() == QByteArray("date before"))
+        if (QTest::currentDataTag() == QByteArray("date earlier this week, before today"))
             saveShot(dialog, QStringLiteral("editor_day_outside_shown_days.png"));
     }
 
@@ -417,7 +442,7 @@ private Q_SLOTS:
         QApplication::setPalette(palette);
         const ScopedFittingArea roomy(roomyScreen);
         EventEditorDialog dialog(newItem(), {});
-        dialog.setToday(fixedNow.date());
+        dialog.setShownDays(ShownDays::list(fixedNow.date()));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QPalette sheet = dialog.palette();
@@ -487,42 +512,244 @@ private Q_SLOTS:
     }
 
     // As a student drives the sheet: the title as it opens, then Tab and a
-    // whole date, or a click on the year and two digits; Return saves.
+    // whole date, or a click on the year and its digits; Return saves. In
+    // Until, a click in it and a whole date.
     void typedDateThenReturnSaves_data()
     {
-        QTest::addColumn<bool>("clickTheYear");
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<QDate>("over"); // the field's day before typing
+        QTest::addColumn<QString>("how"); // tab, or click on a part (0 1 2)
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QDate>("saved");
-        QTest::newRow("Tab, a whole date") << false << "1/5/27" << QDate(2027, 1, 5);
-        QTest::newRow("a click on the year") << true << "27" << QDate(2027, 3, 2);
+        QTest::addColumn<QDate>("saved"); // the first day, or the last of a repeating item
+        const QDate until = baseDay.addMonths(3);
+        QTest::newRow("Tab, a whole date") << Row::date << baseDay << "tab" << "1/5/27" << QDate(2027, 1, 5);
+        QTest::newRow("Tab, a whole date, four-digit year") << Row::date << baseDay << "tab" << "12/24/2026"
+                                                            << QDate(2026, 12, 24);
+        QTest::newRow("Tab, a whole date, two-digit year") << Row::date << baseDay << "tab" << "12/24/26"
+                                                           << QDate(2026, 12, 24);
+        QTest::newRow("Tab, the month and day as they were, four-digit year")
+            << Row::date << baseDay << "tab" << "3/2/2027" << QDate(2027, 3, 2);
+        QTest::newRow("a click on the year") << Row::date << baseDay << "click 2" << "27" << QDate(2027, 3, 2);
+        QTest::newRow("a click on the year, four digits") << Row::date << baseDay << "click 2" << "2027"
+                                                          << QDate(2027, 3, 2);
+        QTest::newRow("until, four-digit year") << Row::until << until << "click 0" << "3/1/2027" << QDate(2027, 3, 1);
+        QTest::newRow("until, two-digit year") << Row::until << until << "click 0" << "3/1/27" << QDate(2027, 3, 1);
+        // The month typed is the one shown, so the field's own parts already
+        // hold the typed month and day when the year's four digits come.
+        QTest::newRow("until, four-digit year, the month as it was")
+            << Row::until << QDate(2027, 3, 10) << "click 0" << "3/1/2027" << QDate(2027, 3, 1);
     }
 
     void typedDateThenReturnSaves()
     {
-        QFETCH(bool, clickTheYear);
+        QFETCH(Row, row);
+        QFETCH(QDate, over);
+        QFETCH(QString, how);
         QFETCH(QString, keys);
         QFETCH(QDate, saved);
-        QVERIFY(m_google->load({}));
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         auto completion = std::make_shared<Completion>();
-        EventEditorDialog dialog(newItem(), recordIn(completion));
-        completion->dialog = &dialog;
+        const auto sheet = sheetSaving(completion);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
+        if (row == Row::until) {
+            dialog.state().setRepeatRule(RepeatRule::weekly);
+            dialog.state().setRepeatUntil(over);
+        } else {
+            dialog.state().setDay(over);
+        }
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Dentist"));
-        auto *date = dialog.row(Row::date)->findChild<QDateEdit *>();
-        if (clickTheYear)
-            QTest::mouseClick(date->findChild<QLineEdit *>(), Qt::LeftButton, {}, partPosition(date, 2));
+        auto *field = dialog.row(row)->findChild<QDateEdit *>();
+        if (how.startsWith(u"click"))
+            QTest::mouseClick(field->findChild<QLineEdit *>(), Qt::LeftButton, {},
+                              partPosition(field, how.section(u' ', 1).toInt()));
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), date);
+        QCOMPARE(QApplication::focusWidget(), field);
         QTest::keyClicks(QApplication::focusWidget(), keys);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(completion->saved.size(), 1, 10000);
-        const QJsonObject item = m_google->event(completion->saved.first());
-        QCOMPARE(item.value("summary").toString(), QStringLiteral("Dentist"));
-        const QDateTime start = QDateTime::fromString(item.value("start").toObject().value("dateTime").toString(), Qt::ISODate);
-        QCOMPARE(start.toTimeZone(berlin).date(), saved);
+        const QJsonObject body = QJsonDocument::fromJson(m_google->requests("POST").first().body).object();
+        QCOMPARE(body.value("summary").toString(), QStringLiteral("Dentist"));
+        if (row == Row::date) {
+            const QString start = body.value("start").toObject().value("dateTime").toString();
+            QCOMPARE(QDateTime::fromString(start, Qt::ISODate).toTimeZone(berlin).date(), saved);
+        } else {
+            // The last second of the last day on the student's clock, in UTC.
+            const QString rule = body.value("recurrence").toArray().first().toString();
+            const QString until = atLocalTime(saved, 23, 59, 59, berlin).toUTC().toString("yyyyMMdd'T'HHmmss'Z'");
+            QVERIFY2(rule.endsWith(";UNTIL=" + until), qPrintable(rule));
+        }
+    }
+
+    // Times typed as people write them, after a click on the hour of Starts
+    // in a twelve-hour locale (or a 24-hour one), from a morning and from an
+    // afternoon start; a or p typed on the AM/PM part. Return saves the time
+    // typed, and the end keeps its hour after the start.
+    void typedTimeThenReturnSaves_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QTime>("from");
+        QTest::addColumn<QString>("part"); // hour or half, clicked
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QTime>("saved");
+        const QString us = QStringLiteral("en_US");
+        const QList<std::pair<const char *, QTime>> forms{
+            {"9:15 AM", QTime(9, 15)},  {"9:15 am", QTime(9, 15)},   {"9:15a", QTime(9, 15)},
+            {"915a", QTime(9, 15)},     {"4:30 pm", QTime(16, 30)},  {"4:30 PM", QTime(16, 30)},
+            {"4:30p", QTime(16, 30)},   {"4:30PM", QTime(16, 30)},   {"16:30", QTime(16, 30)},
+            {"0:05", QTime(0, 5)},      {"12:00 AM", QTime(0, 0)},   {"12:00 PM", QTime(12, 0)},
+            {"9:15 a.m.", QTime(9, 15)}};
+        for (const QTime from : {QTime(10, 0), QTime(17, 0)}) {
+            for (const auto &[keys, saved] : forms)
+                QTest::addRow("%s from %s", keys, qPrintable(from.toString("h AP"))) << us << from << "hour" << keys
+                                                                                      << saved;
+        }
+        QTest::newRow("the hour alone keeps the minutes and the half") << us << QTime(17, 30) << "hour" << "9"
+                                                                       << QTime(21, 30);
+        QTest::newRow("a on the AM/PM part of an afternoon") << us << QTime(17, 0) << "half" << "a" << QTime(5, 0);
+        QTest::newRow("p on the AM/PM part of a morning") << us << QTime(10, 0) << "half" << "p" << QTime(22, 0);
+        QTest::newRow("A on the AM/PM part of an afternoon") << us << QTime(17, 0) << "half" << "A" << QTime(5, 0);
+        QTest::newRow("pm on the AM/PM part of a morning") << us << QTime(10, 0) << "half" << "pm" << QTime(22, 0);
+        const QString gb = QStringLiteral("en_GB");
+        QTest::newRow("24-hour: 9:15 pm") << gb << QTime(10, 0) << "hour" << "9:15 pm" << QTime(21, 15);
+        QTest::newRow("24-hour: 915") << gb << QTime(17, 0) << "hour" << "915" << QTime(9, 15);
+        QTest::newRow("24-hour: 16:30") << gb << QTime(10, 0) << "hour" << "16:30" << QTime(16, 30);
+    }
+
+    void typedTimeThenReturnSaves()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QTime, from);
+        QFETCH(QString, part);
+        QFETCH(QString, keys);
+        QFETCH(QTime, saved);
+        auto completion = std::make_shared<Completion>();
+        const auto sheet = sheetSaving(completion, locale);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
+        dialog.state().setTimes(dialog.state().timeOnDay(from.hour(), from.minute()),
+                                dialog.state().timeOnDay(from.hour() + 1, from.minute()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Lab"));
+        auto *starts = dialog.row(Row::starts)->findChild<TimeField *>();
+        auto *edit = starts->findChild<QLineEdit *>();
+        const int at = part == u"hour" ? 1 : int(edit->text().size()) - 1;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, afterCharacter(starts, at));
+        QCOMPARE(QApplication::focusWidget(), starts);
+        QTest::keyClicks(starts, keys);
+        QTest::keyClick(starts, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(completion->saved.size(), 1, 10000);
+        const QJsonObject body = QJsonDocument::fromJson(m_google->requests("POST").first().body).object();
+        const auto local = [&body](const char *key) {
+            return QDateTime::fromString(body.value(key).toObject().value("dateTime").toString(), Qt::ISODate)
+                .toTimeZone(berlin);
+        };
+        QCOMPARE(local("start").time(), saved);
+        QCOMPARE(local("start").date(), baseDay);
+        QCOMPARE(local("end").time(), std::min(saved.addSecs(3600), QTime(23, 59)));
+    }
+
+    // A time that cannot be read is not saved: Return leaves the sheet open
+    // with the last good time selected in the field; leaving the field shows
+    // that time again. Keys that belong to no time are refused as typed.
+    void anUnreadableTimeIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown"); // what the field holds before Return
+        QTest::addColumn<bool>("leave");    // Tab instead of Return
+        QTest::newRow("minutes past 59") << "9:75" << "9:75" << false;
+        QTest::newRow("hour 25") << "25" << "25" << false;
+        QTest::newRow("16:30 am") << "16:30 am" << "16:30 am" << false;
+        QTest::newRow("a separator alone at the end") << "9:" << "9:" << false;
+        QTest::newRow("minutes past 59, then Tab") << "9:75" << "9:75" << true;
+        QTest::newRow("letters of no time refused") << "9x:1y5" << "9:15" << false;
+    }
+
+    void anUnreadableTimeIsNotSaved()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(bool, leave);
+        auto completion = std::make_shared<Completion>();
+        const auto sheet = sheetSaving(completion);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
+        dialog.state().setDetail(QStringLiteral("Lab"));
+        dialog.state().setTimes(dialog.state().timeOnDay(17, 0), dialog.state().timeOnDay(18, 0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *starts = dialog.row(Row::starts)->findChild<TimeField *>();
+        auto *edit = starts->findChild<QLineEdit *>();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, afterCharacter(starts, 1));
+        QTest::keyClicks(starts, keys);
+        QCOMPARE(edit->text(), shown);
+        if (keys.contains(u'x'))
+            return;
+        QTest::keyClick(starts, leave ? Qt::Key_Tab : Qt::Key_Return);
+        QCOMPARE(edit->text(), QStringLiteral("5:00 PM"));
+        QCOMPARE(dialog.state().startTime().toTimeZone(berlin).time(), QTime(17, 0));
+        QCOMPARE(starts->hasFocus(), !leave);
+        if (!leave)
+            QCOMPARE(edit->selectedText(), QStringLiteral("5:00 PM"));
+        QTest::qWait(100);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(completion->saved.isEmpty());
+        QVERIFY(m_google->requests("POST").isEmpty());
+    }
+
+    // Return on a focused button does that button's job, and nothing else:
+    // Cancel cancels, a type, a weekday, a colour or All day is chosen;
+    // Return saves from Save or where no button has the focus.
+    void returnOnTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus"); // a button's text or accessible name, or "Title"
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Cancel") << "Cancel" << false;
+        QTest::newRow("Save") << "Save" << true;
+        QTest::newRow("Coursework") << "Coursework" << false;
+        QTest::newRow("a weekday") << "Thursday" << false;
+        QTest::newRow("a colour") << "Peacock" << false;
+        QTest::newRow("All day") << "All day" << false;
+        QTest::newRow("no button: the title") << "Title" << true;
+    }
+
+    void returnOnTheFocusedButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, saved);
+        auto completion = std::make_shared<Completion>();
+        const auto sheet = sheetSaving(completion);
+        QVERIFY(sheet);
+        EventEditorDialog &dialog = *sheet;
+        dialog.state().setRepeatRule(RepeatRule::weekly);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Lab"));
+        QWidget *target = dialog.row(Row::title);
+        for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
+            if (button->text() == focus || button->accessibleName() == focus)
+                target = button;
+        }
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        const EditorState &state = dialog.state();
+        if (saved) {
+            QTRY_COMPARE_WITH_TIMEOUT(completion->saved.size(), 1, 10000);
+            QCOMPARE(m_google->requests("POST").size(), 1);
+            return;
+        }
+        QCOMPARE(dialog.isVisible(), focus != u"Cancel");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(state.isCoursework(), focus == u"Coursework");
+        QCOMPARE(state.repeatDays().contains(5), focus == u"Thursday");
+        QCOMPARE(state.colourChoice().has_value(), focus == u"Peacock");
+        QCOMPARE(state.allDay(), focus == u"All day" || focus == u"Coursework"); // coursework without a class is all-day
+        QTest::qWait(100);
+        QVERIFY(m_google->requests("POST").isEmpty());
     }
 
     // The title changes on another device while the sheet is open; the
@@ -742,7 +969,7 @@ private Q_SLOTS:
         dialog.state().setEndTime(atLocalTime(baseDay, 10, 45, 0, berlin));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        auto *field = dialog.row(row)->findChild<QTimeEdit *>();
+        auto *field = dialog.row(row)->findChild<TimeField *>();
         QVERIFY(field);
         QVERIFY2(!field->displayFormat().contains(u's'), qPrintable(field->displayFormat()));
         QCOMPARE(field->text(), shown);
@@ -931,7 +1158,7 @@ private Q_SLOTS:
         QFETCH(QString, shot);
         const ScopedFittingArea screen(area);
         EventEditorDialog dialog(newItem(), {});
-        dialog.setToday(fixedNow.date());
+        dialog.setShownDays(ShownDays::list(fixedNow.date()));
         dialog.state().setDetail(QStringLiteral("Lab"));
         dialog.state().setRepeatRule(RepeatRule::weekly);
         dialog.show();
@@ -972,7 +1199,7 @@ private Q_SLOTS:
         state.setDetail(QStringLiteral("Chapter 4"));
         state.setRepeatRule(RepeatRule::weekly);
         state.setRepeatDays({2, 4});
-        coursework.setToday(fixedNow.date());
+        coursework.setShownDays(ShownDays::list(fixedNow.date()));
         coursework.show();
         QVERIFY(QTest::qWaitForWindowExposed(&coursework));
         QCOMPARE(coursework.height(), 790);
@@ -993,7 +1220,7 @@ private Q_SLOTS:
                                                                   false),
                                                     berlin, {}),
                                {});
-        trip.setToday(fixedNow.date());
+        trip.setShownDays(ShownDays::list(fixedNow.date()));
         trip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&trip));
         QVERIFY(trip.saveButton()->isEnabled());
@@ -1004,7 +1231,7 @@ private Q_SLOTS:
         m_google->fake().failRoute("PATCH", eventsPath + "/" + item.id, 403,
                                    R"({"error":{"code":403,"message":"Insufficient Permission"}})");
         EventEditorDialog edit(EditorState::forEdit(item, berlin, {}), {});
-        edit.setToday(fixedNow.date());
+        edit.setShownDays(ShownDays::list(fixedNow.date()));
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         edit.state().setTitle(QStringLiteral("Dentist (moved)"));

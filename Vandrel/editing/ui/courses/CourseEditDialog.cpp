@@ -4,6 +4,7 @@
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/editing/CourseStore.h"
+#include "Vandrel/editing/ui/SheetKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,13 +49,13 @@ CourseEditDialog::CourseEditDialog(const CourseStore &store, std::optional<Cours
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &CourseEditDialog::saveCourse);
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
+    pressFocusedButtonOnReturn(this);
 
     connect(m_code, &QLineEdit::textChanged, this, &CourseEditDialog::refresh);
     connect(m_name, &QLineEdit::textChanged, this, &CourseEditDialog::refresh);

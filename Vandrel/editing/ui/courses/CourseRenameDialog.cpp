@@ -7,6 +7,7 @@
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
+#include "Vandrel/editing/ui/SheetKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,6 @@ CourseRenameDialog::CourseRenameDialog(Course old, Course updated, QWidget *pare
     buttons->addStretch();
     buttons->addWidget(m_dontRename);
     buttons->addWidget(m_primary);
-    m_dontRename->setAutoDefault(false);
     m_primary->setDefault(true);
     column->addLayout(buttons);
 
@@ -119,6 +119,7 @@ CourseRenameDialog::CourseRenameDialog(Course old, Course updated, QWidget *pare
             accept();
     });
     connect(m_model, &QStandardItemModel::itemChanged, this, &CourseRenameDialog::itemChanged);
+    pressFocusedButtonOnReturn(this);
     refresh();
 }
 

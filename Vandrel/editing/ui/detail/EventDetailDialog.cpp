@@ -9,6 +9,7 @@
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
+#include "Vandrel/editing/ui/SheetKeys.h"
 #include "Vandrel/editing/ui/SheetScroll.h"
 #include "Vandrel/editing/ui/detail/DetailSheetLogic.h"
 
@@ -116,12 +117,15 @@ void EventDetailDialog::openEditor()
     if (m_editor)
         return;
     QPointer<QDialog> sheet(this);
-    m_editor = openEventEditor(this, EditorMode::edit(m_item),
-                               [sheet, onChange = m_onChange, onSaved = m_onSaved](QString id) {
-                                   if (onSaved)
-                                       return refreshThenClose(sheet, [onSaved, id] { return onSaved(id); });
-                                   return refreshThenClose(sheet, onChange);
-                               });
+    EventEditorDialog *editor =
+        createEventEditor(this, EditorMode::edit(m_item), [sheet, onChange = m_onChange, onSaved = m_onSaved](QString id) {
+            if (onSaved)
+                return refreshThenClose(sheet, [onSaved, id] { return onSaved(id); });
+            return refreshThenClose(sheet, onChange);
+        });
+    editor->setShownDays(m_shownDays);
+    editor->open();
+    m_editor = editor;
 }
 
 void EventDetailDialog::done(int result)
@@ -152,6 +156,7 @@ void EventDetailDialog::build()
     auto *done = new QPushButton(QStringLiteral("Done"), this);
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    pressFocusedButtonOnReturn(this);
     header->addWidget(title, 1);
     header->addSpacing(12);
     header->addWidget(done, 0, Qt::AlignTop);

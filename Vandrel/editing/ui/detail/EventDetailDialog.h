@@ -2,6 +2,7 @@
 
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/editing/EditorSave.h"
+#include "Vandrel/editing/ui/EditorRows.h"
 #include "Vandrel/editing/ui/detail/DetailActionRunner.h"
 
 #include <QDialog>
@@ -24,6 +25,8 @@ public:
     // What the window does once its Edit's editor saved (the refresh and the
     // saved item shown); without it, the change callback runs instead.
     void setOnSaved(OnSaved onSaved) { m_onSaved = std::move(onSaved); }
+    // The days the view that shows the item can show, for the editor's note.
+    void setShownDays(const ShownDays &days) { m_shownDays = days; }
 
     DetailActionRunner &runner() { return *m_runner; }
     // The editor opened by Edit over this sheet, while it is shown.
@@ -40,6 +43,7 @@ private:
     QList<CalendarEvent> m_topicTasks;
     DetailActionRunner::ChangeCallback m_onChange;
     OnSaved m_onSaved;
+    ShownDays m_shownDays = ShownDays::list(QDate::currentDate());
     DetailActionRunner *m_runner;
     QPointer<QDialog> m_editor;
     QWidget *m_actions = nullptr;
