@@ -6,7 +6,10 @@
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/model/TitleParsing.h"
 
+#include <QCoroSignal>
+#include <QObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <array>
 
@@ -47,6 +50,8 @@ QString MoveError::describe() const
 {
     if (m_kind == Kind::notATask)
         return QStringLiteral("notATask");
+    if (m_kind == Kind::taskGone)
+        return QStringLiteral("taskGone");
     return QStringLiteral("taskNotDeleted(%1)").arg(m_newId);
 }
 
@@ -105,13 +110,66 @@ QCoro::Task<bool> deleted(QString list, QString taskId, QString token)
     co_return true;
 }
 
+// The tasks this process is converting. The window's menu and every open
+// sheet may start a conversion; a second one of the same task waits here
+// until the first has ended.
+class ConversionsUnderWay : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ConversionsUnderWay &instance()
+    {
+        static ConversionsUnderWay *const underWay = new ConversionsUnderWay;
+        return *underWay;
+    }
+
+    QCoro::Task<> claim(QString key)
+    {
+        while (m_keys.contains(key))
+            co_await qCoro(this, &ConversionsUnderWay::released);
+        m_keys.insert(key);
+    }
+
+    void release(const QString &key)
+    {
+        m_keys.remove(key);
+        Q_EMIT released();
+    }
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QSet<QString> m_keys;
+};
+
+// Holds a task's claim for as long as it lives.
+class Claimed
+{
+public:
+    explicit Claimed(QString key) : m_key(std::move(key)) {}
+    ~Claimed() { ConversionsUnderWay::instance().release(m_key); }
+    Claimed(const Claimed &) = delete;
+    Claimed &operator=(const Claimed &) = delete;
+
+private:
+    QString m_key;
+};
+
 } // namespace
 
 QCoro::Task<QString> move(CalendarEvent task)
 {
     if (!task.isActionableGoogleTask())
         throw MoveError::notATask();
+    const QString key = *task.taskListID + QLatin1Char('/') + *task.apiTaskID;
+    co_await ConversionsUnderWay::instance().claim(key);
+    const Claimed claimed(key);
     const QString token = co_await GoogleToken::accessToken();
+    // Another window, program or device may have converted it meanwhile.
+    if (!co_await CalendarService::taskExists(*task.taskListID, *task.apiTaskID, token))
+        throw MoveError::taskGone();
     const QString newId = co_await CalendarService::createEvent(conversionBody(task), token);
     if (!co_await deleted(*task.taskListID, *task.apiTaskID, token))
         throw MoveError::taskNotDeleted(newId);
@@ -119,3 +177,5 @@ QCoro::Task<QString> move(CalendarEvent task)
 }
 
 } // namespace vandrel::TaskMover
+
+#include "TaskMover.moc"

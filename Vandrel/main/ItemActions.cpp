@@ -1,16 +1,10 @@
 #include "Vandrel/main/ItemActions.h"
 
-#include "Vandrel/data/changes/EventRequests.h"
 #include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/google/GoogleToken.h"
-#include "Vandrel/data/google/WorkInFlight.h"
-#include "Vandrel/data/messages/UserMessage.h"
-#include "Vandrel/data/model/Error.h"
-#include "Vandrel/data/store/TokenStore.h"
-#include "Vandrel/editing/TaskMover.h"
+#include "Vandrel/editing/ItemChange.h"
 #include "Vandrel/main/MainWindowModel.h"
 
-#include <QDebug>
 #include <QUuid>
 
 namespace vandrel {
@@ -22,52 +16,20 @@ ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, 
 
 namespace {
 
-// One console line and one status sentence for a failed change.
-void report(const QPointer<MainWindowModel> &model, const QString &logPrefix, const QString &statusPrefix,
-            const std::exception_ptr &failure)
+// Runs the change job for the window and shows its outcome: the status
+// line says what the job said, after the refresh's own, and a conversion
+// selects the event it made.
+QCoro::Task<> changeFromMenu(QPointer<MainWindowModel> model, ItemChangeKind kind, CalendarEvent item)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << logPrefix + describe(error);
-    } catch (...) {
-        qWarning().noquote() << logPrefix + QStringLiteral("unknown error");
-    }
-    if (model)
-        model->setStatus(statusPrefix + userMessage(failure));
-}
-
-} // namespace
-
-namespace {
-
-QCoro::Task<> sendDelete(CalendarEvent item)
-{
-    const QString token = co_await GoogleToken::accessToken();
-    co_await CalendarService::deleteEvent(item.id, token);
-}
-
-QCoro::Task<> sendDone(CalendarEvent item)
-{
-    const QString token = co_await GoogleToken::accessToken();
-    co_await CalendarService::setEventDone(!item.isCompleted(), item.id, token);
-}
-
-// Awaits a change, then refreshes the window; or reports why it failed.
-QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> change, QString logPrefix,
-                                QString statusPrefix)
-{
-    const WorkInFlight counted;
-    std::exception_ptr failure;
-    try {
-        co_await std::move(change);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        report(model, logPrefix, statusPrefix, failure);
-    else
-        co_await refreshAfterChange(model);
+    // Named apart from the co_await: GCC 12 mishandles a temporary lambda inside one.
+    AfterChange refresh = [model] { return refreshAfterChange(model); };
+    const ItemChangeOutcome outcome = co_await changeItem(kind, std::move(item), std::move(refresh));
+    if (!model)
+        co_return;
+    if (outcome.newId)
+        model->setSelectedID(outcome.newId);
+    if (outcome.sentence)
+        model->setStatus(*outcome.sentence);
 }
 
 } // namespace
@@ -82,45 +44,17 @@ QCoro::Task<> refreshAfterChange(QPointer<MainWindowModel> model)
 
 QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    return changeThenRefresh(std::move(model), sendDelete(std::move(item)), QStringLiteral("Delete failed: "),
-                             QStringLiteral("Couldn't delete it. "));
+    return changeFromMenu(std::move(model), ItemChangeKind::remove, std::move(item));
 }
 
 QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    return changeThenRefresh(std::move(model), sendDone(std::move(item)), QStringLiteral("Close/reopen failed: "),
-                             QStringLiteral("Couldn't update it. "));
+    return changeFromMenu(std::move(model), ItemChangeKind::toggleDone, std::move(item));
 }
 
 QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    const WorkInFlight counted;
-    std::optional<QString> newId;
-    bool taskLeft = false;
-    std::exception_ptr failure;
-    try {
-        newId = co_await TaskMover::move(std::move(item));
-    } catch (const TaskMover::MoveError &error) {
-        if (error.kind() == TaskMover::MoveError::Kind::taskNotDeleted) {
-            newId = error.newId();
-            taskLeft = true;
-        } else {
-            failure = std::current_exception();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        report(model, QStringLiteral("Move failed: "), QStringLiteral("Couldn't convert it to coursework. "), failure);
-        co_return;
-    }
-    co_await refreshAfterChange(model);
-    if (!model)
-        co_return;
-    model->setSelectedID(newId);
-    if (taskLeft)
-        model->setStatus(QStringLiteral("Added to your calendar, but the Google Task couldn't be deleted. "
-                                        "Delete it in Google Tasks."));
+    return changeFromMenu(std::move(model), ItemChangeKind::convert, std::move(item));
 }
 
 views::CalendarItemActions makeItemActions(MainWindowModel &model)

@@ -21,10 +21,10 @@ struct ItemActionFlags {
 };
 ItemActionFlags itemActionFlags(bool signedIn, std::optional<bool> eventsScope, std::optional<bool> tasksScope);
 
-// The window's changes to one item. Each takes its own token, refreshes the
-// window when it succeeds, and reports a failure on the console and in the
-// window's status line. Nobody awaits them; a closed window is left alone,
-// and a quit waits for them.
+// The window's changes to one item, through the change job the detail sheet
+// uses too: the same requests, refresh and sentences, which the window shows
+// in its status line. Nobody awaits them; a closed window is left alone, and
+// a quit waits for them.
 QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item);
 QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item);
 // Turns a Google Task into coursework, refreshes and selects the new event.

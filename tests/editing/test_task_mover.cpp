@@ -1,5 +1,5 @@
 // A Google Task turned into coursework: the kind found in its title, the
-// event it becomes, and the two requests with their failures, against the
+// event it becomes, and the requests with their failures, against the
 // loopback stand-in.
 #include "EditingTestSupport.h"
 
@@ -57,6 +57,14 @@ private:
     {
         return m_google->load({}, {object("{'id': 'list1', 'title': 'My Tasks', 'tasks': [{'id': 't1', 'title': "
                                           "'Essay', 'due': {'daysFromToday': 1}}]}")});
+    }
+
+    QStringList sentRequests() const
+    {
+        QStringList sent;
+        for (const auto &request : m_google->fake().requests())
+            sent.append(QString::fromLatin1(request.method + ' ' + request.rawPath));
+        return sent;
     }
 
     bool taskStillThere() const
@@ -185,12 +193,74 @@ private Q_SLOTS:
         QCOMPARE(created.value(u"transparency").toString(), "transparent");
         QVERIFY(!taskStillThere());
 
-        // One token serves both requests, which go one after the other.
-        QStringList order;
-        for (const auto &request : m_google->fake().requests())
-            order.append(QString::fromLatin1(request.method + ' ' + request.rawPath));
-        QCOMPARE(order, QStringList({"POST /token", "POST /calendar/v3/calendars/primary/events",
-                                     "DELETE /tasks/v1/lists/list1/tasks/t1"}));
+        // One token serves every request; they go one after the other, the
+        // task read before anything is made.
+        QCOMPARE(sentRequests(), QStringList({"POST /token", "GET /tasks/v1/lists/list1/tasks/t1",
+                                              "POST /calendar/v3/calendars/primary/events",
+                                              "DELETE /tasks/v1/lists/list1/tasks/t1"}));
+    }
+
+    // A task no longer at Google (converted from another window or device,
+    // or deleted) makes nothing.
+    void aTaskGoneMakesNothing_data()
+    {
+        QTest::addColumn<int>("gone"); // how Google answers for it: 404, 410, or 200 marked deleted
+        QTest::newRow("not found") << 404;
+        QTest::newRow("gone") << 410;
+        QTest::newRow("marked deleted") << 200;
+    }
+
+    void aTaskGoneMakesNothing()
+    {
+        QFETCH(int, gone);
+        if (gone == 200) {
+            QVERIFY(m_google->load({}, {object("{'id': 'list1', 'title': 'My Tasks', 'tasks': [{'id': 't1', "
+                                               "'title': 'Essay', 'deleted': true}]}")}));
+        } else {
+            QVERIFY(loadOneTask());
+            fakegoogle::Options options = m_google->fake().options();
+            options.deletedTaskStatus = gone;
+            m_google->fake().setOptions(options);
+            QVERIFY(nettest::run(TaskMover::move(dueTask("Essay"))).value);
+            m_google->fake().clearRequests();
+        }
+        const auto outcome = nettest::run(TaskMover::move(dueTask("Essay")));
+        const auto error = nettest::errorAs<TaskMover::MoveError>(outcome.error);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), TaskMover::MoveError::Kind::taskGone);
+        QVERIFY(m_google->requests("POST").isEmpty());
+        QVERIFY(m_google->requests("DELETE").isEmpty());
+    }
+
+    // The task cannot be read (the tasks scope refused): nothing is made,
+    // and the error is Google's.
+    void anUnreadableTaskMakesNothing()
+    {
+        QVERIFY(loadOneTask());
+        m_google->fake().failRoute("GET", "/tasks/v1/lists/list1/tasks/t1", 403, "{}");
+        const auto outcome = nettest::run(TaskMover::move(dueTask("Essay")));
+        const auto error = nettest::errorAs<AuthError>(outcome.error);
+        QVERIFY(error);
+        QCOMPARE(error->status(), 403);
+        QVERIFY(m_google->requests("POST").isEmpty());
+        QVERIFY(taskStillThere());
+    }
+
+    // Two conversions of one task started side by side in one process: the
+    // second waits for the first, then finds the task gone.
+    void twoConversionsSideBySideMakeOneEvent()
+    {
+        QVERIFY(loadOneTask());
+        m_google->fake().stallRoute("POST", "/calendar/v3/calendars/primary/events", 1, 300);
+        QCoro::Task<nettest::Outcome<QString>> first = nettest::captured(TaskMover::move(dueTask("Essay")));
+        QCoro::Task<nettest::Outcome<QString>> second = nettest::captured(TaskMover::move(dueTask("Essay")));
+        const nettest::Outcome<QString> made = QCoro::waitFor(std::move(first));
+        const nettest::Outcome<QString> again = QCoro::waitFor(std::move(second));
+        QVERIFY(made.value);
+        const auto error = nettest::errorAs<TaskMover::MoveError>(again.error);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), TaskMover::MoveError::Kind::taskGone);
+        QCOMPARE(m_google->requests("POST").size(), 1);
     }
 
     void notATaskBeforeAnyRequest_data()

@@ -557,6 +557,11 @@ HttpResponse FakeGoogle::Private::tasksApi(const Route &route)
             return *refused;
         return tasks.listTasks(ids[0], route.query, options);
     }
+    if (route.is("GET", {"tasks", "v1", "lists", "{}", "tasks", "{}"}, &ids)) {
+        if (auto refused = authorize(route, {scope::tasks}))
+            return *refused;
+        return tasks.getTask(ids[0], ids[1], options);
+    }
     if (route.is("PATCH", {"tasks", "v1", "lists", "{}", "tasks", "{}"}, &ids)) {
         if (auto refused = authorize(route, {scope::tasks}))
             return *refused;

@@ -226,6 +226,20 @@ HttpResponse TaskStore::listTasks(const QString &listId, const QueryItems &query
     return HttpResponse::json(200, body);
 }
 
+HttpResponse TaskStore::getTask(const QString &listId, const QString &taskId, const Options &options) const
+{
+    if (const TaskList *taskList = list(listId)) {
+        for (const StoredTask &task : taskList->tasks) {
+            if (task.resource.value(kId).toString() != taskId)
+                continue;
+            if (task.removed)
+                return HttpResponse::apiError(options.deletedTaskStatus, QStringLiteral("Not Found"));
+            return HttpResponse::json(200, task.resource);
+        }
+    }
+    return HttpResponse::apiError(404, QStringLiteral("Not Found"));
+}
+
 HttpResponse TaskStore::patchTask(const QString &listId, const QString &taskId, const QByteArray &body,
                                   const Options &options)
 {

@@ -19,6 +19,7 @@ public:
 
     HttpResponse taskLists(const Options &options) const;
     HttpResponse listTasks(const QString &listId, const QueryItems &query, const Options &options) const;
+    HttpResponse getTask(const QString &listId, const QString &taskId, const Options &options) const;
     HttpResponse patchTask(const QString &listId, const QString &taskId, const QByteArray &body,
                            const Options &options);
     HttpResponse deleteTask(const QString &listId, const QString &taskId, const Options &options);

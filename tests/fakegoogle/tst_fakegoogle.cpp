@@ -456,8 +456,11 @@ void TestFakeGoogle::deleteThenGone()
     QVERIFY(google_->task("a/b", "due1").contains("completed"));
     QCOMPARE(client_->json("PATCH", task, QJsonObject{{"status", "needsAction"}, {"completed", QJsonValue::Null}}, token_).status, 200);
     QVERIFY(!google_->task("a/b", "due1").contains("completed"));
+    QCOMPARE(client_->get(task, token_).json().value("id").toString(), QStringLiteral("due1"));
     QCOMPARE(client_->send("DELETE", task, {}, {}, token_).status, 204);
     QCOMPARE(client_->send("DELETE", task, {}, {}, token_).status, 404);
+    QCOMPARE(client_->get(task, token_).status, 404);
+    QCOMPARE(client_->get("/tasks/v1/lists/a%2Fb/tasks/nope", token_).status, 404);
 }
 
 void TestFakeGoogle::faults()

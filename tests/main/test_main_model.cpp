@@ -937,19 +937,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("selectsTheNewEvent");
         QTest::addColumn<bool>("taskLeft");
-        QTest::newRow("converted") << Conversion::Converted << "Updated " << true << false;
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("converted") << Conversion::Converted << "Updated " << true << false << false;
         // The cache still held the task when the tasks could not be read.
         QTest::newRow("converted while the tasks cannot be read")
-            << Conversion::TasksReadFails << "Updated " << true << false;
+            << Conversion::TasksReadFails << "Updated " << true << false << false;
+        // Nothing is made, and the refresh takes the task out of the lists.
         QTest::newRow("the task was already deleted elsewhere")
-            << Conversion::TaskAlreadyGone << "Updated " << true << false;
+            << Conversion::TaskAlreadyGone << "This Google Task was already converted or deleted." << false << false
+            << false;
         QTest::newRow("the task could not be deleted")
             << Conversion::TaskNotDeleted
             << "Added to your calendar, but the Google Task couldn't be deleted. Delete it in Google Tasks." << true
-            << true;
+            << true << false;
         QTest::newRow("the event could not be made")
-            << Conversion::InsertFails << "Couldn't convert it to coursework. " << false << true;
-        QTest::newRow("not a task") << Conversion::NotATask << "Couldn't convert it to coursework. " << false << true;
+            << Conversion::InsertFails << "Couldn't convert it to coursework. " << false << true << true;
+        QTest::newRow("not a task")
+            << Conversion::NotATask << "Couldn't convert it to coursework. " << false << true << true;
     }
 
     void convertingAGoogleTask()
@@ -958,6 +962,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(bool, selectsTheNewEvent);
         QFETCH(bool, taskLeft);
+        QFETCH(bool, printed);
 
         QJsonObject scenario = threeEventScenario();
         scenario.insert(QStringLiteral("taskLists"),
@@ -986,8 +991,7 @@ private Q_SLOTS:
         QVERIFY(!outcome.error);
         QVERIFY2(model->status().startsWith(status), qPrintable(model->status()));
 
-        const bool printed = messages.filter(QStringLiteral("Move failed: ")).size() == 1;
-        QCOMPARE(printed, !selectsTheNewEvent);
+        QCOMPARE(messages.filter(QStringLiteral("Move failed: ")).size(), printed ? 1 : 0);
         if (conversion == Conversion::NotATask)
             QVERIFY(m_fake->requests().isEmpty());
 

@@ -3,7 +3,9 @@
 #include "Vandrel/data/changes/CalendarServiceSend.h"
 #include "Vandrel/data/google/CalendarService.h"
 #include "Vandrel/data/google/GoogleEndpoints.h"
+#include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/PathSegment.h"
+#include "Vandrel/data/model/JsonReader.h"
 
 #include <QJsonObject>
 
@@ -23,6 +25,18 @@ QCoro::Task<> setTaskDone(bool done, QString taskListId, QString taskId, QString
                                   : QJsonObject{{QStringLiteral("status"), QStringLiteral("needsAction")},
                                                 {QStringLiteral("completed"), QJsonValue::Null}};
     co_await patchExpectingOk(url, body, std::move(accessToken));
+}
+
+QCoro::Task<bool> taskExists(QString taskListId, QString taskId, QString accessToken)
+{
+    const HttpAnswer answer =
+        co_await sendRequest(QByteArrayLiteral("GET"), taskURL(taskListId, taskId), std::nullopt, std::move(accessToken));
+    if (answer.status == 404 || answer.status == 410)
+        co_return false;
+    if (answer.status != 200)
+        throw AuthError::http(answer.status, QString::fromUtf8(answer.body));
+    const json::Reader task = json::Reader::ofBody(answer.body, QStringLiteral("task"));
+    co_return !task.optionalBool(QLatin1String("deleted")).value_or(false);
 }
 
 QCoro::Task<> deleteTask(QString taskListId, QString taskId, QString accessToken)

@@ -17,6 +17,10 @@ QUrl taskURL(const QString &taskListId, const QString &taskId);
 // at Google, and only an answer of 200 counts.
 QCoro::Task<> setTaskDone(bool done, QString taskListId, QString taskId, QString accessToken);
 
+// Whether the task is still in its list: false when Google answers 404 or
+// 410, or marks it deleted; any other answer but 200 throws AuthError::http.
+QCoro::Task<bool> taskExists(QString taskListId, QString taskId, QString accessToken);
+
 // Deletes a task; one already gone (404 or 410) counts as done.
 QCoro::Task<> deleteTask(QString taskListId, QString taskId, QString accessToken);
 

@@ -48,7 +48,7 @@ enum class Fault { none, forbidden, serverError, signedOut, taskNotDeleted };
 
 } // namespace
 
-Q_DECLARE_METATYPE(DetailAction)
+Q_DECLARE_METATYPE(ItemChangeKind)
 Q_DECLARE_METATYPE(Fault)
 
 class TestDetailActions : public QObject
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void actions_data()
     {
-        QTest::addColumn<DetailAction>("action");
+        QTest::addColumn<ItemChangeKind>("action");
         QTest::addColumn<bool>("onTask");
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("request");
@@ -89,41 +89,41 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refreshed");
 
         const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
-        row("delete") << DetailAction::remove << false << Fault::none
+        row("delete") << ItemChangeKind::remove << false << Fault::none
                       << "DELETE /calendar/v3/calendars/primary/events/ev1" << "" << "" << true;
-        row("delete refused") << DetailAction::remove << false << Fault::forbidden << ""
+        row("delete refused") << ItemChangeKind::remove << false << Fault::forbidden << ""
                               << "The app needs permission to change your calendar. Sign out and sign in again, then "
                                  "try once more."
                               << "" << false;
-        row("delete signed out") << DetailAction::remove << false << Fault::signedOut << ""
+        row("delete signed out") << ItemChangeKind::remove << false << Fault::signedOut << ""
                                  << "Not signed in to Google." << "" << false;
-        row("delete fails") << DetailAction::remove << false << Fault::serverError << ""
+        row("delete fails") << ItemChangeKind::remove << false << Fault::serverError << ""
                             << "Couldn't delete it from Google Calendar. " << "Delete failed: " << false;
-        row("close an event") << DetailAction::toggleDone << false << Fault::none
+        row("close an event") << ItemChangeKind::toggleDone << false << Fault::none
                               << "PATCH /calendar/v3/calendars/primary/events/ev1" << "" << "" << true;
-        row("close a google task") << DetailAction::toggleDone << true << Fault::none
+        row("close a google task") << ItemChangeKind::toggleDone << true << Fault::none
                                    << "PATCH /tasks/v1/lists/list1/tasks/t1" << "" << "" << true;
-        row("close refused") << DetailAction::toggleDone << true << Fault::forbidden << ""
+        row("close refused") << ItemChangeKind::toggleDone << true << Fault::forbidden << ""
                              << "The app needs permission to change your calendar and tasks. Sign out and sign in "
                                 "again, then try once more."
                              << "" << false;
-        row("close fails") << DetailAction::toggleDone << true << Fault::serverError << ""
+        row("close fails") << ItemChangeKind::toggleDone << true << Fault::serverError << ""
                            << "Couldn't update Google Calendar. " << "Close/reopen failed: " << false;
-        row("convert") << DetailAction::convert << true << Fault::none << "DELETE /tasks/v1/lists/list1/tasks/t1"
+        row("convert") << ItemChangeKind::convert << true << Fault::none << "DELETE /tasks/v1/lists/list1/tasks/t1"
                        << "" << "" << true;
         row("convert leaves the task")
-            << DetailAction::convert << true << Fault::taskNotDeleted << ""
+            << ItemChangeKind::convert << true << Fault::taskNotDeleted << ""
             << "Added to your calendar, but the Google Task couldn't be deleted. Delete it in Google Tasks." << ""
             << true;
-        row("convert refused") << DetailAction::convert << true << Fault::forbidden << ""
+        row("convert refused") << ItemChangeKind::convert << true << Fault::forbidden << ""
                                << "Couldn't convert it to coursework. " << "Move failed: " << false;
-        row("convert signed out") << DetailAction::convert << true << Fault::signedOut << ""
+        row("convert signed out") << ItemChangeKind::convert << true << Fault::signedOut << ""
                                   << "Couldn't convert it to coursework. " << "Move failed: " << false;
     }
 
     void actions()
     {
-        QFETCH(DetailAction, action);
+        QFETCH(ItemChangeKind, action);
         QFETCH(bool, onTask);
         QFETCH(Fault, fault);
         QFETCH(QString, request);
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, refreshed);
 
         // The route the action's change goes to, failed in every method it may use.
-        const QString target = action == DetailAction::convert ? QStringLiteral("/calendar/v3/calendars/primary/events")
+        const QString target = action == ItemChangeKind::convert ? QStringLiteral("/calendar/v3/calendars/primary/events")
             : onTask ? QStringLiteral("/tasks/v1/lists/list1/tasks/t1")
                      : QStringLiteral("/calendar/v3/calendars/primary/events/ev1");
         const auto failTarget = [&](int status) {
@@ -166,8 +166,8 @@ private Q_SLOTS:
         connect(&runner, &DetailActionRunner::stateChanged, this,
                 [&] { workingSeen.append(runner.working()); });
 
-        QCoro::Task<> task = action == DetailAction::remove ? runner.deleteItem()
-            : action == DetailAction::toggleDone            ? runner.toggleDone()
+        QCoro::Task<> task = action == ItemChangeKind::remove ? runner.deleteItem()
+            : action == ItemChangeKind::toggleDone            ? runner.toggleDone()
                                                             : runner.convertTask();
         const auto outcome = runTask(std::move(task));
         QVERIFY(!outcome.error);

@@ -334,7 +334,7 @@ private slots:
         m_fake->clearRequests();
         messages.clear();
         QVERIFY(!run(deleteItem(model.get(), lecture)).error);
-        QVERIFY2(model->status().startsWith(QLatin1String("Couldn't delete it. ")), qPrintable(model->status()));
+        QVERIFY2(model->status().startsWith(QLatin1String("Couldn't delete it from Google Calendar. ")), qPrintable(model->status()));
         QCOMPARE(requestsTo("GET", QStringLiteral("/events")), 0); // no refresh
         QVERIFY(std::any_of(messages.cbegin(), messages.cend(),
                             [](const QString &m) { return m.startsWith(QLatin1String("Delete failed: ")); }));
@@ -369,7 +369,7 @@ private slots:
         QVERIFY(!run(model->refresh()).error);
         m_fake->failRoute("POST", QStringLiteral("/token"), 500, R"({"error":"server"})");
         QVERIFY(!run(closeOrReopen(model.get(), model->events().first())).error);
-        QVERIFY2(model->status().startsWith(QLatin1String("Couldn't update it. ")), qPrintable(model->status()));
+        QVERIFY2(model->status().startsWith(QLatin1String("Couldn't update Google Calendar. ")), qPrintable(model->status()));
     }
 
     // Choosing "Week" in one window shows the week in every window.

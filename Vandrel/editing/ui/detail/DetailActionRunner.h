@@ -1,36 +1,26 @@
 #pragma once
 
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/editing/ItemChange.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
-#include <exception>
-#include <functional>
 #include <optional>
 
 namespace vandrel::detail {
 
-enum class DetailAction { remove, toggleDone, convert };
-
-// The sentence under the buttons for a failed action, and the console line
-// (empty when nothing is printed).
-struct ActionFailure {
-    QString sentence;
-    QString logLine;
-};
-ActionFailure describeFailure(DetailAction action, const std::exception_ptr &failure);
-
 // The sheet's changes to its item. Each clears the error, runs with `working`
-// set, awaits the change callback after a success and then asks to close;
-// after a failure the sheet stays with the sentence in `actionError`.
+// set and asks to close when the change is done as asked; otherwise the
+// sheet stays with the change's sentence in `actionError`. The change job
+// refreshes the window, as it does for the item's menu.
 class DetailActionRunner : public QObject
 {
     Q_OBJECT
 
 public:
-    using ChangeCallback = std::function<QCoro::Task<>()>;
+    using ChangeCallback = AfterChange;
 
     DetailActionRunner(CalendarEvent item, ChangeCallback onChange, QObject *parent = nullptr);
 
@@ -46,7 +36,7 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    QCoro::Task<> runChange(DetailAction action);
+    QCoro::Task<> runChange(ItemChangeKind kind);
     void setWorking(bool working);
     void setActionError(std::optional<QString> error);
 
