@@ -1,7 +1,6 @@
-// Before any Qt header: GLib uses "signals" as a field name, which Qt defines as a macro.
-#include <libsecret/secret.h>
-
 #include "platform/SecretServiceStore.h"
+
+#include "platform/LibSecret.h"
 
 #include <memory>
 

@@ -1,10 +1,8 @@
 // Against a real Secret Service: the test runs itself again through
 // with_keyring.sh, inside a session bus and keyring of its own, never the
 // session's (its last case locks the keyring).
-// Before any Qt header: GLib uses "signals" as a field name.
-#include <libsecret/secret.h>
-
 #include "Vandrel/data/store/TokenStore.h"
+#include "platform/LibSecret.h"
 #include "platform/SecretServiceStore.h"
 
 #include <QCoreApplication>
