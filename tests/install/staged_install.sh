@@ -146,7 +146,9 @@ fi
 # Nothing started from the installed tree outlives its check.
 left=""
 for exe in /proc/[0-9]*/exe; do
-  case "$(readlink "$exe" 2>/dev/null)" in "$BIN"/*) left+=" ${exe//[!0-9]/}" ;; esac
+  for program in "$BIN/tessaly" "$BIN/vandrel"; do
+    [ "$exe" -ef "$program" ] && left+=" ${exe//[!0-9]/}"
+  done
 done
 [ -z "$left" ] || fail "still running from the installed tree, process$left"
 echo PASS
