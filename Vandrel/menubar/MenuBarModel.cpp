@@ -8,6 +8,7 @@
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -76,12 +77,19 @@ void MenuBarModel::readCache()
     // Unchanged lists share their items with the last ones: comparing them costs nothing.
     const Read before = m_merged;
     const quint64 against = m_merges;
-    QtConcurrent::run([reader, merge, before, against] {
+    // The watcher, not a continuation on this object: the model may be gone
+    // before the read ends, and then nothing is taken.
+    auto *watcher = new QFutureWatcher<Merged>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        take(number, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([reader, merge, before, against] {
         Merged merged{reader(), against, std::nullopt};
         if (!(merged.read == before))
             merged.events = merge(merged.read);
         return merged;
-    }).then(this, [this, number](const Merged &merged) { take(number, merged); });
+    }));
 }
 
 void MenuBarModel::take(quint64 number, const Merged &merged)

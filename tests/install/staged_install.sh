@@ -13,7 +13,10 @@ MODE=${3:-staged}
 WORK=$(mktemp -d)
 widget=""
 cleanup() {
-  [ -n "$widget" ] && kill "$widget" 2>/dev/null
+  if [ -n "$widget" ]; then
+    kill "$widget" 2>/dev/null
+    wait "$widget" 2>/dev/null
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -53,10 +56,9 @@ done
 
 # A home of its own, as a fresh user has.
 mkdir -p "$WORK/home" "$WORK/run" && chmod 700 "$WORK/run"
-run() {
-  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" \
-    XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" "$@"
-}
+fresh_user=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run"
+  XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share")
+run() { "${fresh_user[@]}" "$@"; }
 
 out=$(run "$BIN/tessaly" --list 2>&1) || fail "tessaly --list: $out"
 [ "$(echo "$out" | head -1)" = CalendarWidget ] || fail "tessaly --list printed: $out"
@@ -119,7 +121,9 @@ fi
 # The widget writes its login entry naming the installed program, or, when
 # that path cannot be written into an entry, none and one line saying so.
 entry="$WORK/home/.config/autostart/app.vandrel.Tessaly.desktop"
-run QT_QPA_PLATFORM=offscreen "$BIN/tessaly" >"$WORK/widget.out" 2>&1 &
+# Not through run: a function put in the background is a shell of its own,
+# and ending that shell would leave the widget running.
+"${fresh_user[@]}" QT_QPA_PLATFORM=offscreen "$BIN/tessaly" >"$WORK/widget.out" 2>&1 &
 widget=$!
 for _ in $(seq 100); do
   { [ -e "$entry" ] || grep -q 'login entry' "$WORK/widget.out"; } && break
@@ -138,4 +142,13 @@ else
   [ "${#login[@]}" -eq 1 ] && [ "${login[0]}" = "$BIN/tessaly" ] \
     || fail "the login entry does not start the installed widget: $(cat "$entry")"
 fi
+
+# Nothing started from the installed tree outlives its check.
+left=""
+for exe in /proc/[0-9]*/exe; do
+  for program in "$BIN/tessaly" "$BIN/vandrel"; do
+    [ "$exe" -ef "$program" ] && left+=" ${exe//[!0-9]/}"
+  done
+done
+[ -z "$left" ] || fail "still running from the installed tree, process$left"
 echo PASS

@@ -299,6 +299,22 @@ private slots:
         QCOMPARE(model.events().first().id, QStringLiteral("new"));
     }
 
+    // A read that ends after its model is gone (a quit during it) is dropped.
+    void aModelGoneDuringItsReadIsLeftAlone()
+    {
+        World world;
+        world.cache = {item("a")};
+        const auto held = std::make_shared<QSemaphore>(0);
+        world.held = held;
+        auto model = std::make_unique<MenuBarModel>(world.seams());
+        QVERIFY(model->reading());
+        model.reset();
+        held->release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(*world.merges, 1);
+    }
+
     void aModelGoneDuringItsSyncIsLeftAlone()
     {
         Gate gate;

@@ -299,6 +299,12 @@ private slots:
         QTest::newRow("coursework that is an assessment")
             << std::optional<CalendarEvent>(coursework("q", "CS101 Quiz: Unit 3", at(2026, 3, 10, 9)))
             << "Delete “CS101 Unit 3”?";
+        QTest::newRow("a title of a million letters")
+            << std::optional<CalendarEvent>(timed("l", QString(1'000'000, u'W'), at(2026, 3, 10, 9), 60, std::nullopt))
+            << QStringLiteral("Delete “") + QString(199, u'W') + QStringLiteral("…”?");
+        QTest::newRow("coursework of a million letters")
+            << std::optional<CalendarEvent>(coursework("q", "CS101 Quiz: " + QString(1'000'000, u'W'), at(2026, 3, 10, 9)))
+            << QStringLiteral("Delete “CS101 ") + QString(187, u'W') + QStringLiteral("…”?");
     }
 
     void deleteTitle()

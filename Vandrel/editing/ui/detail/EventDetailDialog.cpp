@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -27,12 +28,23 @@ namespace vandrel::detail {
 
 namespace {
 
-// Shows notes without fetching anything they name: no images, no styles.
+// Shows notes without reading anything they name: no images, no styles.
+// Every resource is one blank pixel. Given nothing, or an empty image, Qt
+// opens the file or the address itself, and a picture of "/dev/zero" or a
+// FIFO would never end.
 class NotesView : public QTextBrowser
 {
 public:
     using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int, const QUrl &) override
+    {
+        static const QImage blank = [] {
+            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+            pixel.fill(Qt::transparent);
+            return pixel;
+        }();
+        return blank;
+    }
 };
 
 bool linkMayOpen(const QUrl &url)
