@@ -1,7 +1,7 @@
 #include "Vandrel/main/CalendarChip.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowTexts.h"
 
@@ -24,8 +24,8 @@ CalendarChip::CalendarChip(Chip chip, bool shown, QWidget *parent)
     : QAbstractButton(parent), m_chip(std::move(chip)), m_shown(shown)
 {
     setFont(mainstyle::caption());
-    setText(m_chip.name);
-    setToolTip(plainToolTip(mainwindow::chipHelpText(m_chip.name, m_shown)));
+    plain::setText(this, m_chip.name);
+    plain::setToolTip(this, mainwindow::chipHelpText(m_chip.name, m_shown));
     setAccessibleName(m_chip.name);
     setAccessibleDescription(mainwindow::chipAccessibleValue(m_shown));
     setCursor(Qt::PointingHandCursor);

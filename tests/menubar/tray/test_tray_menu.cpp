@@ -439,8 +439,9 @@ private Q_SLOTS:
                                      << "tray-menu-bottom-panel.png" << false;
         QTest::newRow("titles that wrap") << 8 << bottomPanel << freeAboveThePanel << iconOnThePanel
                                           << "tray-menu-bottom-panel-long.png" << false;
-        QTest::newRow("1024x600, 48 px panel, more rows than fit")
-            << 16 << QRect(0, 552, 1024, 48) << QRect(0, 0, 1024, 552) << QRect(980, 564, 24, 24)
+        // Eight rows of two-line titles fit 1024x600; at twice the scale they do not.
+        QTest::newRow("1024x600 at twice the scale, 24 px panel, more rows than fit")
+            << 16 << QRect(0, 276, 512, 24) << QRect(0, 0, 512, 276) << QRect(488, 276, 24, 24)
             << "tray-menu-small-screen.png" << true;
     }
 
