@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QToolTip>
@@ -57,12 +58,16 @@ inline void addRows(QAbstractItemView *view, const QModelIndex &parent, QStringL
     }
 }
 
+// A menu shows its entries' tooltips only when asked to.
 inline void addActions(QWidget *widget, QStringList &texts)
 {
+    const auto *menu = qobject_cast<QMenu *>(widget);
     for (QAction *action : widget->actions()) {
         if (action->isSeparator())
             continue;
-        texts << shown::withoutMnemonics(action->text()) << shownToolTip(widget, action->toolTip());
+        texts << shown::withoutMnemonics(action->text());
+        if (menu && menu->toolTipsVisible())
+            texts << shownToolTip(widget, action->toolTip());
     }
 }
 

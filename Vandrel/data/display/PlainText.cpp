@@ -45,7 +45,11 @@ void setText(QAction *action, const QString &text)
 
 void setToolTip(QWidget *widget, const QString &text)
 {
-    widget->setToolTip(toolTip(text));
+    const QString tip = toolTip(text);
+    widget->setToolTip(tip);
+    // Assistive technology reads a tooltip as the description, markup and all.
+    if (tip != text)
+        widget->setAccessibleDescription(text);
 }
 
 void setToolTip(QAction *action, const QString &text)

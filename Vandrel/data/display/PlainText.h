@@ -26,6 +26,8 @@ QLabel *label(const QString &text, QWidget *parent = nullptr);
 void setText(QLabel *label, const QString &text);
 void setText(QAbstractButton *button, const QString &text);
 void setText(QAction *action, const QString &text);
+// Where the tooltip had to be escaped, the widget's accessible description
+// is `text` itself.
 void setToolTip(QWidget *widget, const QString &text);
 void setToolTip(QAction *action, const QString &text);
 

@@ -120,6 +120,16 @@ QAction *twoLineAction(const MenuEntry &entry, QMenu *menu)
     return widgetAction;
 }
 
+// An entry that shows its text as written, and as its tooltip too: the menu
+// shows tooltips, and an entry without one of its own shows its text.
+QAction *plainEntry(QMenu *menu, const MenuEntry &entry)
+{
+    QAction *action = menu->addAction(symbolIcon(entry.symbol), QString());
+    plain::setText(action, entry.text);
+    plain::setToolTip(action, entry.text);
+    return action;
+}
+
 void fillMenu(QMenu *menu, const QList<MenuEntry> &entries, const std::function<void(MenuEntry::Call)> &run)
 {
     menu->setToolTipsVisible(true);
@@ -131,15 +141,13 @@ void fillMenu(QMenu *menu, const QList<MenuEntry> &entries, const std::function<
         case MenuEntry::Kind::Section:
             menu->addSection(plain::actionText(entry.text));
             break;
-        case MenuEntry::Kind::Disabled: {
-            QAction *a = menu->addAction(symbolIcon(entry.symbol), plain::actionText(entry.text));
-            a->setEnabled(false);
+        case MenuEntry::Kind::Disabled:
+            plainEntry(menu, entry)->setEnabled(false);
             break;
-        }
         case MenuEntry::Kind::Action: {
             QAction *a = nullptr;
             if (entry.help.isEmpty()) {
-                a = menu->addAction(symbolIcon(entry.symbol), plain::actionText(entry.text));
+                a = plainEntry(menu, entry);
             } else {
                 a = twoLineAction(entry, menu);
                 a->setIcon(symbolIcon(entry.symbol));
