@@ -19,6 +19,8 @@ QStringList clippedLines(const QString &text, const QFont &font, qreal width, in
 // assistive technology reads the whole text.
 class ClippedText : public QLabel
 {
+    Q_OBJECT
+
 public:
     ClippedText(const QString &text, int maxLines, QWidget *parent);
 

@@ -2,6 +2,7 @@
 // in UTC and en_US, offscreen, in a stand-in tray; one screenshot is saved
 // under the build folder.
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/tray/TrayIconImage.h"
@@ -10,12 +11,14 @@
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 #include "common/FakeTrayHost.h"
+#include "common/ShownText.h"
 #include "common/TestEnvironment.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -703,6 +706,98 @@ private Q_SLOTS:
         QSignalSpy quit(stage.tray.get(), &TrayItem::quitRequested);
         stage.tray->contextMenu().actions().last()->trigger();
         QCOMPARE(quit.count(), 1);
+    }
+
+    // Titles and places from outside in the context menu of Qt's own tray
+    // menu: "&" shows as written and marks no shortcut.
+    void theContextMenuShowsOutsideTextAsWritten_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("ampersands") << QStringLiteral("Q&A & review") << QStringLiteral("Hall & Annex");
+        QTest::newRow("doubled, and last") << QStringLiteral("R&&D") << QStringLiteral("Block C &");
+        QTest::newRow("an entity and markup") << QStringLiteral("&amp; <b>x</b>") << QStringLiteral("A&B_2");
+    }
+
+    void theContextMenuShowsOutsideTextAsWritten()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, place);
+        TrayStage stage;
+        stage.items = {CalendarEvent(QStringLiteral("qa"), title, place, mondayMorning.addSecs(3600),
+                                     mondayMorning.addSecs(7200), false)};
+        stage.reload();
+        stage.tray->setWanted(true);
+        stage.host->openMenu();
+        const QString line = contextMenuLines(menuContent(stage.items, stage.now, true, false)).at(1);
+        QVERIFY(line.startsWith(title) && line.endsWith(place));
+        const QAction *entry = stage.tray->contextMenu().actions().at(1);
+        QCOMPARE(shown::withoutMnemonics(entry->text()), line);
+        QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+    }
+
+    // A title of one word longer than the window (a link with its token):
+    // each title takes at most two lines, cut with "…", and every row's
+    // countdown and time line stay inside the 300 px window.
+    void anUnbrokenTitleStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("title");
+        const QString word = QStringLiteral("CHEM101_Thermodynamics_") + QString(97, u'x');
+        QTest::newRow("one 120-letter word") << word;
+        QTest::newRow("a word after a short one") << QStringLiteral("Zoom ") + word;
+        QTest::newRow("many short words")
+            << QStringLiteral("Seminar on the history of European political thought and its critics in the long "
+                              "nineteenth century, with readings");
+        QTest::newRow("a kind label") << QStringLiteral("TASK: ") + word;
+    }
+
+    void anUnbrokenTitleStaysInsideTheWindow()
+    {
+        QFETCH(QString, title);
+        QCOMPARE(QStringLiteral("CHEM101_Thermodynamics_").size() + 97, 120);
+        TrayStage stage;
+        const CalendarEvent item(QStringLiteral("long"), title, QStringLiteral("Room 9"), mondayMorning.addSecs(900),
+                                 mondayMorning.addSecs(4500), false);
+        const QString shownTitle = eventTitleText(item).plain();
+        stage.items.prepend(item);
+        stage.reload();
+        stage.host->iconRect = iconOnThePanel;
+        stage.host->freeArea = freeAboveThePanel;
+        stage.tray->setWanted(true);
+        stage.host->click();
+        TrayMenuWindow *window = stage.tray->menuWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->width(), 300);
+        for (const QLabel *countdown : window->countdownLabels()) {
+            const QRect placed(countdown->mapTo(window, QPoint(0, 0)), countdown->size());
+            QVERIFY2(window->rect().contains(placed) && placed.width() >= countdown->sizeHint().width(),
+                     qPrintable(countdown->text()));
+        }
+        // Every line of every label is whole inside the window: the titles,
+        // the time lines and the countdowns.
+        const QLabel *titleLabel = nullptr;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const QRect placed(label->mapTo(window, QPoint(0, 0)), label->size());
+            QVERIFY2(window->rect().contains(placed), qPrintable(label->text()));
+            const QStringList lines = label->text().split(u'\n');
+            QVERIFY2(lines.size() <= 2, qPrintable(label->text()));
+            for (const QString &line : lines)
+                QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+            if (label->accessibleName() == shownTitle || label->text() == shownTitle)
+                titleLabel = label;
+        }
+        QVERIFY(titleLabel);
+        const int lineSpacing = titleLabel->fontMetrics().lineSpacing();
+        QVERIFY2(titleLabel->contentsRect().height() < 3 * lineSpacing, qPrintable(QString::number(titleLabel->height())));
+        const QStringList titleLines = titleLabel->text().split(u'\n');
+        QCOMPARE(titleLines.size(), 2);
+        QVERIFY(titleLabel->contentsRect().height() >= 2 * lineSpacing);
+        QVERIFY2(titleLines.last().endsWith(QChar(0x2026)), qPrintable(titleLabel->text()));
+        QVERIFY(shown::unbroken(shownTitle).startsWith(shown::unbroken(titleLabel->text()).chopped(1)));
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        const QString shot = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        QVERIFY(window->grab().save(
+            QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("tray-menu-unbroken-%1.png").arg(shot))));
     }
 
     void aTitleIsNeverMarkup()
