@@ -692,7 +692,7 @@ private Q_SLOTS:
             });
             QVERIFY(title != labels.end());
             shown = (*title)->accessibleName();
-            QVERIFY2(name.startsWith(readText(**title).chopped(1).remove(u'\n')), qPrintable(readText(**title)));
+            QVERIFY2(shown::showsAsWritten(readText(**title), 0, name), qPrintable(readText(**title)));
             break;
         }
         }
