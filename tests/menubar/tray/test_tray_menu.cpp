@@ -116,6 +116,12 @@ struct Stage {
     }
 };
 
+// A screen of the offscreen platform's size with a 32 px panel at its foot,
+// the tray icon near its right end.
+const QRect bottomPanel(0, 568, 800, 32);
+const QRect freeAboveThePanel(0, 0, 800, 568);
+const QRect iconOnThePanel(740, 572, 24, 24);
+
 // An item in a stand-in tray over the stage's model.
 struct TrayStage : Stage {
     FakeTrayHost *host = nullptr;
@@ -131,6 +137,16 @@ struct TrayStage : Stage {
 
     // The icon as the tray draws it at 64 px.
     QImage iconImage() const { return host->icon.pixmap(64).toImage(); }
+
+    // The window, opened by a click on the icon on a bottom panel.
+    TrayMenuWindow *openOnThePanel()
+    {
+        host->iconRect = iconOnThePanel;
+        host->freeArea = freeAboveThePanel;
+        tray->setWanted(true);
+        host->click();
+        return tray->menuWindow();
+    }
 };
 
 // A point on the clock badge's face clear of its hands, on a 32-unit square,
@@ -139,12 +155,6 @@ QPoint onTheBadge(const QImage &image)
 {
     return (QPointF(19.25, 27.25) * image.width() / 32).toPoint();
 }
-
-// A screen of the offscreen platform's size with a 32 px panel at its foot,
-// the tray icon near its right end.
-const QRect bottomPanel(0, 568, 800, 32);
-const QRect freeAboveThePanel(0, 0, 800, 568);
-const QRect iconOnThePanel(740, 572, 24, 24);
 
 // The screen as the student sees it: the desktop, the panel with the icon,
 // and the menu window where it was placed.
@@ -518,11 +528,7 @@ private Q_SLOTS:
         stage.items = {CalendarEvent(QStringLiteral("far"), QStringLiteral("Tutorial"), place,
                                      mondayMorning.addSecs(3600), mondayMorning.addSecs(7200), false)};
         stage.reload();
-        stage.host->iconRect = iconOnThePanel;
-        stage.host->freeArea = freeAboveThePanel;
-        stage.tray->setWanted(true);
-        stage.host->click();
-        TrayMenuWindow *window = stage.tray->menuWindow();
+        TrayMenuWindow *window = stage.openOnThePanel();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QLabel *line = nullptr;
         for (QLabel *label : window->findChildren<QLabel *>()) {
@@ -742,7 +748,7 @@ private Q_SLOTS:
     void anUnbrokenTitleStaysInsideTheWindow_data()
     {
         QTest::addColumn<QString>("title");
-        const QString word = QStringLiteral("CHEM101_Thermodynamics_") + QString(97, u'x');
+        const QString word = QStringLiteral("CHEM101_Thermodynamics_").leftJustified(120, u'x');
         QTest::newRow("one 120-letter word") << word;
         QTest::newRow("a word after a short one") << QStringLiteral("Zoom ") + word;
         QTest::newRow("many short words")
@@ -754,18 +760,13 @@ private Q_SLOTS:
     void anUnbrokenTitleStaysInsideTheWindow()
     {
         QFETCH(QString, title);
-        QCOMPARE(QStringLiteral("CHEM101_Thermodynamics_").size() + 97, 120);
         TrayStage stage;
         const CalendarEvent item(QStringLiteral("long"), title, QStringLiteral("Room 9"), mondayMorning.addSecs(900),
                                  mondayMorning.addSecs(4500), false);
         const QString shownTitle = eventTitleText(item).plain();
         stage.items.prepend(item);
         stage.reload();
-        stage.host->iconRect = iconOnThePanel;
-        stage.host->freeArea = freeAboveThePanel;
-        stage.tray->setWanted(true);
-        stage.host->click();
-        TrayMenuWindow *window = stage.tray->menuWindow();
+        TrayMenuWindow *window = stage.openOnThePanel();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->width(), 300);
         for (const QLabel *countdown : window->countdownLabels()) {
