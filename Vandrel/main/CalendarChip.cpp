@@ -1,7 +1,7 @@
 #include "Vandrel/main/CalendarChip.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowTexts.h"
 
@@ -37,8 +37,8 @@ void CalendarChip::setChip(Chip chip, bool shown)
     m_chip = std::move(chip);
     m_shown = shown;
     setChecked(shown);
-    setText(m_chip.name);
-    setToolTip(plainToolTip(mainwindow::chipHelpText(m_chip.name, m_shown)));
+    plain::setText(this, m_chip.name);
+    plain::setToolTip(this, mainwindow::chipHelpText(m_chip.name, m_shown));
     // Set only when they change: each setting is told to assistive technology.
     if (accessibleName() != m_chip.name)
         setAccessibleName(m_chip.name);

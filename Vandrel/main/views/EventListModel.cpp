@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/EventListModel.h"
 
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/RowPresentation.h"
@@ -60,7 +60,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
                 if (const std::optional<QString> place = shownLocation(event))
                     text += QStringLiteral(", ") + *place;
             }
-            return role == Qt::ToolTipRole ? plainToolTip(text) : text;
+            return role == Qt::ToolTipRole ? plain::toolTip(text) : text;
         }
         }
         break;

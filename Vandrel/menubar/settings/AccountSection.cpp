@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AccountSection.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/menubar/settings/Labels.h"
 
 #include <QIcon>
@@ -46,11 +47,11 @@ AccountSection::AccountSection(QWidget *parent) : QWidget(parent)
 void AccountSection::refresh()
 {
     const bool signedIn = m_model.signedIn();
-    m_line->setText(signedIn ? m_model.line() : QString());
+    plain::setText(m_line, signedIn ? m_model.line() : QString());
     m_line->setVisible(signedIn);
     m_signOut->setVisible(signedIn);
     m_signedOut->setVisible(!signedIn);
-    m_error->setText(m_model.error().value_or(QString()));
+    plain::setText(m_error, m_model.error().value_or(QString()));
     m_error->setVisible(m_model.error().has_value());
 }
 

@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TimelineReload.h"
@@ -219,7 +220,8 @@ QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGrou
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(6);
-        auto *box = new QCheckBox(item.title, row);
+        auto *box = new QCheckBox(row);
+        plain::setText(box, item.title);
         box->setObjectName(QStringLiteral("calendar:") + item.id);
         box->setIcon(QIcon(calendarBar(item.colour, devicePixelRatioF())));
         box->setIconSize(QSize(4, 14));

@@ -15,8 +15,11 @@
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
 #include "common/Keychain.h"
+#include "common/ShownText.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileDialog>
@@ -414,6 +417,45 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         const QString name = QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
         QVERIFY(section.grab().save(folder + QStringLiteral("/calendars-") + name + QStringLiteral(".png")));
+    }
+
+    // A calendar's and an account's names as their folders give them: each
+    // check box and group shows them as written, and "&" marks no shortcut.
+    void namesAreShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ampersands") << QStringLiteral("R&D") << QStringLiteral("Work & School");
+        QTest::newRow("a shortcut's look") << QStringLiteral("uni") << QStringLiteral("Q&A & review");
+        QTest::newRow("doubled, and last") << QStringLiteral("a&&b") << QStringLiteral("R&&D &");
+        QTest::newRow("markup") << QStringLiteral("<b>x") << QStringLiteral("<b>x</b> &amp; <i>y</i>");
+    }
+
+    void namesAreShownAsWritten()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, name);
+        m_tree->addCalendar(account + QStringLiteral("/cal"), name, QStringLiteral("#3366cc"));
+        AppleCalendarService::saveAccess(Access::Granted);
+        signIn();
+        AppleCalendarsSection section;
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        auto *box = section.findChild<QCheckBox *>(QStringLiteral("calendar:") + account + QStringLiteral("/cal"));
+        QVERIFY(box);
+        QCOMPARE(shown::withoutMnemonics(box->text()), name);
+        QVERIFY(QKeySequence::mnemonic(box->text()).isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), name);
+        auto *group = section.findChild<QWidget *>(QStringLiteral("group:") + account);
+        QVERIFY(group);
+        const QList<QLabel *> labels = group->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [&](const QLabel *label) { return shown::labelText(*label) == account; }));
+        if (QTest::currentDataTag() == QByteArray("ampersands")) {
+            section.resize(380, section.sizeHint().height());
+            QDir().mkpath(QStringLiteral(VANDREL_SCREENSHOT_DIR));
+            QVERIFY(section.grab().save(QStringLiteral(VANDREL_SCREENSHOT_DIR "/calendars-work-and-school.png")));
+        }
     }
 
     // "Allow Access…" on the refused face asks again with our own question.

@@ -3,6 +3,7 @@
 #include "CourseRenameTexts.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/messages/NotificationHub.h"
@@ -25,8 +26,7 @@ namespace {
 
 QLabel *label(const QString &text, TextStyle style, QWidget *parent, std::optional<QFont::Weight> weight = {})
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    QLabel *result = plain::label(text, parent);
     result->setFont(textStyleFont(style, weight));
     result->setWordWrap(true);
     return result;
@@ -95,7 +95,6 @@ CourseRenameDialog::CourseRenameDialog(Course old, Course updated, QWidget *pare
     m_applyingRow = progressRow(QStringLiteral("Renaming…"), m_listPage);
     listColumn->addWidget(m_applyingRow);
 
-    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_message->setFont(textStyleFont(TextStyle::Callout));
@@ -247,7 +246,7 @@ void CourseRenameDialog::refresh()
     m_list->setEnabled(!applying);
     m_applyingRow->setVisible(applying);
 
-    m_message->setText(bodyText());
+    plain::setText(m_message, bodyText());
     QPalette palette = this->palette();
     if (m_phase == Phase::failed)
         palette.setColor(QPalette::WindowText, redAccent().resolved(palette));

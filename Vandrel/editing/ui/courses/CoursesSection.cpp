@@ -3,7 +3,7 @@
 #include "CourseSheets.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "Vandrel/data/display/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
@@ -122,18 +122,15 @@ QWidget *CoursesSection::row(int index)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto *code = new QLabel(course.code, row);
-    code->setTextFormat(Qt::PlainText);
+    QLabel *code = plain::label(course.code, row);
     code->setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
     layout->addWidget(code);
 
-    auto *name = new QLabel(row);
+    QLabel *name = plain::label(course.name, row);
     name->setFont(textStyleFont(TextStyle::Callout));
     name->setPalette(secondary(name));
     // One line: a long name is cut at the buttons, and whole in its tooltip.
-    name->setTextFormat(Qt::PlainText);
-    name->setText(course.name);
-    name->setToolTip(plainToolTip(course.name));
+    plain::setToolTip(name, course.name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 1);
 
