@@ -1107,19 +1107,21 @@ private slots:
         // window opens no taller than either.
         const int monthMinimum = window.minimumSizeHint().height();
         QCOMPARE(window.height(), std::max(monthMinimum, fittedWindowSize(QSize(760, 720), area).height()));
+        // Each view's layout settles through posted layout requests.
         views->pickerButton(TimetableViewMode::List)->click();
-        QCoreApplication::processEvents();
-        QCOMPARE(monthMinimum, window.minimumSizeHint().height());
+        QTRY_COMPARE(window.minimumSizeHint().height(), monthMinimum);
         views->pickerButton(TimetableViewMode::Month)->click();
-        QCoreApplication::processEvents();
-        QCOMPARE(window.minimumSizeHint().height(), monthMinimum);
-        auto *month = window.findChild<views::MonthCalendarView *>();
-        QVERIFY(month);
-        auto *scroll = qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget());
-        QVERIFY(scroll);
-        scroll->ensureWidgetVisible(month->dayList(), 0, 0);
-        const QRect list(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size());
-        QVERIFY2(window.rect().contains(list), qPrintable(QStringLiteral("%1 to %2").arg(list.top()).arg(list.bottom())));
+        QTRY_COMPARE(window.minimumSizeHint().height(), monthMinimum);
+        // Scrolled to, once the new month's layout has settled.
+        const auto dayListInSight = [&window] {
+            auto *month = window.findChild<views::MonthCalendarView *>();
+            auto *scroll = month ? qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget()) : nullptr;
+            if (!scroll)
+                return false;
+            scroll->ensureWidgetVisible(month->dayList(), 0, 0);
+            return window.rect().contains(QRect(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size()));
+        };
+        QTRY_VERIFY(dayListInSight());
         QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-short-screen.png"))));
         saveViewMode(TimetableViewMode::List);
     }
