@@ -54,20 +54,22 @@ QCoro::Task<> sendDone(CalendarEvent item)
 }
 
 // Awaits a change, then refreshes the window; or reports why it failed.
-QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> change, QString logPrefix,
-                                QString statusPrefix)
+QCoro::Task<> changeThenRefresh(QPointer<MainWindowModel> model, QCoro::Task<> change, QString title,
+                                QString logPrefix, QString statusPrefix)
 {
-    const WorkInFlight counted;
+    WorkInFlight counted(title);
     std::exception_ptr failure;
     try {
         co_await std::move(change);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
         report(model, logPrefix, statusPrefix, failure);
-    else
-        co_await refreshAfterChange(model);
+        co_return;
+    }
+    counted.succeeded();
+    co_await refreshAfterChange(model);
 }
 
 } // namespace
@@ -82,19 +84,21 @@ QCoro::Task<> refreshAfterChange(QPointer<MainWindowModel> model)
 
 QCoro::Task<> deleteItem(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    return changeThenRefresh(std::move(model), sendDelete(std::move(item)), QStringLiteral("Delete failed: "),
+    const QString title = item.title;
+    return changeThenRefresh(std::move(model), sendDelete(std::move(item)), title, QStringLiteral("Delete failed: "),
                              QStringLiteral("Couldn't delete it. "));
 }
 
 QCoro::Task<> closeOrReopen(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    return changeThenRefresh(std::move(model), sendDone(std::move(item)), QStringLiteral("Close/reopen failed: "),
+    const QString title = item.title;
+    return changeThenRefresh(std::move(model), sendDone(std::move(item)), title, QStringLiteral("Close/reopen failed: "),
                              QStringLiteral("Couldn't update it. "));
 }
 
 QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent item)
 {
-    const WorkInFlight counted;
+    WorkInFlight counted(item.title);
     std::optional<QString> newId;
     bool taskLeft = false;
     std::exception_ptr failure;
@@ -114,6 +118,7 @@ QCoro::Task<> convertToCoursework(QPointer<MainWindowModel> model, CalendarEvent
         report(model, QStringLiteral("Move failed: "), QStringLiteral("Couldn't convert it to coursework. "), failure);
         co_return;
     }
+    counted.succeeded();
     co_await refreshAfterChange(model);
     if (!model)
         co_return;

@@ -25,13 +25,21 @@ std::optional<QString> sharedFolder()
 
 std::optional<platform::JsonSettings> sharedDefaults()
 {
-    return openIn(sharedFolder());
+    const std::optional<QString> folder = sharedFolder();
+    if (!folder)
+        return std::nullopt;
+    return platform::JsonSettings::at(*folder, settingsFileName);
 }
 
 platform::JsonSettings *appGroupDefaults()
 {
     static std::optional<platform::JsonSettings> kept = sharedDefaults();
     return kept ? &*kept : nullptr;
+}
+
+std::optional<QString> appDataFolder()
+{
+    return platform::privateFolder(QStandardPaths::GenericDataLocation, QString::fromLatin1(build::appId));
 }
 
 std::optional<platform::JsonSettings> standardDefaults()

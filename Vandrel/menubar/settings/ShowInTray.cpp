@@ -2,6 +2,8 @@
 
 #include "Vandrel/data/store/SharedDefaults.h"
 
+#include <QtDebug>
+
 namespace vandrel::settings {
 
 ShowInTray &ShowInTray::instance()
@@ -18,9 +20,12 @@ bool ShowInTray::isOn() const
 
 void ShowInTray::setOn(bool on)
 {
-    if (platform::JsonSettings *defaults = appGroupDefaults())
+    platform::JsonSettings *defaults = appGroupDefaults();
+    if (!defaults)
+        qWarning("The tray switch is not kept: there is no shared folder");
+    else
         defaults->setValue(SharedKey::showMenuBar, on);
-    Q_EMIT changed(on);
+    Q_EMIT changed(isOn());
 }
 
 } // namespace vandrel::settings

@@ -8,6 +8,7 @@
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -214,6 +215,18 @@ void CourseRenameDialog::reject()
     if (m_phase == Phase::applying)
         return;
     QDialog::reject();
+}
+
+void CourseRenameDialog::closeEvent(QCloseEvent *event)
+{
+    // The application quitting closes every window, and its close is no
+    // student's: the sheet goes, the rename runs on, and the quit waits for it.
+    if (m_phase == Phase::applying && !event->spontaneous()) {
+        done(QDialog::Rejected);
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void CourseRenameDialog::setPhase(Phase phase)

@@ -46,6 +46,9 @@ public:
 
     void reject() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     static QCoro::Task<> rename(QPointer<CourseRenameDialog> dialog, QList<CourseRenamer::Change> chosen,
                                 QList<CourseRenamer::Change> all, Course old, Course updated);

@@ -112,7 +112,7 @@ QCoro::Task<> DetailActionRunner::convertTask()
 
 QCoro::Task<> DetailActionRunner::runChange(DetailAction action)
 {
-    const WorkInFlight counted;
+    WorkInFlight counted(m_item.title);
     QPointer<DetailActionRunner> self(this);
     // The sheet may close meanwhile; the change still refreshes the window.
     const ChangeCallback onChange = m_onChange;
@@ -142,6 +142,7 @@ QCoro::Task<> DetailActionRunner::runChange(DetailAction action)
         }
         co_return;
     }
+    counted.succeeded();
     if (onChange)
         co_await onChange();
     if (!self)
