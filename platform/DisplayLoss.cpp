@@ -60,7 +60,9 @@ void setDisplayLossAction(std::function<void()> onLoss)
 
 bool saysDisplayLost(const QString &message)
 {
-    return message.startsWith(QLatin1String("The X11 connection broke"));
+    // Xlib's word for the same ("The X11 connection broke: I/O error") comes
+    // from inside Xlib, wherever it was called, and is not this one.
+    return message.startsWith(QLatin1String("The X11 connection broke (error "));
 }
 
 } // namespace platform

@@ -18,7 +18,8 @@ namespace platform {
 // place before.
 void setDisplayLossAction(std::function<void()> onLoss);
 
-// Whether `message` is the X11 platform's word that the display connection broke.
+// Whether `message` is the X11 platform's word, from its event source, that
+// the display connection broke.
 bool saysDisplayLost(const QString &message);
 
 } // namespace platform

@@ -94,23 +94,47 @@ QuitWait::QuitWait(QObject *parent) : QObject(parent) {}
 
 void QuitWait::run(bool display)
 {
-    if (m_begun)
+    if (!m_begun) {
+        m_begun = true;
+        m_deadline = QDeadlineTimer(requestTimeout);
+        Q_EMIT began();
+    } else if (display) {
         return;
-    m_begun = true;
-    Q_EMIT began();
-    if (WorkInFlight::count() > 0) {
-        std::unique_ptr<QWidget> notice;
-        QTimer later;
-        later.setSingleShot(true);
-        if (display) {
-            connect(&later, &QTimer::timeout, this, [&notice] {
-                notice.reset(quitting::createSavingNotice(WorkInFlight::titles()));
-                notice->show();
-            });
-        }
-        later.start(quitting::noticeDelay);
-        WorkInFlight::waitUntilDone(requestTimeout);
     }
+    // Without a display this may come while the wait runs (a logout's signal,
+    // then the X server gone): that wait cannot go on, this one does, to the
+    // same end.
+    waitForWork(display);
+    keepWhatWasNotMade();
+}
+
+void QuitWait::waitForWork(bool display)
+{
+    if (WorkInFlight::count() == 0)
+        return;
+    std::unique_ptr<QWidget> notice;
+    QTimer later;
+    later.setSingleShot(true);
+    if (display) {
+        notice.reset(quitting::createSavingNotice(WorkInFlight::titles()));
+        // Made on the display now, while it is surely there: showing it
+        // later asks the display less, should it go meanwhile.
+        notice->winId();
+        connect(&later, &QTimer::timeout, notice.get(), [&notice] {
+            if (auto *text = notice->findChild<QLabel *>(QStringLiteral("quitNoticeText")))
+                text->setText(quitting::savingText(WorkInFlight::titles()));
+            notice->show();
+        });
+    }
+    later.start(quitting::noticeDelay);
+    WorkInFlight::waitUntilDone(std::chrono::milliseconds(m_deadline.remainingTime()));
+}
+
+void QuitWait::keepWhatWasNotMade()
+{
+    if (m_kept)
+        return;
+    m_kept = true;
     const QStringList left = WorkInFlight::notMade();
     if (left.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,8 @@ class QuitWait : public QObject
 public:
     explicit QuitWait(QObject *parent = nullptr);
 
-    // Runs the way out, once; `display` says whether a window can still be shown.
+    // Runs the way out, once; `display` says whether a window can still be
+    // shown. Without one it may come again while the wait runs, and waits on.
     void run(bool display);
     bool hasBegun() const { return m_begun; }
 
@@ -53,7 +55,12 @@ Q_SIGNALS:
     void began();
 
 private:
+    void waitForWork(bool display);
+    void keepWhatWasNotMade();
+
     bool m_begun = false;
+    bool m_kept = false;
+    QDeadlineTimer m_deadline;
 };
 
 } // namespace vandrel

@@ -2,7 +2,8 @@
 // it makes one change to Google and, a moment later, is quit ("quit":
 // Ctrl+Q, File > Quit, the tray's Quit), loses its last window ("close"), is
 // sent a signal ("sigterm", "sighup") or loses its display ("display": the
-// X server whose process id is in PROBE_DISPLAY_PID is ended). Prints the
+// X server whose process id is in PROBE_DISPLAY_PID is ended; "sigterm, then
+// display": that while the quit waits). Prints the
 // quit's notice when one shows, and how much work was still in flight when
 // it left.
 //
@@ -125,16 +126,21 @@ void leave(const QPointer<MainWindow> &window, const QString &how)
                 print(QStringLiteral("notice: ") + top->findChild<QLabel *>()->text().replace(u'\n', u' '));
         }
     });
-    if (how == QLatin1String("close"))
+    const auto endDisplay = [] { ::kill(qEnvironmentVariableIntValue("PROBE_DISPLAY_PID"), SIGTERM); };
+    if (how == QLatin1String("close")) {
         window->close();
-    else if (how == QLatin1String("sigterm"))
+    } else if (how == QLatin1String("sigterm")) {
         ::kill(::getpid(), SIGTERM);
-    else if (how == QLatin1String("sighup"))
+    } else if (how == QLatin1String("sighup")) {
         ::kill(::getpid(), SIGHUP);
-    else if (how == QLatin1String("display"))
-        ::kill(qEnvironmentVariableIntValue("PROBE_DISPLAY_PID"), SIGTERM);
-    else
+    } else if (how == QLatin1String("display")) {
+        endDisplay();
+    } else if (how == QLatin1String("sigterm, then display")) {
+        ::kill(::getpid(), SIGTERM);
+        QTimer::singleShot(300, endDisplay);
+    } else {
         QCoreApplication::quit();
+    }
 }
 
 QCoro::Task<> drive(QPointer<MainWindow> window, QString kind, QString how)

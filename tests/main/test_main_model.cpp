@@ -33,6 +33,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -428,7 +429,13 @@ private Q_SLOTS:
         QFETCH(QString, line);
         const QString path = *EventStore::fileURL() + name;
         const QString fifo = QFileInfo(path).dir().filePath(QStringLiteral("fifo"));
-        QFile::remove(path);
+        const auto clear = [&path, &fifo] {
+            if (!QFile::remove(path))
+                QDir().rmdir(path);
+            QFile::remove(fifo);
+        };
+        clear();
+        const auto cleared = qScopeGuard(clear);
         if (found == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
         else if (found == QLatin1String("fifo"))
@@ -444,8 +451,7 @@ private Q_SLOTS:
         QCOMPARE(m_reloads, 0);
         QCOMPARE(messages.filter(QRegularExpression(line)).size(), 1);
 
-        QVERIFY(found == QLatin1String("folder") ? QDir().rmdir(path) : QFile::remove(path));
-        QFile::remove(fifo);
+        clear();
         refreshOk(*model);
         QCOMPARE(EventStore::load().size(), 3);
     }

@@ -227,10 +227,19 @@ private Q_SLOTS:
         QVERIFY2(!after.out.contains(QLatin1String("unfinished")), qPrintable(after.output()));
     }
 
-    // The X server goes away 0.1 s after Save: Qt ends the process at once,
-    // and the change is still made and cached first.
+    // The X server goes away 0.1 s after Save, or while the quit that a
+    // signal began waits: Qt ends the process at once, and the change is
+    // still made and cached first.
+    void aLostDisplayWaitsForTheChange_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the display lost") << "display";
+        QTest::newRow("SIGTERM, then the display lost") << "sigterm, then display";
+    }
+
     void aLostDisplayWaitsForTheChange()
     {
+        QFETCH(QString, how);
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             QSKIP("Xvfb is not installed");
@@ -249,12 +258,12 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("PROBE_DISPLAY_PID"), QString::number(server.processId()));
 
         m_fake->stallRoute("POST", QStringLiteral("/calendar/**"), 1, 1500);
-        const ProbeRun run = runProbe(QStringLiteral("insert"), QStringLiteral("display"), environment);
+        const ProbeRun run = runProbe(QStringLiteral("insert"), how, environment);
         server.waitForFinished(5000);
         QVERIFY2(run.exitedWith(1) && run.err.contains(QLatin1String("The X11 connection broke")),
                  qPrintable(run.output()));
         const QStringList inserted{"COMP2310 Lab", "Quit test", "\u2713 Essay"};
-        QCOMPARE(titlesAt(*m_fake), inserted);
+        QVERIFY2(titlesAt(*m_fake) == inserted, qPrintable(run.output()));
         QCOMPARE(writesAt(*m_fake, "POST").size(), 1);
         QVERIFY2(titlesIn(EventStore::load()) == inserted, qPrintable(run.output()));
     }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <utility>
+
 namespace vandrel {
 
 namespace {
@@ -53,18 +55,22 @@ QStringList WorkInFlight::titles()
 
 bool WorkInFlight::waitUntilDone(std::chrono::milliseconds limit)
 {
-    if (inFlight().isEmpty() || waiting)
-        return inFlight().isEmpty();
+    if (inFlight().isEmpty())
+        return true;
     const QDeadlineTimer deadline(limit);
     QEventLoop loop;
     QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    waiting = &loop;
+    // A wait inside another (the display lost while a quit waits) goes on
+    // in its own loop; the outer one is told when it ends.
+    QEventLoop *const outer = std::exchange(waiting, &loop);
     // The loop is left early when one step of a change ends just before
     // its next begins (a conversion's delete after its insert), and when
     // the application is told to quit again meanwhile.
     while (!inFlight().isEmpty() && !deadline.hasExpired())
         loop.exec();
-    waiting = nullptr;
+    waiting = outer;
+    if (outer)
+        outer->quit();
     return inFlight().isEmpty();
 }
 
