@@ -4,6 +4,8 @@
 #include "Vandrel/data/store/StandIn.h"
 #include "platform/PrivateFolder.h"
 
+#include <QtDebug>
+
 namespace vandrel {
 
 namespace {
@@ -25,10 +27,19 @@ std::optional<QString> sharedFolder()
 
 std::optional<platform::JsonSettings> sharedDefaults()
 {
+    return openIn(sharedFolder());
+}
+
+bool setShared(QLatin1String key, const QJsonValue &value)
+{
     const std::optional<QString> folder = sharedFolder();
-    if (!folder)
-        return std::nullopt;
-    return platform::JsonSettings::at(*folder, settingsFileName);
+    std::optional<platform::JsonSettings> settings =
+        folder ? platform::JsonSettings::at(*folder, settingsFileName) : std::nullopt;
+    if (!settings) {
+        qWarning().noquote() << QStringLiteral("The shared setting %1 is not kept: there is no shared folder").arg(key);
+        return false;
+    }
+    return settings->setValue(key, value);
 }
 
 platform::JsonSettings *appGroupDefaults()

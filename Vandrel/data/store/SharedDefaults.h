@@ -35,14 +35,17 @@ inline constexpr std::array all = {
 // private to the user); absent when it cannot be created.
 std::optional<QString> sharedFolder();
 
-// The shared settings, opened afresh for one access; absent without a shared
-// folder. Whatever is in the file's place, a read of what cannot be read
-// gives the key's absent value, and a write that fails says so in one line
-// and returns false.
+// The shared settings, opened afresh for one access; absent when they cannot
+// be opened (then a read gives the key's absent value).
 std::optional<platform::JsonSettings> sharedDefaults();
 
+// Writes one shared setting; an undefined value removes it. False, with one
+// line naming the file and why, when it was not written: also when the file
+// cannot be opened at all (a folder, a FIFO or a device in its place).
+bool setShared(QLatin1String key, const QJsonValue &value);
+
 // The shared settings as opened at the first call and kept for the life of the
-// process; nullptr when there was no shared folder then. Backs the menu-bar switch.
+// process; nullptr when they could not be opened then. Backs the menu-bar switch.
 platform::JsonSettings *appGroupDefaults();
 
 // The application's own data folder (`$XDG_DATA_HOME/<app id>`, private to

@@ -159,8 +159,7 @@ void AppleCalendarAccess::setSelected(const QSet<QString> &ids)
 
 void AppleCalendarAccess::setRoot(const QString &root)
 {
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::localCalendarRoot, root);
+    setShared(SharedKey::localCalendarRoot, root);
     reload();
 }
 

@@ -193,8 +193,7 @@ QWidget *AppleCalendarsSection::listsFace()
     widgets->setObjectName(QStringLiteral("showInWidgets"));
     widgets->setChecked(AppleCalendarService::showInWidgets());
     connect(widgets, &QCheckBox::toggled, this, [widgets](bool on) {
-        if (auto defaults = sharedDefaults())
-            defaults->setValue(SharedKey::appleCalendarsInWidgets, on);
+        setShared(SharedKey::appleCalendarsInWidgets, on);
         // What is kept, which is not what was asked when it could not be saved.
         const QSignalBlocker quiet(widgets);
         widgets->setChecked(AppleCalendarService::showInWidgets());

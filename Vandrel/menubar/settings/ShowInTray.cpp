@@ -2,8 +2,6 @@
 
 #include "Vandrel/data/store/SharedDefaults.h"
 
-#include <QtDebug>
-
 namespace vandrel::settings {
 
 ShowInTray &ShowInTray::instance()
@@ -20,11 +18,7 @@ bool ShowInTray::isOn() const
 
 void ShowInTray::setOn(bool on)
 {
-    platform::JsonSettings *defaults = appGroupDefaults();
-    if (!defaults)
-        qWarning("The tray switch is not kept: there is no shared folder");
-    else
-        defaults->setValue(SharedKey::showMenuBar, on);
+    setShared(SharedKey::showMenuBar, on);
     Q_EMIT changed(isOn());
 }
 
