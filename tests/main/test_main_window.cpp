@@ -16,7 +16,7 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
-#include "Vandrel/main/QuitWait.h"
+#include "Vandrel/main/QuitNotices.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
