@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QByteArray, method);
         QFETCH(QStringList, titles);
-        constexpr int heldMs = 1500;
+        constexpr int heldMs = 1000;
         m_fake->stallRoute(method, QStringLiteral("/calendar/**"), 1, heldMs);
 
         QElapsedTimer running;
