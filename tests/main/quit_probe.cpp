@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -137,7 +138,17 @@ void leave(const QPointer<MainWindow> &window, const QString &how)
         endDisplay();
     } else if (how == QLatin1String("sigterm, then display")) {
         ::kill(::getpid(), SIGTERM);
-        QTimer::singleShot(300, endDisplay);
+        // The display goes once the quit waits, its notice made.
+        auto *waiting = new QTimer(qApp);
+        QObject::connect(waiting, &QTimer::timeout, waiting, [waiting, endDisplay] {
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            if (std::any_of(tops.begin(), tops.end(),
+                            [](const QWidget *top) { return top->objectName() == QLatin1String("quitNotice"); })) {
+                waiting->stop();
+                endDisplay();
+            }
+        });
+        waiting->start(20);
     } else {
         QCoreApplication::quit();
     }

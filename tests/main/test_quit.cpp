@@ -257,7 +257,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
         environment.insert(QStringLiteral("PROBE_DISPLAY_PID"), QString::number(server.processId()));
 
-        m_fake->stallRoute("POST", QStringLiteral("/calendar/**"), 1, 1500);
+        m_fake->stallRoute("POST", QStringLiteral("/calendar/**"), 1, 3000);
         const ProbeRun run = runProbe(QStringLiteral("insert"), how, environment);
         server.waitForFinished(5000);
         QVERIFY2(run.exitedWith(1) && run.err.contains(QLatin1String("The X11 connection broke")),
