@@ -1,9 +1,7 @@
 #include "Vandrel/editing/CourseStore.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
-#include "platform/PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -19,11 +17,6 @@ namespace vandrel {
 namespace {
 
 const QString keyValueFileName = QStringLiteral("keyvalue.json");
-
-std::optional<QString> appDataFolder()
-{
-    return platform::privateFolder(QStandardPaths::GenericDataLocation, QString::fromLatin1(build::appId));
-}
 
 // The name under which something damaged called `name` is kept aside.
 QString damagedName(const QString &name)

@@ -23,7 +23,9 @@
 #include "common/Keychain.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,12 +33,15 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace vandrel;
 
@@ -401,21 +406,52 @@ private Q_SLOTS:
         QCOMPARE(refreshLines, printed ? 1 : 0);
     }
 
-    // A folder where the cache's lock should be makes every save fail: the
-    // window shows what it fetched and says it could not be kept, never "Updated".
+    // Something other than a file where the cache's lock or its order record
+    // should be makes every save fail: the window shows what it fetched and
+    // says it could not be kept, never "Updated", and one line names it.
+    void aRefreshThatCouldNotBeStoredSaysSo_data()
+    {
+        QTest::addColumn<QString>("name"); // beside the cache
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a folder at the lock") << ".lock" << "folder" << "^EventStore save failed: ";
+        const QString order = QStringLiteral("^EventStore: the fetch order could not be kept: .*events\\.json\\.order is "
+                                             "not written");
+        QTest::newRow("a folder at the order record") << ".order" << "folder" << order;
+        QTest::newRow("a link to a FIFO at the order record") << ".order" << "fifo" << order;
+        QTest::newRow("a link to a device at the order record") << ".order" << "device" << order;
+    }
+
     void aRefreshThatCouldNotBeStoredSaysSo()
     {
-        const QString lock = *EventStore::fileURL() + QStringLiteral(".lock");
-        QVERIFY(QDir().mkpath(lock));
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        QFETCH(QString, line);
+        const QString path = *EventStore::fileURL() + name;
+        const QString fifo = QFileInfo(path).dir().filePath(QStringLiteral("fifo"));
+        const auto clear = [&path, &fifo] {
+            if (!QFile::remove(path))
+                QDir().rmdir(path);
+            QFile::remove(fifo);
+        };
+        clear();
+        const auto cleared = qScopeGuard(clear);
+        if (found == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (found == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
         auto model = makeModel();
+        messages.clear();
         QVERIFY(!run(model->refresh()).error);
         QCOMPARE(model->status(), QStringLiteral("Couldn't save your timetable on this computer."));
         QCOMPARE(model->events().size(), 3);
         QVERIFY(!EventStore::exists());
         QCOMPARE(m_reloads, 0);
-        QVERIFY(!messages.filter(QRegularExpression(QStringLiteral("^EventStore save failed: "))).isEmpty());
+        QCOMPARE(messages.filter(QRegularExpression(line)).size(), 1);
 
-        QVERIFY(QDir().rmdir(lock));
+        clear();
         refreshOk(*model);
         QCOMPARE(EventStore::load().size(), 3);
     }

@@ -16,6 +16,7 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/QuitNotices.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
@@ -846,6 +847,39 @@ private Q_SLOTS:
         if (area.height() < 500) {
             QString name = QStringLiteral("fit-%1.png").arg(window);
             QVERIFY(checked->grab().save(screenshotPath(name.replace(QLatin1Char(' '), QLatin1Char('-')))));
+        }
+    }
+
+    // While a quit waits, a small window names what is still being saved;
+    // what Google did not make is named at the next start.
+    void theQuitsNoticesNameTheChanges_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("saving");
+        QTest::addColumn<QString>("unfinished");
+        const QString end = QStringLiteral("\nVandrel quits when Google has answered, in at most 15 seconds.");
+        QTest::newRow("no change of the student's")
+            << QStringList{} << QStringLiteral("Finishing your changes with Google\u2026") + end << QString();
+        QTest::newRow("one") << QStringList{"Essay"} << QStringLiteral("Saving \u201CEssay\u201D to Google\u2026") + end
+                             << QStringLiteral("\u201CEssay\u201D may not have been saved.");
+        QTest::newRow("two") << QStringList{"Essay", "COMP2310 \u2192 COMP2320"}
+                             << QStringLiteral("Saving \u201CEssay\u201D to Google\u2026\nSaving \u201CCOMP2310 \u2192 "
+                                               "COMP2320\u201D to Google\u2026")
+                + end
+                             << QStringLiteral("\u201CEssay\u201D may not have been saved.\n\u201CCOMP2310 \u2192 "
+                                               "COMP2320\u201D may not have been saved.");
+    }
+
+    void theQuitsNoticesNameTheChanges()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, saving);
+        QFETCH(QString, unfinished);
+        QCOMPARE(quitting::savingText(titles), saving);
+        QCOMPARE(quitting::unfinishedText(titles), unfinished);
+        if (titles.size() == 2) {
+            const std::unique_ptr<QWidget> notice(quitting::createSavingNotice(titles));
+            saveShot(*notice, QStringLiteral("quit-notice.png"));
         }
     }
 

@@ -286,6 +286,33 @@ private slots:
         QCOMPARE(EventStore::load(), QList<CalendarEvent>{older});
     }
 
+    // A removal that waited for the lock in vain (another program held it
+    // past the wait) is made by the next save of a fetch, before that fetch
+    // composes its items: a fetch that keeps the cached items of a source it
+    // could not read does not bring the removed item back.
+    void aRemovalThatWaitedInVainIsMadeBeforeTheNextFetchStores()
+    {
+        CalendarEvent gone = lecture();
+        gone.id = QStringLiteral("gone");
+        QVERIFY(EventStore::save({lecture(), gone}));
+        {
+            const std::unique_ptr<QLockFile> held =
+                platform::lockPrivately(cachePath() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
+            QVERIFY(held);
+            QTest::ignoreMessage(QtWarningMsg, "EventStore: removed items stay in the cache until its next write: it is "
+                                               "locked by another program");
+            EventStore::noteRemoval([](const CalendarEvent &item) { return item.id == QLatin1String("gone"); })
+                .waitForFinished();
+        }
+        QCOMPARE(EventStore::load().size(), 2);
+        QTest::qWait(2);
+        const EventStore::FetchSave saved = EventStore::saveFetched(
+            QDateTime::currentDateTimeUtc(), [](const QList<CalendarEvent> &cached) { return cached; });
+        QCOMPARE(saved.outcome, EventStore::FetchSaveOutcome::Saved);
+        QCOMPARE(saved.items, QList<CalendarEvent>{lecture()});
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
+    }
+
     void byteForm()
     {
         CalendarEvent e = lecture();
@@ -488,27 +515,27 @@ private slots:
     }
 
     // What is no regular file where the cache, its order record or its lock
-    // should be is never replaced, also through a link: the save fails (the
-    // fetch's items are stored without their order) with one line naming it.
+    // should be is never replaced, also through a link: the save fails, and
+    // nothing is stored, with one line naming it.
     void aSaveReplacesNothingButAFile_data()
     {
-        QTest::addColumn<QString>("name");   // beside the cache
-        QTest::addColumn<bool>("linkToFifo"); // else a folder there
-        QTest::addColumn<EventStore::FetchSaveOutcome>("outcome");
+        QTest::addColumn<QString>("name");  // beside the cache
+        QTest::addColumn<QString>("found"); // a folder, or a link to a FIFO or a device
         QTest::addColumn<QStringList>("lines");
-        using Outcome = EventStore::FetchSaveOutcome;
         const QString failed = QStringLiteral("EventStore save failed: ");
         const QString notAFile = QStringLiteral("%1 is not written: it is not a regular file");
-        const QString leadsToFifo = QStringLiteral("%1 is not written: it leads to %2, which is not a regular file");
-        QTest::newRow("a folder at the cache") << "events.json" << false << Outcome::Failed
-                                               << QStringList{failed + notAFile};
-        QTest::newRow("a link to a FIFO at the cache") << "events.json" << true << Outcome::Failed
-                                                       << QStringList{failed + leadsToFifo};
+        const QString leadsTo = QStringLiteral("%1 is not written: it leads to %2, which is not a regular file");
+        const QString noOrder = QStringLiteral("EventStore: the fetch order could not be kept: ");
+        QTest::newRow("a folder at the cache") << "events.json" << "folder" << QStringList{failed + notAFile};
+        QTest::newRow("a link to a FIFO at the cache") << "events.json" << "fifo" << QStringList{failed + leadsTo};
+        QTest::newRow("a link to a device at the cache") << "events.json" << "device" << QStringList{failed + leadsTo};
+        QTest::newRow("a folder at the order record") << "events.json.order" << "folder" << QStringList{noOrder + notAFile};
         QTest::newRow("a link to a FIFO at the order record")
-            << "events.json.order" << true << Outcome::Saved
-            << QStringList{QStringLiteral("EventStore: the fetch order could not be kept: ") + leadsToFifo};
+            << "events.json.order" << "fifo" << QStringList{noOrder + leadsTo};
+        QTest::newRow("a link to a device at the order record")
+            << "events.json.order" << "device" << QStringList{noOrder + leadsTo};
         QTest::newRow("a folder at the lock")
-            << "events.json.lock" << false << Outcome::Failed
+            << "events.json.lock" << "folder"
             << QStringList{QStringLiteral("%1 is no lock file and stays"),
                            failed + QStringLiteral("the cache is locked by another program")};
     }
@@ -516,31 +543,33 @@ private slots:
     void aSaveReplacesNothingButAFile()
     {
         QFETCH(QString, name);
-        QFETCH(bool, linkToFifo);
-        QFETCH(EventStore::FetchSaveOutcome, outcome);
+        QFETCH(QString, found);
         QFETCH(QStringList, lines);
         QVERIFY(EventStore::fileURL());
         const QString path = QFileInfo(cachePath()).dir().filePath(name);
         const QString fifo = m_home->filePath(QStringLiteral("fifo"));
-        if (linkToFifo) {
-            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-            QVERIFY(QFile::link(fifo, path));
-        } else {
+        const QString end = found == QLatin1String("device") ? QStringLiteral("/dev/null") : fifo;
+        if (found == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        }
-        const teststand::FifoUnblocker unblocker(linkToFifo ? fifo : QString());
+        else
+            QVERIFY(QFile::link(end, path));
+        if (found == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const teststand::FifoUnblocker unblocker(found == QLatin1String("fifo") ? fifo : QString());
 
         for (QString line : lines)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(line.replace("%1", path).replace("%2", fifo)));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line.replace("%1", path).replace("%2", end)));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         const EventStore::FetchSave saved = EventStore::saveFetched(
             QDateTime::currentDateTimeUtc(), [](const QList<CalendarEvent> &) { return QList<CalendarEvent>{lecture()}; });
-        QCOMPARE(saved.outcome, outcome);
-        QCOMPARE(EventStore::load().isEmpty(), outcome == EventStore::FetchSaveOutcome::Failed);
+        QCOMPARE(saved.outcome, EventStore::FetchSaveOutcome::Failed);
+        QVERIFY(EventStore::load().isEmpty());
         QVERIFY(!unblocker.readerWasStuck());
         struct stat info {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
-        QVERIFY(linkToFifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+        QVERIFY(found == QLatin1String("folder") ? S_ISDIR(info.st_mode)
+                                                 : found == QLatin1String("fifo") ? S_ISFIFO(info.st_mode)
+                                                                                  : S_ISCHR(info.st_mode));
     }
 
     // Two processes save in a loop while this one loads: every load sees one

@@ -29,12 +29,9 @@ QSet<QString> readSet(QLatin1String key)
 
 void saveSet(QLatin1String key, const QSet<QString> &set)
 {
-    std::optional<platform::JsonSettings> settings = sharedDefaults();
-    if (!settings)
-        return;
     QStringList sorted(set.begin(), set.end());
     std::sort(sorted.begin(), sorted.end());
-    settings->setValue(key, QJsonArray::fromStringList(sorted));
+    setShared(key, QJsonArray::fromStringList(sorted));
 }
 
 // The ticked calendars that exist, in folder order.
@@ -85,18 +82,15 @@ Access access()
 
 void saveAccess(Access answer)
 {
-    std::optional<platform::JsonSettings> settings = sharedDefaults();
-    if (!settings)
-        return;
     switch (answer) {
     case Access::Granted:
-        settings->setValue(SharedKey::localCalendarAccess, QStringLiteral("granted"));
+        setShared(SharedKey::localCalendarAccess, QStringLiteral("granted"));
         break;
     case Access::Denied:
-        settings->setValue(SharedKey::localCalendarAccess, QStringLiteral("denied"));
+        setShared(SharedKey::localCalendarAccess, QStringLiteral("denied"));
         break;
     case Access::NotDetermined:
-        settings->remove(SharedKey::localCalendarAccess);
+        setShared(SharedKey::localCalendarAccess, QJsonValue::Undefined);
         break;
     }
 }

@@ -318,8 +318,53 @@ QThreadPool *lockedWrites()
     return pool;
 }
 
+// Removals that gave up waiting for the lock. The next locked write of this
+// process takes their items out first, so that no fetch's save brings them
+// back (a fetch keeps the cached items of a source it could not read).
+class PendingRemovals
+{
+public:
+    void add(const ItemFilter &removed)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_filters.append(removed);
+    }
+
+    void clear()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_filters.clear();
+    }
+
+    // Takes them out of the cache, under its lock; kept for the next write
+    // when the cache could not be written.
+    void applyUnderLock()
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_filters.isEmpty())
+            return;
+        QList<CalendarEvent> items = load();
+        const auto removed = [this](const CalendarEvent &item) {
+            return std::any_of(m_filters.begin(), m_filters.end(), [&item](const ItemFilter &f) { return f(item); });
+        };
+        if (items.removeIf(removed) == 0 || save(items))
+            m_filters.clear();
+    }
+
+private:
+    QMutex m_mutex;
+    QList<ItemFilter> m_filters;
+};
+
+PendingRemovals &pendingRemovals()
+{
+    static PendingRemovals pending;
+    return pending;
+}
+
 bool clearUnderLock(qint64 signedOut)
 {
+    pendingRemovals().clear();
     const std::optional<QString> path = fileURL();
     if (!path)
         return save({});
@@ -341,12 +386,24 @@ void removeUnderLock(const ItemFilter &removed)
     const std::optional<QString> path = fileURL();
     const std::unique_ptr<QLockFile> lock = path ? lockCache(*path) : nullptr;
     if (path && !lock) {
-        qWarning().noquote() << "EventStore: removed items stay in the cache: it is locked by another program";
+        qWarning().noquote() << "EventStore: removed items stay in the cache until its next write: it is locked by "
+                                "another program";
+        pendingRemovals().add(removed);
         return;
     }
-    QList<CalendarEvent> items = load();
-    if (items.removeIf(removed) > 0)
-        save(items);
+    pendingRemovals().add(removed);
+    pendingRemovals().applyUnderLock();
+}
+
+// Whether the order record can be replaced. A fetch's items are stored only
+// with their order, or a fetch that began earlier could replace them.
+bool orderWritable(const QString &cachePath)
+{
+    QString why;
+    if (platform::saveTarget(orderPath(cachePath), &why))
+        return true;
+    qWarning().noquote() << "EventStore: the fetch order could not be kept: " + why;
+    return false;
 }
 
 } // namespace
@@ -360,6 +417,8 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
         const QList<CalendarEvent> cached = load();
         return {FetchSaveOutcome::Failed, compose(cached), false};
     }
+    if (path)
+        pendingRemovals().applyUnderLock();
     const qint64 beganAt = began.toMSecsSinceEpoch();
     const auto superseded = [&path, beganAt] {
         return path && !mayReplace(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch());
@@ -373,9 +432,10 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
     // A change noted without the lock while this save read and composed.
     if (superseded())
         return {FetchSaveOutcome::Superseded, {}, false};
-    if (!save(result.items))
+    if ((path && !orderWritable(*path)) || !save(result.items))
         return result;
-    writeOrder(orderPath(*path), withFetchStored(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch()));
+    if (!writeOrder(orderPath(*path), withFetchStored(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch())))
+        return result;
     result.outcome = FetchSaveOutcome::Saved;
     return result;
 }

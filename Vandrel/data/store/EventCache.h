@@ -45,7 +45,9 @@ struct FetchSave {
 
 // Saves the items of a fetch that began at `began`, unless the cache was
 // written by a fetch that began later or a change request completed after
-// `began`. `compose` makes the items from those the cache holds; it runs,
+// `began`. The items are stored with their order record or not at all: when
+// the record cannot be written (something other than a file in its place),
+// the save fails with one line naming it. `compose` makes the items from those the cache holds; it runs,
 // like the whole save, under a lock that every writer of the cache takes.
 // Waits for that lock while another program holds it: callers on the GUI
 // thread use saveFetchedInBackground.
@@ -65,7 +67,9 @@ void noteChangeCompleted();
 // A change request removed items at Google (a delete, a task converted):
 // the change is noted at once, and the items leave the cache on the thread of
 // the locked writes, before any fetch saved after it, so that no later read
-// that fails brings them back from the cache.
+// that fails brings them back from the cache. When another program holds
+// the lock past the wait, the next locked write of this process (a fetch's
+// save) takes them out first.
 using ItemFilter = std::function<bool(const CalendarEvent &item)>;
 QFuture<void> noteRemoval(const ItemFilter &removed);
 

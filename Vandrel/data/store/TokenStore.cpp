@@ -110,16 +110,14 @@ void saveGrantedScopes(const std::optional<QString> &scope)
 {
     if (!scope)
         return;
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::grantedScopes, *scope);
+    setShared(SharedKey::grantedScopes, *scope);
 }
 
 void saveAccountEmail(const std::optional<QString> &email)
 {
     if (!email || !email->contains(QLatin1Char('@')))
         return;
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::googleAccountEmail, *email);
+    setShared(SharedKey::googleAccountEmail, *email);
 }
 
 } // namespace vandrel::GoogleToken

@@ -148,8 +148,9 @@ void AppleCalendarAccess::answered(std::optional<bool> allowed)
 
 void AppleCalendarAccess::setSelected(const QSet<QString> &ids)
 {
-    m_selected = ids;
     AppleCalendarService::saveSelectedIDs(ids);
+    // What is kept, which is not what was asked when it could not be saved.
+    m_selected = AppleCalendarService::selectedIDs();
     Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
     if (AppleCalendarService::showInWidgets())
         reloadAllTimelines();
@@ -158,8 +159,7 @@ void AppleCalendarAccess::setSelected(const QSet<QString> &ids)
 
 void AppleCalendarAccess::setRoot(const QString &root)
 {
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::localCalendarRoot, root);
+    setShared(SharedKey::localCalendarRoot, root);
     reload();
 }
 

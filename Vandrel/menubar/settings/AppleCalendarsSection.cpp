@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vandrel::settings {
@@ -192,9 +193,11 @@ QWidget *AppleCalendarsSection::listsFace()
     auto *widgets = new QCheckBox(QStringLiteral("Show these calendars in widgets"), face);
     widgets->setObjectName(QStringLiteral("showInWidgets"));
     widgets->setChecked(AppleCalendarService::showInWidgets());
-    connect(widgets, &QCheckBox::toggled, this, [](bool on) {
-        if (auto defaults = sharedDefaults())
-            defaults->setValue(SharedKey::appleCalendarsInWidgets, on);
+    connect(widgets, &QCheckBox::toggled, this, [widgets](bool on) {
+        setShared(SharedKey::appleCalendarsInWidgets, on);
+        // What is kept, which is not what was asked when it could not be saved.
+        const QSignalBlocker quiet(widgets);
+        widgets->setChecked(AppleCalendarService::showInWidgets());
         reloadAllTimelines();
     });
     face->layout()->addWidget(widgets);

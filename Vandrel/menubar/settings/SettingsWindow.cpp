@@ -106,6 +106,11 @@ QWidget *SettingsWindow::trayBlock(bool trayAvailable, QWidget *parent)
     tray->setChecked(ShowInTray::instance().isOn());
     tray->setEnabled(trayAvailable);
     connect(tray, &QCheckBox::toggled, &ShowInTray::instance(), &ShowInTray::setOn);
+    // What is kept, which is not what was asked when it could not be saved.
+    connect(&ShowInTray::instance(), &ShowInTray::changed, tray, [tray](bool on) {
+        const QSignalBlocker quiet(tray);
+        tray->setChecked(on);
+    });
     block->layout()->addWidget(tray);
     block->layout()->addWidget(
         secondaryCaption(trayAvailable ? QStringLiteral("The tray item shows your next class and today's list.")

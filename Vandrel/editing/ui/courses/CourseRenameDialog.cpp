@@ -10,6 +10,8 @@
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/editing/ui/SheetKeys.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vandrel {
@@ -216,8 +219,36 @@ void CourseRenameDialog::reject()
     QDialog::reject();
 }
 
+void CourseRenameDialog::closeEvent(QCloseEvent *event)
+{
+    // The application quitting closes every window, and its close is no
+    // student's: the sheet goes, the rename runs on, and the quit waits for it.
+    if (m_phase == Phase::applying && m_quitting) {
+        done(QDialog::Rejected);
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool CourseRenameDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The windows are closed while the application handles its Quit; should
+    // one refuse, the quit is given up and so is this.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitting = true;
+        QTimer::singleShot(0, this, [this] { m_quitting = false; });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CourseRenameDialog::setPhase(Phase phase)
 {
+    // Only a rename under way needs to know that the application quits.
+    if (phase == Phase::applying)
+        QCoreApplication::instance()->installEventFilter(this);
+    else if (m_phase == Phase::applying)
+        QCoreApplication::instance()->removeEventFilter(this);
     m_phase = phase;
     refresh();
 }
