@@ -7,6 +7,7 @@
 // minutes; this walk looks at a day once, and only at the times a day can
 // hold.
 
+#include "platform/CalendarReads.h"
 #include "platform/ICalendarZones.h"
 
 #include <libical/ical.h>
@@ -18,7 +19,8 @@
 namespace platform::ical {
 
 // What reading one file may still do, in steps: a day, week, month or year
-// looked at, a time tried, a date read. Once spent it stays spent.
+// looked at, a time tried, an event read. Once spent it stays spent; an
+// abandoned read spends it at its next step.
 class StepBudget
 {
 public:
@@ -26,7 +28,7 @@ public:
 
     bool take(qint64 steps = 1)
     {
-        if (m_left < steps) {
+        if (m_left < steps || CalendarReads::areAbandoned()) {
             m_left = 0;
             m_spent = true;
             return false;

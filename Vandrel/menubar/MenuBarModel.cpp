@@ -7,9 +7,9 @@
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
+#include "platform/CalendarReads.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vandrel::menubar {
 
@@ -76,7 +76,7 @@ void MenuBarModel::readCache()
     // Unchanged lists share their items with the last ones: comparing them costs nothing.
     const Read before = m_merged;
     const quint64 against = m_merges;
-    QtConcurrent::run([reader, merge, before, against] {
+    platform::CalendarReads::run([reader, merge, before, against] {
         Merged merged{reader(), against, std::nullopt};
         if (!(merged.read == before))
             merged.events = merge(merged.read);
