@@ -18,7 +18,8 @@ QThreadPool *CalendarReads::pool()
 void CalendarReads::abandon()
 {
     s_abandoned.store(true, std::memory_order_relaxed);
-    pool()->clear();
+    // Reads still waiting run too, and stop at once: one taken out of the
+    // queue would leave whoever waits on it (a parallel parse) waiting.
     pool()->waitForDone();
 }
 

@@ -27,9 +27,9 @@ public:
 
     // Whether the reads are being abandoned: the application is ending.
     static bool areAbandoned() { return s_abandoned.load(std::memory_order_relaxed); }
-    // Abandons the reads running or waiting, and waits for the running ones
-    // to stop, which they do at their next step. Done at the application's
-    // end; for good.
+    // Abandons the reads running or waiting, and waits for them to stop,
+    // which they do at their next step. Done at the application's end; for
+    // good.
     static void abandon();
 
 private:

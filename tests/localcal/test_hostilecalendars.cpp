@@ -281,7 +281,7 @@ void TestHostileCalendars::boundsTheWorkOfOneFile()
     const qint64 before = processMilliseconds();
     const QList<LocalEvent> events =
         folder.events(folder.calendars(), utc(QStringLiteral("2025-03-01 00:00")), utc(QStringLiteral("2025-04-01 00:00")));
-    // A file has a second; five leave room for a loaded machine.
+    // A file's steps are bounded; a generous guard against unbounded work.
     const qint64 spent = processMilliseconds() - before;
     QVERIFY2(spent < 5000, qPrintable(QStringLiteral("%1 ms of processor time").arg(spent)));
 
