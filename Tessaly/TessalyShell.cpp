@@ -68,12 +68,25 @@ QList<WidgetFamily> TessalyShell::rememberedFamilies()
     return m_settings.families();
 }
 
+void TessalyShell::start(const QList<WidgetFamily> &families)
+{
+    for (const WidgetFamily family : families)
+        showWindow(family);
+    remember();
+}
+
 void TessalyShell::show(WidgetFamily family)
+{
+    if (showWindow(family))
+        remember();
+}
+
+bool TessalyShell::showWindow(WidgetFamily family)
 {
     if (m_windows.count(family)) {
         m_windows[family]->keepOnScreen();
         m_windows[family]->raise();
-        return;
+        return false;
     }
     auto window = std::make_unique<WidgetWindow>(family);
     window->view()->setRenderingMode(m_mode);
@@ -92,7 +105,7 @@ void TessalyShell::show(WidgetFamily family)
         window->move(firstPlaceInColumn(window->size(), above, screen->availableGeometry()));
     }
     connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
-        m_settings.setValue(WidgetSettings::positionKey(moved), position);
+        m_settings.rememberPosition(moved, position);
     });
     connect(window.get(), &WidgetWindow::menuRequested, this, &TessalyShell::showMenu);
     connect(window->view(), &FamilyView::linkActivated, this, &openDeepLink);
@@ -101,7 +114,7 @@ void TessalyShell::show(WidgetFamily family)
     m_windows[family] = std::move(window);
     m_host.addFamily(family);
     shown->show();
-    remember();
+    return true;
 }
 
 void TessalyShell::hide(WidgetFamily family)
@@ -142,11 +155,11 @@ void TessalyShell::showMenu(const QPoint &globalPosition)
 
 void TessalyShell::remember()
 {
-    QStringList names;
+    QList<WidgetFamily> shown;
     for (const auto &[family, window] : m_windows)
-        names << familyName(family);
-    if (!names.isEmpty())
-        m_settings.setValue(QStringLiteral("families"), names);
+        shown << family;
+    if (!shown.isEmpty())
+        m_settings.rememberFamilies(shown);
     updateAutostart();
 }
 

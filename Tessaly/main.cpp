@@ -149,8 +149,7 @@ int runWidget(QApplication &app, const Options &options, QElapsedTimer sinceStar
         return 0;
     }
     const QList<WidgetFamily> families = options.families.isEmpty() ? shell.rememberedFamilies() : options.families;
-    for (const WidgetFamily family : families)
-        shell.show(family);
+    shell.start(families);
     return app.exec();
 }
 

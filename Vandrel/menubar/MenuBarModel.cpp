@@ -7,10 +7,10 @@
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
+#include "platform/CalendarReads.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vandrel::menubar {
 
@@ -84,7 +84,7 @@ void MenuBarModel::readCache()
         watcher->deleteLater();
         take(number, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([reader, merge, before, against] {
+    watcher->setFuture(platform::CalendarReads::run([reader, merge, before, against] {
         Merged merged{reader(), against, std::nullopt};
         if (!(merged.read == before))
             merged.events = merge(merged.read);

@@ -5,6 +5,7 @@
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "common/TestEnvironment.h"
 #include "platform/BootClockTicker.h"
+#include "platform/CalendarReads.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -293,7 +294,7 @@ private slots:
         QVERIFY(readsTaken(model));
         QCOMPARE(model.events().size(), 2);
         held->release();
-        QThreadPool::globalInstance()->waitForDone();
+        platform::CalendarReads::pool()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(model.events().size(), 2);
         QCOMPARE(model.events().first().id, QStringLiteral("new"));

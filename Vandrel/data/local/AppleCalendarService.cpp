@@ -3,12 +3,12 @@
 #include "Vandrel/data/local/CalendarColour.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SharedDefaults.h"
+#include "platform/CalendarReads.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QJsonArray>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -150,7 +150,7 @@ QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
         return QtFuture::makeReadyFuture(QList<CalendarEvent>());
-    return QtConcurrent::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });
+    return platform::CalendarReads::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });
 }
 
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
