@@ -311,7 +311,7 @@ private slots:
         QVERIFY(model->reading());
         model.reset();
         held->release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QVERIFY(platform::CalendarReads::pool()->waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(*world.merges, 1);
     }
