@@ -1,5 +1,5 @@
-// The model with its clock, cache, sync and widget reload replaced; ticks
-// are reload() calls made by hand.
+// The model with its clock, cache and sync replaced; ticks are reload()
+// calls made by hand.
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/menubar/MenuBarModel.h"
@@ -50,7 +50,6 @@ struct World {
     Gate *gate = nullptr; // syncs wait for it when set
     int loads = 0;
     int syncs = 0;
-    int widgetReloads = 0;
 
     std::shared_ptr<std::atomic_int> merges = std::make_shared<std::atomic_int>(0);
     // Reads wait for it while it is held.
@@ -78,7 +77,6 @@ struct World {
                     ++syncs;
                     return gatedSync(gate, syncResult);
                 },
-                [this] { ++widgetReloads; },
                 false,
                 false};
     }
@@ -166,7 +164,6 @@ private slots:
         MenuBarModel model(world.seams());
         model.reload();
         QCOMPARE(world.syncs, syncs);
-        QCOMPARE(world.widgetReloads, syncs);
         QVERIFY(!model.busy());
     }
 
@@ -180,7 +177,6 @@ private slots:
             world.now = world.now.addSecs(60);
             model.reload();
             QCOMPARE(world.syncs, tick);
-            QCOMPARE(world.widgetReloads, tick);
         }
     }
 
@@ -198,13 +194,12 @@ private slots:
         model.reload(); // the next tick: re-reads, and its refresh returns at once
         QCOMPARE(world.loads, loadsBefore + 1);
         QCOMPARE(world.syncs, 1);
-        QCOMPARE(world.widgetReloads, 0);
         emit gate.opened();
         QTRY_VERIFY(!model.busy());
-        QCOMPARE(world.widgetReloads, 1);
+        QCOMPARE(world.syncs, 1);
     }
 
-    void aFailingSyncStillRereadsAndReloadsOnce()
+    void aFailingSyncStillRereads()
     {
         Gate gate;
         World world;
@@ -220,7 +215,6 @@ private slots:
         QTRY_VERIFY(!model.busy());
         QVERIFY(readsTaken(model));
         QCOMPARE(model.events().size(), 1);
-        QCOMPARE(world.widgetReloads, 1);
         QCOMPARE(changed.count(), 3); // busy, not busy, the re-read
     }
 
@@ -309,8 +303,8 @@ private slots:
         const int loads = world.loads;
         model.reset();
         emit gate.opened();
-        QTRY_COMPARE(world.widgetReloads, 1);
-        QCOMPARE(world.loads, loads); // the cache was written: the widget still hears of it
+        QTRY_VERIFY(refresh.isReady());
+        QCOMPARE(world.loads, loads); // the sync ran to its end; nothing read for a model gone
     }
 
     void theTickerTicks()
