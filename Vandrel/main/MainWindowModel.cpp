@@ -357,7 +357,7 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     ++m_signOutEpoch;
     setSignedIn(isSignedInNow());
     m_signedOutEverywhere = everywhere;
-    // The application empties the cache, once for every window.
+    // The cache is emptied by the application, once however many windows are open.
     m_googleItems.clear();
     m_events.clear();
     m_googleCalendars.clear();

@@ -5,6 +5,7 @@
 
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/CacheOrder.h"
+#include "Vandrel/data/store/CacheWatch.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SessionSockets.h"
 #include "Vandrel/data/store/TimelineReload.h"
@@ -24,7 +25,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace vandrel;
@@ -463,6 +466,27 @@ private slots:
         QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
         QVERIFY(QFile::remove(cachePath()));
         QCOMPARE(EventStore::loadWithProblem().problem, EventStore::LoadProblem::Missing);
+    }
+
+    // Another program's save of the same size, within the same clock tick,
+    // is still told: it is another file.
+    void theCacheWatchTellsEveryReplacement()
+    {
+        CalendarEvent renamed = lecture();
+        renamed.title[renamed.title.size() - 1] = u'X';
+        QVERIFY(EventStore::save({lecture()}));
+        EventStore::CacheWatch watch;
+        QSignalSpy changed(&watch, &EventStore::CacheWatch::changed);
+
+        const QString next = cachePath() + QStringLiteral(".next");
+        writeFile(next, EventStore::encode({renamed}));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(cachePath()).constData(), &before), 0);
+        const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0), 0);
+        QCOMPARE(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(cachePath()).constData()), 0);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{renamed});
     }
 
     void unreadableFileLoadsEmpty_data()

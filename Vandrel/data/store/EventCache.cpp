@@ -441,8 +441,8 @@ FetchSave saveFetchedUnderLock(const QDateTime &began, const Compose &compose)
 FetchSave saveFetched(const QDateTime &began, const Compose &compose)
 {
     const FetchSave result = saveFetchedUnderLock(began, compose);
-    if (result.outcome == FetchSaveOutcome::Saved)
-        tellIfChanged({true, result.changed});
+    if (result.outcome == FetchSaveOutcome::Saved && result.changed)
+        listener().tell();
     return result;
 }
 
