@@ -2,6 +2,7 @@
 
 #include "platform/FolderNotices.h"
 #include "platform/RootConfinement.h"
+#include "platform/SharedOnThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ QSet<QString> foldersToWatch(const QString &root)
 } // namespace
 
 LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
-    : QObject(parent), m_root(std::move(root)), m_notices(std::make_unique<vdir::FolderNotices>())
+    : QObject(parent), m_root(std::move(root)), m_notices(std::make_unique<FolderNotices>())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
@@ -78,15 +79,7 @@ LocalCalendarWatcher::~LocalCalendarWatcher()
 
 std::shared_ptr<LocalCalendarWatcher> LocalCalendarWatcher::shared(const QString &root)
 {
-    // Per thread: a watcher answers on the thread it lives on.
-    thread_local QHash<QString, std::weak_ptr<LocalCalendarWatcher>> watchers;
-    if (std::shared_ptr<LocalCalendarWatcher> held = watchers.value(root).lock())
-        return held;
-    // Let go later: the last holder may be reacting to its signal.
-    std::shared_ptr<LocalCalendarWatcher> made(new LocalCalendarWatcher(root),
-                                               [](LocalCalendarWatcher *watcher) { watcher->deleteLater(); });
-    watchers.insert(root, made);
-    return made;
+    return sharedOnThread<LocalCalendarWatcher>(root);
 }
 
 void LocalCalendarWatcher::watchFolders()
@@ -118,7 +111,7 @@ void LocalCalendarWatcher::watchFolders()
 
 void LocalCalendarWatcher::readNotices()
 {
-    const bool any = m_notices->readAll([this](const vdir::FolderNotices::Notice &notice) {
+    const bool any = m_notices->readAll([this](const FolderNotices::Notice &notice) {
         // A folder that went is watched afresh should it come back.
         if (notice.mask & IN_IGNORED) {
             for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {

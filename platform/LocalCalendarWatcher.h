@@ -10,9 +10,7 @@
 
 namespace platform {
 
-namespace vdir {
 class FolderNotices;
-}
 
 // Tells when anything under a calendar root changes: a calendar or account
 // folder added or removed, an .ics file added, removed, renamed or written
@@ -39,7 +37,7 @@ private:
     void settle();
 
     QString m_root;
-    std::unique_ptr<vdir::FolderNotices> m_notices;
+    std::unique_ptr<FolderNotices> m_notices;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<QString, int> m_watches; // by folder
     QTimer m_settle;

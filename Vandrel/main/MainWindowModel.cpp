@@ -58,6 +58,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     m_tickedCalendars = AppleCalendarService::tickedCalendars();
     m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
     m_events = AppleCalendarService::mergeItems(cached, {}, m_hiddenCalendars);
+    if (const std::optional<EventStore::StoredFetch> fetch = EventStore::storedFetch())
+        m_namedFetch = fetch->began;
 
     for (QTimer *timer : {&m_localChangeQuiet, &m_selectionChangeQuiet}) {
         timer->setSingleShot(true);
@@ -210,9 +212,16 @@ QCoro::Task<QList<CalendarEvent>> MainWindowModel::readLocalItems()
 
 void MainWindowModel::takeCache()
 {
+    // The record first: a fetch stored after it is told again, so the items
+    // read next are never older than the fetch named.
+    const std::optional<EventStore::StoredFetch> fetch = EventStore::storedFetch();
     const QList<CalendarEvent> cached = EventStore::load();
     if (cached != m_googleItems)
         applyItems(cached, m_localItems);
+    if (fetch && fetch->began != m_namedFetch) {
+        m_namedFetch = fetch->began;
+        setStatus(mainwindow::updatedStatus(fetch->written, cached.size()));
+    }
 }
 
 void MainWindowModel::applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems)
@@ -275,6 +284,7 @@ QCoro::Task<> MainWindowModel::refresh()
         setBusy(false);
         co_return;
     }
+    const QDateTime began = fetched.began;
     const EventStore::FetchSave saved = co_await CalendarSync::storeFetch(std::move(fetched));
     if (!self)
         co_return;
@@ -292,8 +302,8 @@ QCoro::Task<> MainWindowModel::refresh()
     applyItems(saved.items, local);
     // Items shown but not stored are never reported as done.
     const bool stored = saved.outcome == EventStore::FetchSaveOutcome::Saved;
-    if (stored && saved.changed)
-        m_services.reloadTimelines();
+    if (stored)
+        m_namedFetch = began;
     setStatus(stored ? mainwindow::updatedStatus(now(), saved.items.size()) : mainwindow::cacheNotSavedStatus);
     setBusy(false);
 }
@@ -347,7 +357,7 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     ++m_signOutEpoch;
     setSignedIn(isSignedInNow());
     m_signedOutEverywhere = everywhere;
-    const QFuture<bool> clearing = EventStore::clearAfterSignOut();
+    // The cache is emptied by the application, once however many windows are open.
     m_googleItems.clear();
     m_events.clear();
     m_googleCalendars.clear();
@@ -357,11 +367,6 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     Q_EMIT presentationChanged();
     m_selectedID.reset();
     Q_EMIT selectionChanged();
-    // The widget reads the cache once it is empty.
-    [](QFuture<bool> cleared, std::function<void()> reloadTimelines) -> QCoro::Task<> {
-        co_await cleared;
-        reloadTimelines();
-    }(clearing, m_services.reloadTimelines);
     setStatus(QString());
     m_justSignedOut = true;
     Q_EMIT signedOutMessageChanged();

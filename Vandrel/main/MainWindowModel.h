@@ -38,7 +38,10 @@ public:
     // What the model asks of the world; tests replace parts of it.
     struct Services {
         std::function<QDateTime()> now;               // the current instant
-        std::function<void()> reloadTimelines;        // asks the widget to reload
+        // Asks the widget to reload for what the cache does not hold (the
+        // sign-in, the calendars on this computer); the cache's writes ask
+        // for themselves.
+        std::function<void()> reloadTimelines;
         // The items of the ticked calendars on this computer, read off the
         // GUI thread.
         std::function<QCoro::Task<QList<CalendarEvent>>()> readLocalItems;
@@ -102,8 +105,8 @@ public:
     // --- the cycle ---
     // Fetches the whole window from Google and refills the state; reports in
     // the status line, never throws. A refresh overtaken by a later fetch (of
-    // any program) or by a change shows the cache and leaves the status line
-    // as it is.
+    // any program) or by a change shows the cache, and the status line names
+    // the fetch that stored it.
     QCoro::Task<> refresh();
     // The same, awaited by nobody ("Refresh now", activation, notifications).
     void startRefresh();
@@ -148,7 +151,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<QList<CalendarEvent>> readLocalItems();
     void applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems);
-    // Shows the cache with the latest local items, unless it is what is shown.
+    // Shows the cache with the latest local items, unless it is what is
+    // shown; a fetch stored by anyone else is named in the status line.
     void takeCache();
     void handleRefreshFailure(const std::exception_ptr &failure);
     QCoro::Task<> localCalendarsSettled();
@@ -178,6 +182,8 @@ private:
     quint64 m_localReadApplied = 0;
     QList<CalendarEvent> m_lastApple;
     QString m_status;
+    // When the fetch the status line names began: its own, or one taken from the cache.
+    QDateTime m_namedFetch;
     bool m_busy = false;
     bool m_signingIn = false;
     std::optional<QString> m_selectedID;

@@ -5,7 +5,6 @@
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/CacheWatch.h"
 #include "Vandrel/data/store/EventCache.h"
-#include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
 #include "platform/CalendarReads.h"
 
@@ -36,7 +35,7 @@ MenuBarModel::Seams MenuBarModel::systemSeams()
     };
     const auto merge = [](const Read &read) { return AppleCalendarService::mergeItems(read.cached, read.local, {}); };
     return {&QDateTime::currentDateTimeUtc, prepareRead, merge, &EventStore::modificationDate,
-            [] { return CalendarSync::syncCache(); }, &reloadAllTimelines, true};
+            [] { return CalendarSync::syncCache(); }, true};
 }
 
 MenuBarModel::MenuBarModel(QObject *parent) : MenuBarModel(systemSeams(), parent) {}
@@ -125,13 +124,11 @@ QCoro::Task<> MenuBarModel::refresh()
     setBusy(true);
     const QPointer<MenuBarModel> self(this);
     const std::function<QCoro::Task<CalendarSync::Outcome>()> sync = m_seams.sync;
-    const std::function<void()> reloadTimelines = m_seams.reloadTimelines;
     co_await sync();
-    if (self)
-        self->readCache();
-    reloadTimelines();
-    if (self)
-        self->setBusy(false);
+    if (!self)
+        co_return;
+    readCache();
+    setBusy(false);
 }
 
 void MenuBarModel::setBusy(bool busy)

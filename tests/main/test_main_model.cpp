@@ -12,6 +12,8 @@
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/MainWindowTexts.h"
+#include "Vandrel/menubar/settings/SignOutCleanup.h"
 #include "common/BrowserStandIn.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
@@ -37,8 +39,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -161,12 +165,20 @@ enum class Meanwhile { LaterRefresh, Delete, Close, TitleEdit };
 
 enum class Conversion { Converted, TasksReadFails, TaskAlreadyGone, TaskNotDeleted, InsertFails, NotATask };
 
+// Who writes a newer cache than the window shows.
+enum class Writer { OvertakingSync, IdleSync, OtherWindow };
+
+// The shortest a quiet period may last: Qt's coarse timers may end a
+// twentieth early.
+constexpr qint64 quietAtLeast = MainWindowModel::localChangeQuietMs * 9 / 10;
+
 enum class OldCache { Missing, Same, Reordered, OneFieldChanged, Unreadable, Empty };
 enum class Keychain { Found, Failed, Missing };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Conversion)
 Q_DECLARE_METATYPE(OldCache)
 Q_DECLARE_METATYPE(Keychain)
@@ -184,7 +196,10 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
     std::unique_ptr<platform::MemorySecretStore> m_store;
-    int m_reloads = 0;
+    // The application's own answer to a sign-out, as it runs beside every window.
+    std::unique_ptr<settings::SignOutCleanup> m_signOutCleanup;
+    // Widget reloads, asked by the window or by the cache's writes (on their thread).
+    std::atomic<int> m_reloads = 0;
     QList<CalendarEvent> m_local;
     int m_localReads = 0;
     QDateTime m_now;
@@ -232,6 +247,7 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         useTestHome(m_home);
         qInstallMessageHandler(rememberMessage);
+        EventStore::setStoredItemsListener([this] { ++m_reloads; });
     }
 
     void init()
@@ -247,10 +263,12 @@ private Q_SLOTS:
         m_localReads = 0;
         m_now = QDateTime();
         messages.clear();
+        m_signOutCleanup = std::make_unique<settings::SignOutCleanup>();
     }
 
     void cleanup()
     {
+        m_signOutCleanup.reset();
         GoogleToken::setSecretStore(nullptr);
         m_store.reset();
         m_fake.reset();
@@ -274,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(model->events().size(), 3);
         QCOMPARE(model->googleCalendars().size(), 2);
         QCOMPARE(model->googleCalendars().first().name, QStringLiteral("alex@example.edu"));
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
         QVERIFY(!model->isBusy());
 
         const QByteArray before = cacheBytes();
@@ -288,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(cacheBytes(), before);
         QCOMPARE(model->events().size(), 3);
         QCOMPARE(signedOutPosts.count(), 0);
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
         QVERIFY(!model->isBusy());
     }
 
@@ -340,7 +358,7 @@ private Q_SLOTS:
         }
         m_reloads = 0;
         refreshOk(*model);
-        QCOMPARE(m_reloads, reloads ? 1 : 0);
+        QCOMPARE(m_reloads.load(), reloads ? 1 : 0);
         QCOMPARE(EventStore::load(), fetched); // saved whether or not anything changed
         QVERIFY(model->status().endsWith(QLatin1String(" 3 items")));
     }
@@ -379,6 +397,7 @@ private Q_SLOTS:
 
         EventStore::save({googleItem(QStringLiteral("kept"), 1)});
         const QByteArray before = cacheBytes();
+        m_reloads = 0;
         if (failure == QLatin1String("locked"))
             useStore(std::make_unique<LockedStore>(), QString());
         else if (failure == QLatin1String("missing"))
@@ -400,7 +419,7 @@ private Q_SLOTS:
         QCOMPARE(model->isSignedIn(), stillSignedIn);
         QCOMPARE(model->events(), shown);
         QCOMPARE(cacheBytes(), before);
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
         QVERIFY(!model->isBusy());
         const qsizetype refreshLines = messages.filter(QRegularExpression(QStringLiteral("^Refresh failed: "))).size();
         QCOMPARE(refreshLines, printed ? 1 : 0);
@@ -448,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(model->status(), QStringLiteral("Couldn't save your timetable on this computer."));
         QCOMPARE(model->events().size(), 3);
         QVERIFY(!EventStore::exists());
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
         QCOMPARE(messages.filter(QRegularExpression(line)).size(), 1);
 
         clear();
@@ -463,13 +482,13 @@ private Q_SLOTS:
         QCoro::Task<nettest::Outcome<std::monostate>> running = nettest::captured(model->refresh());
         QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/events"));
         Q_EMIT NotificationHub::instance().signedOut(false);
-        QTRY_COMPARE(m_reloads, 1);
+        QTRY_COMPARE(m_reloads.load(), 1);
         QVERIFY(!QCoro::waitFor(std::move(running)).error);
 
         QCOMPARE(cacheBytes(), QByteArray("[]"));
         QVERIFY(model->events().isEmpty());
         QVERIFY(model->googleCalendars().isEmpty());
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
         QCOMPARE(model->status(), QString());
         QVERIFY(!model->isBusy());
     }
@@ -502,6 +521,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
 
         const QPointer<MainWindowModel> guarded(model.get());
+        const int reloadsBefore = m_reloads;
         switch (meanwhile) {
         case Meanwhile::LaterRefresh:
             deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/") + lab->id);
@@ -519,7 +539,9 @@ private Q_SLOTS:
             break;
         }
         const QString status = model->status();
+        // What came after changed the stored items once: the widget heard once.
         const int reloads = m_reloads;
+        QCOMPARE(reloads - reloadsBefore, 1);
         QVERIFY(!QCoro::waitFor(std::move(older)).error);
 
         for (const QList<CalendarEvent> &items : {model->events(), EventStore::load()}) {
@@ -528,51 +550,70 @@ private Q_SLOTS:
             QCOMPARE(shown && shown->isCompleted(), labCompleted);
         }
         QCOMPARE(model->status(), status);
-        QCOMPARE(m_reloads, reloads);
+        QCOMPARE(m_reloads.load(), reloads);
         QVERIFY(!model->isBusy());
     }
 
-    // Whoever writes a newer cache, the window shows it: through its own
-    // refresh that the newer fetch overtook, or as soon as the file changes.
+    // Whoever writes a newer cache, the window shows it (through its own
+    // refresh that the newer fetch overtook, or as soon as the file
+    // changes), its status line names when that fetch stored it, and the
+    // widget hears of it once.
     void aWindowShowsTheNewestCacheWhoeverWroteIt_data()
     {
-        QTest::addColumn<bool>("overtaken"); // else the window is idle and follows the file
-        QTest::newRow("its refresh overtaken by another program's sync") << true;
-        QTest::newRow("another window refreshed") << false;
+        QTest::addColumn<Writer>("writer");
+        QTest::newRow("its refresh overtaken by another program's sync") << Writer::OvertakingSync;
+        QTest::newRow("another program's sync, the window idle") << Writer::IdleSync;
+        QTest::newRow("another window refreshed") << Writer::OtherWindow;
     }
 
     void aWindowShowsTheNewestCacheWhoeverWroteIt()
     {
-        QFETCH(bool, overtaken);
+        QFETCH(Writer, writer);
+        const bool overtaken = writer == Writer::OvertakingSync;
         auto model = makeModel(!overtaken);
+        // Its own refresh an hour ago, so that its status names another time.
+        const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        m_now = anHourAgo;
         refreshOk(*model);
+        m_now = QDateTime();
         QVERIFY(itemWithID(model->events(), QStringLiteral("lab")));
-        const QString status = model->status();
+        QCOMPARE(model->status(), mainwindow::updatedStatus(anHourAgo, 3));
+        m_reloads = 0;
 
-        if (overtaken) {
+        deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
+        switch (writer) {
+        case Writer::OvertakingSync: {
             // This refresh has read the calendars and waits for the tasks.
             m_fake->stallRoute("GET", QStringLiteral("/tasks/v1/users/*/lists"), 1, 800);
             m_fake->clearRequests();
             QCoro::Task<nettest::Outcome<std::monostate>> older = nettest::captured(model->refresh());
             QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
-            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
             QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
             QVERIFY(!QCoro::waitFor(std::move(older)).error);
             QVERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
-            QCOMPARE(model->status(), status);
-        } else {
-            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
+            break;
+        }
+        case Writer::IdleSync:
+            QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
+            break;
+        case Writer::OtherWindow: {
             auto other = makeModel();
             refreshOk(*other);
-            QTRY_VERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
+            break;
         }
+        }
+        QTRY_VERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
         QCOMPARE(model->events().size(), 2);
+        const std::optional<EventStore::StoredFetch> stored = EventStore::storedFetch();
+        QVERIFY(stored);
+        QTRY_COMPARE(model->status(), mainwindow::updatedStatus(stored->written, 2));
+        QCOMPARE(m_reloads.load(), 1);
         QVERIFY(!model->isBusy());
     }
 
     // Another program holds the cache's lock through a delete: the window
-    // keeps answering, and the delete is recorded before an older fetch of
-    // that program can store it back.
+    // keeps answering while the delete waits for it, and the delete is
+    // recorded before an older fetch of that program can store it back.
     void aDeleteWhileAnotherProgramHoldsTheCacheLock()
     {
         auto model = makeModel();
@@ -585,20 +626,21 @@ private Q_SLOTS:
             platform::lockPrivately(*EventStore::fileURL() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
         QVERIFY(held);
 
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start();
         const QPointer<MainWindowModel> guarded(model.get());
-        QVERIFY(!run(deleteItem(guarded, *lab)).error);
-        ticker.stop();
-        QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
-        QVERIFY(!itemWithID(model->events(), lab->id));
+        QCoro::Task<nettest::Outcome<std::monostate>> deleting = nettest::captured(deleteItem(guarded, *lab));
+        // Google has deleted it; taking it out of the cache waits for the lock.
+        QTRY_VERIFY(std::any_of(m_fake->requests().cbegin(), m_fake->requests().cend(),
+                                [](const fakegoogle::LoggedRequest &request) {
+                                    return request.method == "DELETE" && request.status == 204;
+                                }));
+        bool answered = false;
+        QTimer::singleShot(0, this, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(!deleting.isReady());
 
         held.reset();
+        QVERIFY(!QCoro::waitFor(std::move(deleting)).error);
+        QVERIFY(!itemWithID(model->events(), lab->id));
         const EventStore::FetchSave older =
             EventStore::saveFetched(olderFetchBegan, [&](const QList<CalendarEvent> &) { return olderFetch; });
         QCOMPARE(older.outcome, EventStore::FetchSaveOutcome::Superseded);
@@ -677,8 +719,10 @@ private Q_SLOTS:
         const QList<Chip> ticked = model->tickedCalendars();
         model->setSelectedID(QStringLiteral("lab"));
         model->setDetailEvent(model->events().first());
+        auto secondWindow = makeModel();
         m_reloads = 0;
         GoogleToken::deleteKeychain();
+        QSignalSpy cleared(m_signOutCleanup.get(), &settings::SignOutCleanup::cleared);
 
         Q_EMIT NotificationHub::instance().signedOut(everywhere);
         QVERIFY(!model->isSignedIn());
@@ -686,9 +730,15 @@ private Q_SLOTS:
         QVERIFY(model->googleCalendars().isEmpty());
         QCOMPARE(model->selectedID(), std::nullopt);
         QVERIFY(!model->detailEvent());
-        // The widget is asked to reload once the cache is empty.
-        QTRY_COMPARE(m_reloads, 1);
+        // The cache is emptied once, by the application, however many
+        // windows are open, and the widget is asked to reload once.
+        QVERIFY(cleared.wait(10000));
+        // Every locked write asked by then has ended, and what followed it here ran.
+        EventStore::noteRemoval([](const CalendarEvent &) { return false; }).waitForFinished();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_reloads.load(), 1);
         QCOMPARE(cacheBytes(), QByteArray("[]"));
+        QVERIFY(secondWindow->events().isEmpty());
         QCOMPARE(model->status(), QString());
         QVERIFY(model->justSignedOut());
         QCOMPARE(model->signedOutEverywhere(), everywhere);
@@ -730,13 +780,18 @@ private Q_SLOTS:
 
         QSignalSpy reloaded(model.get(), &MainWindowModel::eventsChanged);
         model->noteLocalCalendarsChanged();
-        QTest::qWait(100);
+        // A pause in which the first quiet period cannot end, however long it
+        // takes: nothing runs the event loop.
+        QThread::msleep(100);
         model->noteLocalCalendarsChanged();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         QTRY_COMPARE(reloaded.count(), 1);
+        QVERIFY(sinceLast.elapsed() >= quietAtLeast);
         QTest::qWait(MainWindowModel::localChangeQuietMs + 200);
         QCOMPARE(reloaded.count(), 1);
         QCOMPARE(m_localReads - readsBefore, 1);
-        QCOMPARE(m_reloads, reloads);
+        QCOMPARE(m_reloads.load(), reloads);
         QCOMPARE(model->lastApple(), m_local);
         QCOMPARE(model->events().size(), m_local.size());
     }
@@ -747,11 +802,14 @@ private Q_SLOTS:
         m_local = {localItem(QStringLiteral("choir"), 1)};
         QSignalSpy reloaded(model.get(), &MainWindowModel::eventsChanged);
         Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
-        QTest::qWait(100);
+        QThread::msleep(100); // no event loop: the first quiet period cannot end
         Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         QTRY_COMPARE(reloaded.count(), 1);
+        QVERIFY(sinceLast.elapsed() >= quietAtLeast);
         QCOMPARE(model->lastApple(), m_local);
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
     }
 
     // --- deep links ---
@@ -799,7 +857,7 @@ private Q_SLOTS:
             QCOMPARE(model->detailEvent() ? model->detailEvent()->id : QString(), detail);
         // Only reads: nothing sent, nothing reloaded.
         QVERIFY(m_fake->requests().isEmpty());
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
         saveViewMode(TimetableViewMode::List);
     }
 
@@ -840,7 +898,7 @@ private Q_SLOTS:
         QCOMPARE(sharedDefaults()->stringListValue(SharedKey::appleCalendarsHiddenInWindow),
                  std::optional<QStringList>({"google:primary", "zeta"}));
         QVERIFY(m_fake->requests().isEmpty());
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
     }
 
     // --- sign-in ---
@@ -851,7 +909,7 @@ private Q_SLOTS:
         auto model = makeModel();
         Q_EMIT NotificationHub::instance().signedOut(false); // the window says it was signed out
         QVERIFY(model->justSignedOut());
-        QTRY_COMPARE(m_reloads, 1);
+        QTRY_COMPARE(m_reloads.load(), 1);
         m_reloads = 0;
         model->auth().setBrowserOpener([](const QUrl &url) {
             QCoro::Task<> visit = followInBackground(url);
@@ -865,7 +923,7 @@ private Q_SLOTS:
         QVERIFY(!model->justSignedOut());
         QVERIFY2(model->status().endsWith(QLatin1String(" 3 items")), qPrintable(model->status()));
         QCOMPARE(model->events().size(), 3);
-        QCOMPARE(m_reloads, 2); // the refresh found new items, then the sign-in's own
+        QCOMPARE(m_reloads.load(), 2); // the refresh found new items, then the sign-in's own
         QVERIFY(!model->isBusy());
         QVERIFY(busy.count() >= 2);
     }
@@ -898,7 +956,7 @@ private Q_SLOTS:
         QVERIFY(!model->isSignedIn());
         QCOMPARE(model->status(), QString());
         QVERIFY(messages.filter(QStringLiteral("Sign-in failed")).isEmpty());
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
     }
 
     void aRefusedSignInSaysSo()

@@ -673,7 +673,6 @@ private Q_SLOTS:
             seams.merge = [](const menubar::MenuBarModel::Read &read) { return read.cached; };
             seams.modificationDate = [] { return std::optional<QDateTime>(now); };
             seams.sync = noSync;
-            seams.reloadTimelines = [] {};
             seams.ticker = false;
             seams.followChanges = false;
             menubar::MenuBarModel model(std::move(seams));

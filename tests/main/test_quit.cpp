@@ -8,7 +8,9 @@
 #include "common/StandIn.h"
 
 #include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SessionSockets.h"
 #include "Vandrel/data/store/UnfinishedChanges.h"
+#include "platform/TimelineReload.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -135,6 +137,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("method"); // of the request held back
         QTest::addColumn<QStringList>("titles"); // at Google and in the cache afterwards
+        // How often the change leaves other items in the cache, each time
+        // reloading the running widget: a conversion takes the task out of
+        // the cache at once, and its refresh brings the new event.
+        QTest::addColumn<int>("widgetReloads");
         const QStringList before{"COMP2310 Lab", "\u2713 Essay"};
         const QStringList inserted{"COMP2310 Lab", "Quit test", "\u2713 Essay"};
         const QStringList deleted{"\u2713 Essay"};
@@ -143,23 +149,23 @@ private Q_SLOTS:
         const QStringList converted{"COMP2310 Lab", "Convert me", "\u2713 Essay"};
         const QStringList renamed{"COMP2320 Lab", "\u2713 Essay"};
         for (const char *how : {"quit", "close", "sigterm", "sighup"}) {
-            const auto row = [how](const char *kind, const char *method, const QStringList &titles) {
+            const auto row = [how](const char *kind, const char *method, const QStringList &titles, int reloads) {
                 QTest::addRow("%s, then %s", kind, how) << QString::fromLatin1(kind) << QString::fromLatin1(how)
-                                                        << QByteArray(method) << titles;
+                                                        << QByteArray(method) << titles << reloads;
             };
-            row("insert", "POST", inserted);
-            row("patch", "PATCH", before);
-            row("delete", "DELETE", deleted);
+            row("insert", "POST", inserted, 1);
+            row("patch", "PATCH", before, 1);
+            row("delete", "DELETE", deleted, 1);
             if (QByteArray(how) == "close")
                 continue;
-            row("close", "PATCH", closed);
-            row("reopen", "PATCH", reopened);
-            row("convert", "POST", converted);
-            row("rename", "PATCH", renamed);
+            row("close", "PATCH", closed, 1);
+            row("reopen", "PATCH", reopened, 1);
+            row("convert", "POST", converted, 2);
+            row("rename", "PATCH", renamed, 0);
         }
         // The sheet, which the student cannot close while it renames, goes
         // with the quit; the quit waits for its rename.
-        QTest::addRow("rename in its sheet, then quit") << "rename-sheet" << "quit" << QByteArray("PATCH") << renamed;
+        QTest::addRow("rename in its sheet, then quit") << "rename-sheet" << "quit" << QByteArray("PATCH") << renamed << 0;
     }
 
     void aChangeSentBeforeTheQuitIsMade()
@@ -168,8 +174,13 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QByteArray, method);
         QFETCH(QStringList, titles);
+        QFETCH(int, widgetReloads);
         constexpr int heldMs = 1000;
         m_fake->stallRoute(method, QStringLiteral("/calendar/**"), 1, heldMs);
+        // The running widget.
+        platform::TimelineReloadServer widget({QStringLiteral("small")});
+        QVERIFY(widget.listen(*timelineChannelPath()));
+        QSignalSpy reloads(&widget, &platform::TimelineReloadServer::reloadRequested);
 
         QElapsedTimer running;
         running.start();
@@ -195,6 +206,17 @@ private Q_SLOTS:
         QVERIFY(UnfinishedChanges::take().isEmpty());
 
         // What the next start finds in the cache (the task gone with its conversion).
+        // The widget reloaded for the first fetch at the start, then as the
+        // change left other items in the cache, all before the exit. A
+        // connection made after the exit is read after theirs. (A rename's
+        // windows refresh on their own.)
+        if (!kind.startsWith(QLatin1String("rename"))) {
+            QTRY_COMPARE(reloads.size(), 1 + widgetReloads);
+            QSignalSpy shown(&widget, &platform::TimelineReloadServer::showRequested);
+            QVERIFY(platform::sendTimelineShow(*timelineChannelPath(), {QStringLiteral("small")}));
+            QVERIFY(shown.wait());
+            QCOMPARE(reloads.size(), 1 + widgetReloads);
+        }
         const QList<CalendarEvent> cached = EventStore::load();
         QCOMPARE(titlesIn(cached), titles);
         QCOMPARE(std::count_if(cached.begin(), cached.end(), [](const CalendarEvent &item) { return item.isGoogleTask(); }),

@@ -258,9 +258,9 @@ private Q_SLOTS:
     // reloads the widget once.
     void applicationCleansUpAfterSignOut()
     {
+        QVERIFY(EventStore::save(testing_support::sampleItems(3)));
         settingstest::ReloadCounter widget;
         QVERIFY(widget.isListening());
-        QVERIFY(EventStore::save(testing_support::sampleItems(3)));
         SignOutCleanup cleanup;
         QSignalSpy cleared(&cleanup, &SignOutCleanup::cleared);
 

@@ -75,7 +75,6 @@ struct Stage {
     QList<CalendarEvent> items = fixture();
     Gate gate;
     int syncs = 0;
-    int reloads = 0;
     std::unique_ptr<MenuBarModel> model;
     std::unique_ptr<TrayMenuWindow> window;
 
@@ -89,7 +88,6 @@ struct Stage {
         seams.merge = [](const MenuBarModel::Read &read) { return read.cached; };
         seams.modificationDate = [this] { return std::optional<QDateTime>(now); };
         seams.sync = [this] { return gatedSync(&gate, &syncs); };
-        seams.reloadTimelines = [this] { ++reloads; };
         seams.ticker = false;
         seams.followChanges = false;
         model = std::make_unique<MenuBarModel>(std::move(seams));
@@ -249,7 +247,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Monday, Sep 8"), firstLine}));
     }
 
-    void oneRefreshPressIsOneSyncAndOneReload()
+    void oneRefreshPressIsOneSync()
     {
         Stage stage;
         QTest::mouseClick(stage.window->refreshButton(), Qt::LeftButton);
@@ -260,7 +258,6 @@ private Q_SLOTS:
         Q_EMIT stage.gate.opened();
         QTRY_VERIFY(!stage.model->busy());
         QCOMPARE(stage.syncs, 1);
-        QCOMPARE(stage.reloads, 1);
         QVERIFY(stage.window->refreshButton()->isEnabled());
     }
 
