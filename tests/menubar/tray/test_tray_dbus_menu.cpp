@@ -45,7 +45,6 @@ std::unique_ptr<MenuBarModel> modelOf(const QList<CalendarEvent> &items)
     seams.merge = [](const MenuBarModel::Read &read) { return read.cached; };
     seams.modificationDate = [] { return std::optional<QDateTime>(mondayMorning); };
     seams.sync = noSync;
-    seams.reloadTimelines = [] {};
     seams.ticker = false;
     seams.followChanges = false;
     return std::make_unique<MenuBarModel>(std::move(seams));
