@@ -465,7 +465,6 @@ private Q_SLOTS:
         menubar::MenuBarModel::Seams seams = menubar::MenuBarModel::systemSeams();
         seams.now = &TestOutsideTexts::morning;
         seams.sync = noSync;
-        seams.reloadTimelines = [] {};
         seams.ticker = false;
         seams.followChanges = false;
         m_trayModel = std::make_unique<menubar::MenuBarModel>(std::move(seams));
