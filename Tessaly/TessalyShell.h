@@ -37,6 +37,7 @@ public:
 private:
     void toggle(WidgetFamily family, bool on);
     void showMenu(const QPoint &globalPosition);
+    void stackFirstPlaced();
     void remember();
     void updateAutostart();
 
