@@ -6,6 +6,7 @@
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/tray/TrayMenuPlacement.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -141,6 +142,7 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
     m_bodyScroll->setFrameShape(QFrame::NoFrame);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodyScroll->setFocusPolicy(Qt::NoFocus);
+    platform::followKeyboard(m_bodyScroll);
     m_bodyScroll->viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
     layout->addWidget(m_bodyScroll);
@@ -298,7 +300,8 @@ QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &n
         // Rich text only to colour the kind label; the title itself is escaped.
         titleLabel->setTextFormat(Qt::RichText);
         titleLabel->setText(QStringLiteral("<span style=\"color:%1\">%2</span> %3")
-                                .arg(orangeAccent().resolved(palette()).name(), title.kindLabel.toHtmlEscaped(),
+                                .arg(readableOn(orangeAccent().resolved(palette()), palette().color(QPalette::Window)).name(),
+                                     title.kindLabel.toHtmlEscaped(),
                                      title.title.toHtmlEscaped()));
     } else {
         titleLabel->setTextFormat(Qt::PlainText);
