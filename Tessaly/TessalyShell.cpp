@@ -15,6 +15,10 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace tessaly {
 
 namespace {
@@ -94,15 +98,13 @@ bool TessalyShell::showWindow(WidgetFamily family)
         window->move(*place);
         window->keepOnScreen();
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        // A first place of its own, in a column at the top right, so that
-        // the families do not cover each other where nothing places windows.
-        QList<int> above;
-        for (const WidgetFamily before : allFamilies) {
-            if (before == family)
-                break;
-            above << familySize(before).height();
-        }
-        window->move(firstPlaceInColumn(window->size(), above, screen->availableGeometry()));
+        // A first place of its own, the same whichever families are shown,
+        // so that they do not cover each other where nothing places windows.
+        QList<QSize> sizes;
+        for (const WidgetFamily each : allFamilies)
+            sizes << familySize(each);
+        const QList<QPoint> places = firstPlacesInColumns(sizes, screen->availableGeometry());
+        window->move(places[std::find(std::begin(allFamilies), std::end(allFamilies), family) - std::begin(allFamilies)]);
     }
     connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
         m_settings.rememberPosition(moved, position);
@@ -114,7 +116,24 @@ bool TessalyShell::showWindow(WidgetFamily family)
     m_windows[family] = std::move(window);
     m_host.addFamily(family);
     shown->show();
+    stackFirstPlaced();
     return true;
+}
+
+void TessalyShell::stackFirstPlaced()
+{
+    // Where the first places cascade, the lower window lies above the one
+    // before it so that one's title row shows; a window the student moved
+    // keeps its place in the stack.
+    std::vector<WidgetWindow *> placed;
+    for (const auto &[family, window] : m_windows) {
+        if (!m_settings.position(family))
+            placed.push_back(window.get());
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const WidgetWindow *a, const WidgetWindow *b) { return a->y() < b->y(); });
+    for (WidgetWindow *window : placed)
+        window->raise();
 }
 
 void TessalyShell::hide(WidgetFamily family)

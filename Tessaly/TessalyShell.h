@@ -41,6 +41,7 @@ private:
     bool showWindow(WidgetFamily family);
     void toggle(WidgetFamily family, bool on);
     void showMenu(const QPoint &globalPosition);
+    void stackFirstPlaced();
     void remember();
     void updateAutostart();
 

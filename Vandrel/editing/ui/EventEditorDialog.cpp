@@ -219,7 +219,8 @@ void EventEditorDialog::build()
     auto *weekdays = new QWidget;
     auto *weekdayLayout = new QHBoxLayout(weekdays);
     weekdayLayout->setContentsMargins(0, 0, 0, 0);
-    weekdayLayout->setSpacing(6);
+    // 6 between the circles: each button has room for its ring around them.
+    weekdayLayout->setSpacing(6 - 2 * weekdayRingRoom);
     const QLocale locale;
     for (int weekday : weekdayOrder(locale)) {
         auto *button = new WeekdayButton(narrowWeekdayName(locale, weekday), fullWeekdayName(locale, weekday), weekdays);

@@ -8,6 +8,7 @@
 #include "Vandrel/menubar/settings/Labels.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -78,6 +79,9 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Its controls take the keyboard, never the area, which keeps them in sight.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    platform::followKeyboard(scroll);
     QWidget *column = stack(scroll, 14);
     auto *columnLayout = static_cast<QVBoxLayout *>(column->layout());
     columnLayout->setContentsMargins(0, 0, 10, 0); // clear of the scroll bar

@@ -8,6 +8,7 @@
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/tray/ClippedText.h"
 #include "Vandrel/menubar/tray/TrayMenuPlacement.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -119,6 +120,7 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
     m_bodyScroll->setFrameShape(QFrame::NoFrame);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodyScroll->setFocusPolicy(Qt::NoFocus);
+    platform::followKeyboard(m_bodyScroll);
     m_bodyScroll->viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
     layout->addWidget(m_bodyScroll);
@@ -271,7 +273,8 @@ QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &n
     const TitleText title = eventTitleText(item);
     auto *titleLabel = new ClippedText(title.plain(), titleLines, row);
     titleLabel->setFont(textStyleFont(TextStyle::Callout, QFont::Medium));
-    titleLabel->setLead(title.kindLabel, orangeAccent().resolved(palette()));
+    titleLabel->setLead(title.kindLabel,
+                        readableOn(orangeAccent().resolved(palette()), palette().color(QPalette::Window)));
     titleLine->addWidget(titleLabel, 1);
     titleLine->addSpacing(8);
     QLabel *countdownLabel = textLabel(countdown(item, now).text(), TextStyle::Caption, row, QFont::Medium);

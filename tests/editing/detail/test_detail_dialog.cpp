@@ -3,6 +3,7 @@
 #include "common/FifoUnblocker.h"
 #include "common/TestEnvironment.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/texts/ItemTexts.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <QBuffer>
@@ -326,6 +328,42 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString &name) { return icon.name().startsWith(name); }),
                  qPrintable(icon.name()));
         QVERIFY(!icon.pixmap(14, 14).isNull());
+    }
+
+    // The theme draws its one-colour icons dark; the sheet's take the
+    // palette's text colour, so they show on a dark palette too.
+    void iconsTakeTheTextColour_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xf6, 0xf6, 0xf6) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2c) << QColor(0xee, 0xee, 0xee);
+    }
+
+    void iconsTakeTheTextColour()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        QApplication::setPalette(palette);
+        for (const QString &symbol : {QStringLiteral("pencil"), QStringLiteral("trash"), QStringLiteral("calendar")}) {
+            const QImage image = sheetIcon(symbol).pixmap(QSize(16, 16), 2.0).toImage();
+            QVERIFY(!image.isNull());
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).alpha() > strongest.alpha())
+                        strongest = image.pixelColor(x, y);
+                }
+            }
+            QVERIFY2(strongest.alpha() > 200, qPrintable(symbol));
+            strongest.setAlpha(255);
+            QVERIFY2(contrastRatio(strongest, window) >= 4.5, qPrintable(symbol + u' ' + strongest.name()));
+        }
     }
 
     void anUnknownSymbolHasNoIcon()

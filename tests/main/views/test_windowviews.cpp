@@ -2,6 +2,7 @@
 // stand-in, the view picker across windows, and a screenshot of the window.
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
@@ -865,7 +866,8 @@ private slots:
             QCOMPARE(parts.at(current).event.start.toTimeZone(systemZone()).date(), day);
             heard = QAccessible::queryAccessibleInterface(page)->focusChild();
             QVERIFY(heard);
-            QCOMPARE(heard->text(QAccessible::Name), views::itemAccessibleName(parts.at(current).event));
+            QCOMPARE(heard->text(QAccessible::Name), page->partName(current));
+            QVERIFY(heard->text(QAccessible::Name).contains(weekdayMonthDay(day)));
             if (how == u"new")
                 QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-week-saved-keyboard.png"))));
             press(Qt::Key_Down);
@@ -970,6 +972,8 @@ private slots:
             : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
                                                               : views->weekView()->page();
         QTRY_COMPARE(QApplication::focusWidget(), start);
+        // Heard first of the view that has the keyboard: a name, not nothing.
+        QVERIFY(!QAccessible::queryAccessibleInterface(start)->text(QAccessible::Name).isEmpty());
         // A screen reader is told of the widget that has the keyboard, never
         // of the unnamed area around the views on its way there.
         QVERIFY2(!trail.passedThrough(views), qPrintable(trail.said()));

@@ -18,6 +18,7 @@
 #include "platform/MemorySecretStore.h"
 #include "common/FifoUnblocker.h"
 #include "common/Keychain.h"
+#include "common/TabWalk.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -244,6 +245,21 @@ private Q_SLOTS:
         activate(settings);
         QTest::keyClick(settings, Qt::Key_Return);
         QTRY_VERIFY(settings.isNull());
+    }
+
+    // Tab goes round the controls, never the scroll area around them, each
+    // one heard by its name and scrolled into sight.
+    void everyStopIsNamedAndInSight()
+    {
+        QPointer<SettingsWindow> settings = openSettings({true, std::nullopt});
+        activate(settings);
+        QWidget *done = settings->findChild<QPushButton *>(QStringLiteral("done"));
+        done->setFocus();
+        const QList<tabwalk::Stop> stops = tabwalk::walk(done);
+        QVERIFY2(stops.size() >= 2, qPrintable(tabwalk::said(stops)));
+        const QStringList faults = tabwalk::faults(stops);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+        delete settings;
     }
 
     void windowShape()

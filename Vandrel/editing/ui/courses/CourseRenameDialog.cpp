@@ -251,6 +251,13 @@ void CourseRenameDialog::setPhase(Phase phase)
         QCoreApplication::instance()->removeEventFilter(this);
     m_phase = phase;
     refresh();
+    // The outcome is heard with the button that closes the sheet: the
+    // keyboard is put on it (the list it was in has gone), or its new
+    // description is told where it has the keyboard already.
+    if (m_phase == Phase::done || m_phase == Phase::failed) {
+        m_primary->setAccessibleDescription(bodyText());
+        m_primary->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString CourseRenameDialog::bodyText() const
