@@ -55,11 +55,71 @@ private Q_SLOTS:
         QCOMPARE(found.value_or(QString()), reason.isEmpty() ? QString() : reason.arg(socket));
     }
 
+    // A platform that needs no display starts whatever the session holds.
     void aChosenPlatformNeedsNothing()
     {
         qputenv("WAYLAND_DISPLAY", "no-such-socket");
         QCOMPARE(platform::noGraphicalSessionReason({QStringLiteral("-platform"), QStringLiteral("offscreen")}, {}),
                  std::nullopt);
+    }
+
+    // Where platforms are named, Qt tries only those, in order, and aborts
+    // when none starts: so does the check.
+    void namedPlatformsAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("variable"); // QT_QPA_PLATFORM
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<bool>("waylandAnswers");
+        QTest::addColumn<QString>("reason"); // empty: a window can open; %1 the Wayland socket
+
+        const QStringList none;
+        QTest::newRow("xcb, no display") << QByteArray("xcb") << none << QByteArray() << false
+                                         << "QT_QPA_PLATFORM=xcb: no DISPLAY is set";
+        QTest::newRow("xcb, display unreachable")
+            << QByteArray("xcb") << none << QByteArray(":987") << false
+            << "QT_QPA_PLATFORM=xcb: DISPLAY=:987 cannot be reached";
+        QTest::newRow("xcb with options") << QByteArray("xcb:nograb") << none << QByteArray(":987") << false
+                                          << "QT_QPA_PLATFORM=xcb:nograb: DISPLAY=:987 cannot be reached";
+        QTest::newRow("xcb, though Wayland answers")
+            << QByteArray("xcb") << none << QByteArray() << true << "QT_QPA_PLATFORM=xcb: no DISPLAY is set";
+        QTest::newRow("wayland answers") << QByteArray("wayland") << none << QByteArray(":987") << true << QString();
+        QTest::newRow("wayland, unreachable") << QByteArray("wayland") << none << QByteArray() << false
+                                              << "QT_QPA_PLATFORM=wayland: WAYLAND_DISPLAY=%1 cannot be reached";
+        QTest::newRow("wayland then xcb, neither")
+            << QByteArray("wayland;xcb") << none << QByteArray(":987") << false
+            << "QT_QPA_PLATFORM=wayland;xcb: WAYLAND_DISPLAY=%1 cannot be reached; DISPLAY=:987 cannot be reached";
+        QTest::newRow("xcb then wayland, the second answers")
+            << QByteArray("xcb;wayland") << none << QByteArray(":987") << true << QString();
+        QTest::newRow("xcb then offscreen") << QByteArray("xcb;offscreen") << none << QByteArray() << false
+                                            << QString();
+        QTest::newRow("the argument wins") << QByteArray("offscreen")
+                                           << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")}
+                                           << QByteArray() << false << "-platform xcb: no DISPLAY is set";
+    }
+
+    void namedPlatformsAreChecked()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, display);
+        QFETCH(bool, waylandAnswers);
+        QFETCH(QString, reason);
+        const QString socket = m_dir.filePath(QStringLiteral("wayland-named"));
+        QLocalServer::removeServer(socket);
+        QLocalServer compositor;
+        if (waylandAnswers)
+            QVERIFY(compositor.listen(socket));
+        QTemporaryDir pluginFolder;
+        QFile plugin(pluginFolder.filePath(QStringLiteral("libqwayland-generic.so")));
+        QVERIFY(plugin.open(QIODevice::WriteOnly));
+        qputenv("QT_QPA_PLATFORM", variable);
+        qputenv("WAYLAND_DISPLAY", socket.toLocal8Bit());
+        if (!display.isEmpty())
+            qputenv("DISPLAY", display);
+
+        const std::optional<QString> found = platform::noGraphicalSessionReason(arguments, {pluginFolder.path()});
+        QCOMPARE(found.value_or(QString()), reason.isEmpty() ? QString() : reason.arg(socket));
     }
 
     void qtsOwnFolderIsLookedIn()
