@@ -71,8 +71,8 @@ private Q_SLOTS:
             "No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a keyring that offers "
             "the Secret Service, such as GNOME Keyring or KWallet, then sign in.");
         const QString notKept = QStringLiteral(
-            "Your keyring could not keep the sign-in (it is locked or has no default keyring), so Vandrel's access "
-            "to your Google account was removed again. Unlock the keyring and sign in again.");
+            "Your keyring is locked or has no default keyring, so the sign-in could not be kept and was undone at "
+            "Google. Unlock the keyring and sign in again.");
         const QString client = QStringLiteral("Google does not accept the OAuth client this copy of Vandrel was "
                                               "built with. See \"With a real Google account\" in Vandrel's README.");
         QTest::newRow("keychain")

@@ -450,8 +450,8 @@ private Q_SLOTS:
         QTest::addColumn<qint32>("failure");
         QTest::addColumn<QString>("sentence");
         const QString notKept = QStringLiteral(
-            "Your keyring could not keep the sign-in (it is locked or has no default keyring), so Vandrel's access "
-            "to your Google account was removed again. Unlock the keyring and sign in again.");
+            "Your keyring is locked or has no default keyring, so the sign-in could not be kept and was undone at "
+            "Google. Unlock the keyring and sign in again.");
         QTest::newRow("keyring locked") << platform::SecretStore::Locked << notKept;
         QTest::newRow("no default keyring") << platform::SecretStore::NoDefaultCollection << notKept;
         QTest::newRow("keyring gone meanwhile")

@@ -68,9 +68,8 @@ QString userMessage(const std::exception &error)
     if (const auto *notKept = dynamic_cast<const SignInNotKept *>(&error)) {
         if (notKept->isNoKeyring())
             return noKeyringMessage();
-        return QStringLiteral("Your keyring could not keep the sign-in (it is locked or has no default keyring), "
-                              "so Vandrel's access to your Google account was removed again. Unlock the keyring "
-                              "and sign in again.");
+        return QStringLiteral("Your keyring is locked or has no default keyring, so the sign-in could not be kept "
+                              "and was undone at Google. Unlock the keyring and sign in again.");
     }
     if (dynamic_cast<const DecodeError *>(&error))
         return QStringLiteral("Google sent something unexpected. Please try again.");
