@@ -8,11 +8,34 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 class TestGraphicalSession : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::unique_ptr<QLocalServer> m_compositor;
+    std::unique_ptr<QTemporaryDir> m_pluginFolder;
+
+    // WAYLAND_DISPLAY names a socket in the test's folder, which answers or
+    // not; the plugin folder holds Qt's Wayland plugin or not. The socket's path.
+    QString stageWayland(bool answers, bool pluginInstalled)
+    {
+        const QString socket = m_dir.filePath(QStringLiteral("wayland-test"));
+        QLocalServer::removeServer(socket);
+        m_compositor = std::make_unique<QLocalServer>();
+        if (answers && !m_compositor->listen(socket))
+            qFatal("cannot listen on %s", qPrintable(socket));
+        m_pluginFolder = std::make_unique<QTemporaryDir>();
+        if (pluginInstalled) {
+            QFile plugin(m_pluginFolder->filePath(QStringLiteral("libqwayland-generic.so")));
+            if (!plugin.open(QIODevice::WriteOnly))
+                qFatal("cannot make the plugin file");
+        }
+        qputenv("WAYLAND_DISPLAY", socket.toLocal8Bit());
+        return socket;
+    }
 
 private Q_SLOTS:
     void init()
@@ -40,18 +63,8 @@ private Q_SLOTS:
         QFETCH(bool, socketAnswers);
         QFETCH(bool, pluginInstalled);
         QFETCH(QString, reason);
-        const QString socket = m_dir.filePath(QStringLiteral("wayland-test"));
-        QLocalServer::removeServer(socket);
-        QLocalServer compositor;
-        if (socketAnswers)
-            QVERIFY(compositor.listen(socket));
-        QTemporaryDir pluginFolder;
-        if (pluginInstalled) {
-            QFile plugin(pluginFolder.filePath(QStringLiteral("libqwayland-generic.so")));
-            QVERIFY(plugin.open(QIODevice::WriteOnly));
-        }
-        qputenv("WAYLAND_DISPLAY", socket.toLocal8Bit());
-        const std::optional<QString> found = platform::noGraphicalSessionReason({}, {pluginFolder.path()});
+        const QString socket = stageWayland(socketAnswers, pluginInstalled);
+        const std::optional<QString> found = platform::noGraphicalSessionReason({}, {m_pluginFolder->path()});
         QCOMPARE(found.value_or(QString()), reason.isEmpty() ? QString() : reason.arg(socket));
     }
 
@@ -105,20 +118,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, display);
         QFETCH(bool, waylandAnswers);
         QFETCH(QString, reason);
-        const QString socket = m_dir.filePath(QStringLiteral("wayland-named"));
-        QLocalServer::removeServer(socket);
-        QLocalServer compositor;
-        if (waylandAnswers)
-            QVERIFY(compositor.listen(socket));
-        QTemporaryDir pluginFolder;
-        QFile plugin(pluginFolder.filePath(QStringLiteral("libqwayland-generic.so")));
-        QVERIFY(plugin.open(QIODevice::WriteOnly));
+        const QString socket = stageWayland(waylandAnswers, true);
         qputenv("QT_QPA_PLATFORM", variable);
-        qputenv("WAYLAND_DISPLAY", socket.toLocal8Bit());
         if (!display.isEmpty())
             qputenv("DISPLAY", display);
 
-        const std::optional<QString> found = platform::noGraphicalSessionReason(arguments, {pluginFolder.path()});
+        const std::optional<QString> found = platform::noGraphicalSessionReason(arguments, {m_pluginFolder->path()});
         QCOMPARE(found.value_or(QString()), reason.isEmpty() ? QString() : reason.arg(socket));
     }
 
