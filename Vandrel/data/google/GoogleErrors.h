@@ -44,8 +44,9 @@ private:
     QString m_body;
 };
 
-// A sign-in that Google granted but the keyring would not keep; the grant
-// has been revoked again.
+// A sign-in the keyring could not keep: no Secret Service answers (Google
+// was not asked), or the keyring refused the new token (its grant has been
+// revoked again).
 class SignInNotKept : public Error
 {
 public:

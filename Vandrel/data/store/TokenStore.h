@@ -39,6 +39,7 @@ KeychainRead readKeychain(const QString &account = QString::fromLatin1(refreshTo
 enum class SignInState { SignedIn, SignedOut, NoKeyring };
 SignInState signInState(const KeychainRead &read);
 SignInState signInState(); // reads the keychain
+
 // Replaces the item; returns SecretStore::Ok when it was stored, else the failure status.
 qint32 saveKeychain(const QString &value, const QString &account = QString::fromLatin1(refreshTokenAccount));
 // Removes the item (absent counts as removed); returns the status.
