@@ -93,7 +93,6 @@ ContentView::ContentView(MainWindowModel &model, QWidget *parent) : QWidget(pare
 
     m_status = secondaryLabel(mainstyle::caption(), this);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setWordWrap(true); // a long sentence takes lines, never the window's width
     m_status->setObjectName(QStringLiteral("status"));
     layout->addWidget(m_status);
 

@@ -67,14 +67,12 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << make(network(QNetworkReply::OperationCanceledError)) << unreachable;
         QTest::newRow("refused") << make(network(QNetworkReply::ConnectionRefusedError)) << unreachable;
         QTest::newRow("closed") << make(network(QNetworkReply::RemoteHostClosedError)) << unreachable;
-        const QString noKeyring = QStringLiteral(
-            "No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a keyring that offers "
-            "the Secret Service, such as GNOME Keyring or KWallet, then sign in.");
+        const QString noKeyring =
+            QStringLiteral("No keyring is running to keep the sign-in: start GNOME Keyring or KWallet.");
         const QString notKept = QStringLiteral(
-            "Your keyring is locked or has no default keyring, so the sign-in could not be kept and was undone at "
-            "Google. Unlock the keyring and sign in again.");
-        const QString client = QStringLiteral("Google does not accept the OAuth client this copy of Vandrel was "
-                                              "built with. See \"With a real Google account\" in Vandrel's README.");
+            "Your keyring is locked or has no default keyring, so the sign-in was undone. Unlock it and try again.");
+        const QString client =
+            QStringLiteral("Google refuses this build's OAuth client. See \"With a real Google account\" in the README.");
         QTest::newRow("keychain")
             << make(AuthError::keychainLocked(platform::SecretStore::Locked))
             << QStringLiteral("Couldn't read the saved sign-in yet. Unlock your keyring and try again.");

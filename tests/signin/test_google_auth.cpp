@@ -450,15 +450,12 @@ private Q_SLOTS:
         QTest::addColumn<qint32>("failure");
         QTest::addColumn<QString>("sentence");
         const QString notKept = QStringLiteral(
-            "Your keyring is locked or has no default keyring, so the sign-in could not be kept and was undone at "
-            "Google. Unlock the keyring and sign in again.");
+            "Your keyring is locked or has no default keyring, so the sign-in was undone. Unlock it and try again.");
         QTest::newRow("keyring locked") << platform::SecretStore::Locked << notKept;
         QTest::newRow("no default keyring") << platform::SecretStore::NoDefaultCollection << notKept;
         QTest::newRow("keyring gone meanwhile")
             << platform::SecretStore::ServiceUnavailable
-            << QStringLiteral("No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a "
-                              "keyring that offers the Secret Service, such as GNOME Keyring or KWallet, then sign "
-                              "in.");
+            << QStringLiteral("No keyring is running to keep the sign-in: start GNOME Keyring or KWallet.");
     }
 
     void tokenThatCannotBeStored()
@@ -514,9 +511,8 @@ private Q_SLOTS:
         const auto auth = errorAs<AuthError>(failure);
         QVERIFY2(auth && auth->kind() == AuthError::Kind::Http && auth->status() == 401, qPrintable(describe(failure)));
         QCOMPARE(auth->oauthError(), QStringLiteral("invalid_client"));
-        QCOMPARE(userMessage(failure), QStringLiteral("Google does not accept the OAuth client this copy of Vandrel "
-                                                      "was built with. See \"With a real Google account\" in "
-                                                      "Vandrel's README."));
+        QCOMPARE(userMessage(failure), QStringLiteral("Google refuses this build's OAuth client. See \"With a real "
+                                                      "Google account\" in the README."));
         QCOMPARE(stored().kind, GoogleToken::KeychainRead::Kind::Missing);
     }
 

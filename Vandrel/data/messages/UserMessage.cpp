@@ -6,6 +6,12 @@ namespace vandrel {
 
 namespace {
 
+// As short as a status line needs; noKeyringMessage() says it at length.
+QString noKeyringSentence()
+{
+    return QStringLiteral("No keyring is running to keep the sign-in: start GNOME Keyring or KWallet.");
+}
+
 QString networkMessage(const NetworkError &error)
 {
     switch (error.kind()) {
@@ -24,8 +30,8 @@ QString httpMessage(const AuthError &error)
 {
     // The program's own client refused: no sign-in of the student's helps.
     if (error.oauthError() == QLatin1String("invalid_client"))
-        return QStringLiteral("Google does not accept the OAuth client this copy of Vandrel was built with. "
-                              "See \"With a real Google account\" in Vandrel's README.");
+        return QStringLiteral(
+            "Google refuses this build's OAuth client. See \"With a real Google account\" in the README.");
     const int status = error.status();
     if (status == 401)
         return QStringLiteral("Google sign-in needs renewing. Sign out and sign in again.");
@@ -44,7 +50,7 @@ QString authMessage(const AuthError &error)
     switch (error.kind()) {
     case AuthError::Kind::KeychainLocked:
         if (error.isNoKeyring())
-            return noKeyringMessage();
+            return noKeyringSentence();
         return QStringLiteral("Couldn't read the saved sign-in yet. Unlock your keyring and try again.");
     case AuthError::Kind::Http:
         return httpMessage(error);
@@ -67,9 +73,9 @@ QString userMessage(const std::exception &error)
         return authMessage(*auth);
     if (const auto *notKept = dynamic_cast<const SignInNotKept *>(&error)) {
         if (notKept->isNoKeyring())
-            return noKeyringMessage();
-        return QStringLiteral("Your keyring is locked or has no default keyring, so the sign-in could not be kept "
-                              "and was undone at Google. Unlock the keyring and sign in again.");
+            return noKeyringSentence();
+        return QStringLiteral(
+            "Your keyring is locked or has no default keyring, so the sign-in was undone. Unlock it and try again.");
     }
     if (dynamic_cast<const DecodeError *>(&error))
         return QStringLiteral("Google sent something unexpected. Please try again.");
