@@ -297,7 +297,8 @@ QString ContentView::emptyText() const
 
 QString ContentView::signedOutText() const
 {
-    return mainwindow::signedOutMessage(m_model.justSignedOut(), m_model.signedOutEverywhere());
+    return mainwindow::signedOutMessage(m_model.justSignedOut(), m_model.signedOutEverywhere(),
+                                        m_model.keyringMissing());
 }
 
 void ContentView::updateContent()

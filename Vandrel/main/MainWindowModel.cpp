@@ -28,11 +28,6 @@ QCoro::Task<QList<CalendarEvent>> readLocalItemsInBackground()
     co_return co_await AppleCalendarService::eventsInBackground(mainwindow::fetchDays);
 }
 
-bool isSignedInNow()
-{
-    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing;
-}
-
 } // namespace
 
 MainWindowModel::Services MainWindowModel::Services::standard()
@@ -50,6 +45,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_auth(new GoogleAuth(this))
 {
     m_signedIn = m_auth->isSignedIn();
+    // Signed in, a keyring answered: no second read.
+    m_keyringMissing = !m_signedIn && GoogleToken::signInState() == GoogleToken::SignInState::NoKeyring;
     connect(m_auth, &GoogleAuth::isSignedInChanged, this, &MainWindowModel::setSignedIn);
 
     const QList<CalendarEvent> cached = EventStore::load();
@@ -175,6 +172,21 @@ void MainWindowModel::setSignedIn(bool signedIn)
         return;
     m_signedIn = signedIn;
     Q_EMIT signedInChanged(signedIn);
+}
+
+void MainWindowModel::setKeyringMissing(bool missing)
+{
+    if (m_keyringMissing == missing)
+        return;
+    m_keyringMissing = missing;
+    Q_EMIT signedOutMessageChanged();
+}
+
+void MainWindowModel::readSignIn()
+{
+    const GoogleToken::SignInState state = GoogleToken::signInState();
+    setKeyringMissing(state == GoogleToken::SignInState::NoKeyring);
+    setSignedIn(state == GoogleToken::SignInState::SignedIn);
 }
 
 void MainWindowModel::setBusy(bool busy)
@@ -314,6 +326,12 @@ void MainWindowModel::handleRefreshFailure(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const AuthError &error) {
         if (error.kind() == AuthError::Kind::KeychainLocked) {
+            // No keyring answers any more: the signed-out page says so.
+            if (error.isNoKeyring()) {
+                readSignIn();
+                setStatus(QString());
+                return;
+            }
             setStatus(mainwindow::keychainLockedStatus);
             return;
         }
@@ -325,7 +343,7 @@ void MainWindowModel::handleRefreshFailure(const std::exception_ptr &failure)
             } catch (const std::exception &signOutFailure) {
                 qWarning().noquote() << QStringLiteral("Sign-out failed: ") + describe(signOutFailure);
             }
-            setSignedIn(isSignedInNow());
+            readSignIn();
             setStatus(mainwindow::signInExpiredStatus);
             return;
         }
@@ -346,7 +364,7 @@ void MainWindowModel::firstAppearance()
 
 QCoro::Task<> MainWindowModel::activated()
 {
-    setSignedIn(isSignedInNow());
+    readSignIn();
     if (m_signedIn && EventStore::isCacheStale(EventStore::modificationDate(), now()))
         startRefresh();
     co_await reloadFromCache();
@@ -355,7 +373,7 @@ QCoro::Task<> MainWindowModel::activated()
 void MainWindowModel::handleSignedOut(bool everywhere)
 {
     ++m_signOutEpoch;
-    setSignedIn(isSignedInNow());
+    readSignIn();
     m_signedOutEverywhere = everywhere;
     // The cache is emptied by the application, once however many windows are open.
     m_googleItems.clear();
@@ -403,6 +421,7 @@ QCoro::Task<> MainWindowModel::signInAndRefresh()
         co_return;
     setSigningIn(false);
     if (failure) {
+        readSignIn(); // a keyring that stopped answering shows on the page
         setBusy(false);
         if (!mainwindow::isSilentSignInFailure(failure)) {
             try {
@@ -417,6 +436,7 @@ QCoro::Task<> MainWindowModel::signInAndRefresh()
         co_return;
     }
     m_justSignedOut = false;
+    m_keyringMissing = false; // it has just kept the token
     Q_EMIT signedOutMessageChanged();
     setBusy(false);
     co_await refresh();

@@ -79,6 +79,8 @@ public:
     bool isSigningIn() const { return m_signingIn; }
     bool justSignedOut() const { return m_justSignedOut; }
     bool signedOutEverywhere() const { return m_signedOutEverywhere; }
+    // No Secret Service answered the last read: nowhere to keep a sign-in.
+    bool keyringMissing() const { return m_keyringMissing; }
     std::optional<QString> selectedID() const { return m_selectedID; }
     std::optional<CalendarEvent> detailEvent() const { return m_detailEvent; }
     bool showAbout() const { return m_showAbout; }
@@ -140,7 +142,7 @@ Q_SIGNALS:
     void busyChanged(bool busy);
     void signingInChanged(bool signingIn);
     void signedInChanged(bool signedIn);
-    void signedOutMessageChanged(); // justSignedOut or signedOutEverywhere
+    void signedOutMessageChanged(); // justSignedOut, signedOutEverywhere or keyringMissing
     void selectionChanged();
     void presentationChanged(); // detail, About, editor or delete confirmation
     void viewModeChanged();
@@ -158,6 +160,9 @@ private:
     QCoro::Task<> localCalendarsSettled();
     QCoro::Task<> calendarSelectionSettled();
     void setSignedIn(bool signedIn);
+    void setKeyringMissing(bool missing);
+    // Signed in and keyringMissing afresh from the keychain.
+    void readSignIn();
     void setBusy(bool busy);
     void setSigningIn(bool signingIn);
     void watchLocalCalendars();
@@ -165,6 +170,7 @@ private:
     Services m_services;
     GoogleAuth *m_auth = nullptr;
     bool m_signedIn = false;
+    bool m_keyringMissing = false;
     QList<CalendarEvent> m_events;
     QList<CalendarEvent> m_googleItems; // the Google part of m_events
     struct Upcoming {

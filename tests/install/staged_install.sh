@@ -5,7 +5,9 @@
 # moved under a folder whose name is not UTF-8 and run from there. With
 # "prefix", it is installed straight into a folder off PATH whose name needs
 # quoting in a desktop entry, and the entry's Exec, read as a desktop reads
-# it, starts the installed program.
+# it, starts the installed program. With "refused", prefixes no desktop
+# entry can name (a "%", bytes that are not UTF-8) stop the install with a
+# sentence before anything is copied.
 set -u
 BUILD=$1
 SOURCE=$2
@@ -22,8 +24,18 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+if [ "$MODE" = refused ]; then
+  for prefix in "$WORK/apps 100%" "$WORK/$(printf 'caf\351')"; do
+    cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1 && fail "installed into $prefix"
+    grep -q "Vandrel is not installed: its desktop entry must name" "$WORK/install.log" \
+      || fail "no sentence for $prefix: $(cat "$WORK/install.log")"
+    [ -z "$(find "$prefix" -type f 2>/dev/null)" ] || fail "files were copied into $prefix: $(find "$prefix" -type f)"
+  done
+  echo PASS
+  exit 0
+fi
 if [ "$MODE" = prefix ]; then
-  PREFIX="$WORK/my \$apps 100% & co's \"new\" (test)"
+  PREFIX="$WORK/my \$apps & co's \"new\" (test)"
   cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || fail "cmake --install: $(cat "$WORK/install.log")"
   ROOT=$PREFIX
 else
@@ -116,6 +128,10 @@ if [ "$MODE" = prefix ]; then
   out=$(run "${exec_line[0]}" "$long" 2>&1); status=$?
   [ $status -eq 2 ] || fail "the entry's program with a link (status $status): $out"
   out=$(run "${exec_line[0]}" --help 2>&1) || fail "the entry's program: $out"
+  # GLib (GNOME's desktop) reads the entry and starts its program.
+  if command -v gio >/dev/null 2>&1; then
+    out=$(run gio launch "$desktop_entry" "$long" 2>&1) || fail "gio cannot launch the entry: $out"
+  fi
 fi
 
 # The widget writes its login entry naming the installed program, or, when

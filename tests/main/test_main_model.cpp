@@ -66,11 +66,18 @@ QCoro::Task<> followInBackground(QUrl url)
     co_await teststand::followSignInRedirect(url);
 }
 
-// A keychain that cannot be read, as when the keyring is locked.
-class LockedStore : public platform::MemorySecretStore
+// A keychain that cannot be read: locked, or no Secret Service answers.
+class UnreadableStore : public platform::MemorySecretStore
 {
 public:
-    platform::SecretRead read(const QString &, const QString &) override { return platform::SecretRead::failed(7); }
+    explicit UnreadableStore(qint32 status) : m_status(status) {}
+    platform::SecretRead read(const QString &, const QString &) override
+    {
+        return platform::SecretRead::failed(m_status);
+    }
+
+private:
+    qint32 m_status;
 };
 
 QJsonObject threeEventScenario()
@@ -380,9 +387,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stillSignedIn");
         QTest::addColumn<bool>("printed");
         QTest::newRow("locked keychain") << "locked"
-                                         << QString::fromUtf8("Couldn't read the saved sign-in yet — unlock the device "
-                                                              "and try again.")
+                                         << QString::fromUtf8("Couldn't read the saved sign-in yet — unlock your "
+                                                              "keyring and try again.")
                                          << true << false;
+        // The signed-out page says what to start; the status line stays empty.
+        QTest::newRow("no Secret Service") << "no keyring" << "" << false << false;
         QTest::newRow("no token stored") << "missing" << "Google sign-in expired. Please sign in again." << false
                                          << false;
         QTest::newRow("server error") << "http500" << "" << true << true;
@@ -399,7 +408,9 @@ private Q_SLOTS:
         const QByteArray before = cacheBytes();
         m_reloads = 0;
         if (failure == QLatin1String("locked"))
-            useStore(std::make_unique<LockedStore>(), QString());
+            useStore(std::make_unique<UnreadableStore>(platform::SecretStore::Locked), QString());
+        else if (failure == QLatin1String("no keyring"))
+            useStore(std::make_unique<UnreadableStore>(platform::SecretStore::ServiceUnavailable), QString());
         else if (failure == QLatin1String("missing"))
             useStore(std::make_unique<platform::MemorySecretStore>(), QString());
         else
@@ -411,7 +422,10 @@ private Q_SLOTS:
         messages.clear();
         run(model->refresh());
 
-        if (status.isEmpty()) // the sentence of the error, never its body
+        QCOMPARE(model->keyringMissing(), failure == QLatin1String("no keyring"));
+        if (failure == QLatin1String("no keyring"))
+            QCOMPARE(model->status(), QString());
+        else if (status.isEmpty()) // the sentence of the error, never its body
             QVERIFY(!model->status().isEmpty() && model->status() != QLatin1String("before")
                     && !model->status().contains(QLatin1String("500")));
         else
@@ -679,7 +693,7 @@ private Q_SLOTS:
         if (keychain == Keychain::Found)
             useStore(std::make_unique<platform::MemorySecretStore>(), QStringLiteral("rt-main"));
         else if (keychain == Keychain::Failed)
-            useStore(std::make_unique<LockedStore>(), QString());
+            useStore(std::make_unique<UnreadableStore>(platform::SecretStore::Locked), QString());
 
         const QDateTime saved = QDateTime::currentDateTimeUtc().addSecs(-3600);
         if (age >= 0) {
@@ -696,6 +710,23 @@ private Q_SLOTS:
         // Reloaded from the cache in every case.
         QCOMPARE(idsOf(model->events()), age >= 0 ? QStringList{QStringLiteral("cached")} : QStringList{});
         QTRY_VERIFY(!model->isBusy());
+    }
+
+    // A window opened with no keyring to keep a sign-in in says so on its
+    // signed-out page until a keyring answers, at the next activation.
+    void aKeyringStartedLaterIsSeenAtActivation()
+    {
+        useStore(std::make_unique<UnreadableStore>(platform::SecretStore::ServiceUnavailable), QString());
+        auto model = makeModel();
+        QVERIFY(!model->isSignedIn());
+        QVERIFY(model->keyringMissing());
+
+        useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        QSignalSpy messageChanges(model.get(), &MainWindowModel::signedOutMessageChanged);
+        run(model->activated());
+        QVERIFY(!model->keyringMissing());
+        QVERIFY(!model->isSignedIn());
+        QCOMPARE(messageChanges.count(), 1);
     }
 
     // --- notifications ---

@@ -19,6 +19,7 @@
 #include "Vandrel/main/QuitNotices.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
+#include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
@@ -573,6 +574,65 @@ private Q_SLOTS:
         QCOMPARE(message->height(), height);
         QCOMPARE(view.signInButton()->y(), buttonTop);
         saveShot(view, QStringLiteral("main-signed-out-after-updates.png"));
+    }
+
+    // What the keyring answers decides the window and Settings alike: a
+    // token it cannot give now (locked) is a sign-in; no Secret Service at
+    // all is none, and both say what to start.
+    void theWindowAndSettingsAgreeOnTheKeyring_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<qint32>("failure");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("signedOutText"); // window and Settings; empty: signed in
+        QTest::addColumn<QString>("shot");          // empty: none saved
+        const qint32 ok = platform::SecretStore::Ok;
+        QTest::newRow("token stored") << true << ok << true << QString() << QString();
+        QTest::newRow("keyring locked") << false << platform::SecretStore::Locked << true << QString() << QString();
+        QTest::newRow("nothing stored") << false << ok << false << QString() << QString();
+        QTest::newRow("no Secret Service")
+            << false << platform::SecretStore::ServiceUnavailable << false
+            << "No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a keyring that "
+               "offers the Secret Service, such as GNOME Keyring or KWallet, then sign in."
+            << "main-no-keyring.png";
+    }
+
+    void theWindowAndSettingsAgreeOnTheKeyring()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(qint32, failure);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, signedOutText);
+        QFETCH(QString, shot);
+        sharedDefaults()->setValue(SharedKey::hasLaunchedBefore, true);
+        if (tokenStored)
+            storeToken();
+        m_store->setFailure(failure);
+
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 520);
+        view.show();
+        settings::AccountSection account;
+        account.show();
+
+        QCOMPARE(model->isSignedIn(), signedIn);
+        QCOMPARE(account.model().signedIn(), signedIn);
+        QCOMPARE(view.page() == ContentView::Page::SignedOut, !signedIn);
+        QCOMPARE(view.refreshButton()->isVisibleTo(&view), signedIn);
+        QCOMPARE(view.newButton()->isVisibleTo(&view), signedIn);
+        // The signed-out page, and its button, are made when first shown.
+        QCOMPARE(view.signInButton() && view.signInButton()->isVisibleTo(&view), !signedIn);
+        QCOMPARE(account.findChild<QPushButton *>(QStringLiteral("signOut"))->isVisible(), signedIn);
+        auto *accountSignedOut = account.findChild<QLabel *>(QStringLiteral("signedOutText"));
+        QCOMPARE(accountSignedOut->isVisible(), !signedIn);
+        if (!signedOutText.isEmpty()) {
+            QCOMPARE(view.signedOutText(), signedOutText);
+            QCOMPARE(accountSignedOut->text(), signedOutText);
+        }
+        if (!shot.isEmpty())
+            saveShot(view, shot);
+        m_store->setFailure(platform::SecretStore::Ok);
     }
 
     // The signed-out page starts on its one action: Return signs in.

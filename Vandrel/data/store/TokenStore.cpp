@@ -50,6 +50,25 @@ KeychainRead readKeychain(const QString &account)
     return {};
 }
 
+SignInState signInState(const KeychainRead &read)
+{
+    switch (read.kind) {
+    case KeychainRead::Kind::Found:
+        return SignInState::SignedIn;
+    case KeychainRead::Kind::Failed:
+        return read.status == platform::SecretStore::ServiceUnavailable ? SignInState::NoKeyring
+                                                                         : SignInState::SignedIn;
+    case KeychainRead::Kind::Missing:
+        break;
+    }
+    return SignInState::SignedOut;
+}
+
+SignInState signInState()
+{
+    return signInState(readKeychain());
+}
+
 qint32 saveKeychain(const QString &value, const QString &account)
 {
     // Delete, then add: whatever the delete answers, only the add decides

@@ -29,8 +29,7 @@ AccountSection::AccountSection(QWidget *parent) : QWidget(parent)
     connect(m_signOut, &QPushButton::clicked, this, &AccountSection::confirmSignOut);
     column->addWidget(m_signOut, 0, Qt::AlignLeft);
 
-    m_signedOut = styledLabel(QStringLiteral("Not signed in. Sign in with Google from the main window."),
-                              TextStyle::Callout, this);
+    m_signedOut = styledLabel(QString(), TextStyle::Callout, this);
     m_signedOut->setObjectName(QStringLiteral("signedOutText"));
     setTextColour(m_signedOut, secondaryColour(this));
     column->addWidget(m_signedOut);
@@ -50,6 +49,7 @@ void AccountSection::refresh()
     plain::setText(m_line, signedIn ? m_model.line() : QString());
     m_line->setVisible(signedIn);
     m_signOut->setVisible(signedIn);
+    m_signedOut->setText(m_model.signedOutText());
     m_signedOut->setVisible(!signedIn);
     plain::setText(m_error, m_model.error().value_or(QString()));
     m_error->setVisible(m_model.error().has_value());
