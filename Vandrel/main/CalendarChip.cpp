@@ -2,7 +2,7 @@
 
 #include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/display/FocusRing.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowTexts.h"
 
@@ -38,8 +38,8 @@ void CalendarChip::setChip(Chip chip, bool shown)
     m_chip = std::move(chip);
     m_shown = shown;
     setChecked(shown);
-    plain::setText(this, m_chip.name);
-    plain::setToolTip(this, mainwindow::chipHelpText(m_chip.name, m_shown));
+    platform::plain::setText(this, m_chip.name);
+    platform::plain::setToolTip(this, mainwindow::chipHelpText(m_chip.name, m_shown));
     // Set only when they change: each setting is told to assistive technology.
     if (accessibleName() != m_chip.name)
         setAccessibleName(m_chip.name);

@@ -1,6 +1,6 @@
 #include "Vandrel/main/ContentView.h"
 
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/main/CalendarChip.h"
 #include "Vandrel/main/ChipBarArea.h"
@@ -47,7 +47,7 @@ QPixmap roundedIcon(int size, qreal ratio)
 
 QLabel *secondaryLabel(const QFont &font, QWidget *parent)
 {
-    QLabel *label = plain::label(QString(), parent);
+    QLabel *label = platform::plain::label(QString(), parent);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, mainstyle::secondaryText(palette));

@@ -1,7 +1,7 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/EventModel.h"
@@ -129,7 +129,7 @@ void EventEditorDialog::build()
     };
 
     // Section 1: the item.
-    m_heading = plain::label(QString());
+    m_heading = platform::plain::label(QString());
     m_heading->setFont(textStyleFont(TextStyle::Title3, QFont::DemiBold));
     m_heading->setWordWrap(true);
     m_heading->setMaximumHeight(2 * QFontMetrics(m_heading->font()).lineSpacing());
@@ -378,7 +378,7 @@ void EventEditorDialog::sync()
 {
     const EditorState &s = *m_state;
     setWindowTitle(s.windowTitle());
-    plain::setText(m_heading, s.windowTitle());
+    platform::plain::setText(m_heading, s.windowTitle());
     {
         const QSignalBlocker blockEvent(m_eventType), blockCoursework(m_courseworkType);
         m_eventType->setChecked(!s.isCoursework());

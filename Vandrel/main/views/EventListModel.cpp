@@ -1,6 +1,6 @@
 #include "Vandrel/main/views/EventListModel.h"
 
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/main/views/CalendarAccessibility.h"
@@ -62,7 +62,7 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
                     text += QStringLiteral(", ") + *place;
                 text += itemStateText(event);
             }
-            return role == Qt::ToolTipRole ? plain::toolTip(text) : text;
+            return role == Qt::ToolTipRole ? platform::plain::toolTip(text) : text;
         }
         }
         break;

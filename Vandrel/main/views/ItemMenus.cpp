@@ -2,7 +2,7 @@
 
 #include "Vandrel/main/views/ViewStyles.h"
 
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -111,15 +111,15 @@ QAction *twoLineAction(const MenuEntry &entry, QMenu *menu)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin) + 28, 4, 12, 4);
     layout->setSpacing(0);
-    layout->addWidget(plain::label(entry.text, box));
-    QLabel *help = plain::label(entry.help, box);
+    layout->addWidget(platform::plain::label(entry.text, box));
+    QLabel *help = platform::plain::label(entry.help, box);
     QPalette palette = help->palette();
     palette.setColor(QPalette::WindowText, withOpacity(palette.color(QPalette::WindowText), 0.55));
     help->setPalette(palette);
     layout->addWidget(help);
     widgetAction->setDefaultWidget(box);
-    plain::setToolTip(widgetAction, entry.help);
-    plain::setText(widgetAction, entry.text);
+    platform::plain::setToolTip(widgetAction, entry.help);
+    platform::plain::setText(widgetAction, entry.text);
     return widgetAction;
 }
 
@@ -128,8 +128,8 @@ QAction *twoLineAction(const MenuEntry &entry, QMenu *menu)
 QAction *plainEntry(QMenu *menu, const MenuEntry &entry)
 {
     QAction *action = menu->addAction(symbolIcon(entry.symbol), QString());
-    plain::setText(action, entry.text);
-    plain::setToolTip(action, entry.text);
+    platform::plain::setText(action, entry.text);
+    platform::plain::setToolTip(action, entry.text);
     return action;
 }
 
@@ -142,7 +142,7 @@ void fillMenu(QMenu *menu, const QList<MenuEntry> &entries, const std::function<
             menu->addSeparator();
             break;
         case MenuEntry::Kind::Section:
-            menu->addSection(plain::actionText(entry.text));
+            menu->addSection(platform::plain::actionText(entry.text));
             break;
         case MenuEntry::Kind::Disabled:
             plainEntry(menu, entry)->setEnabled(false);

@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/settings/AccountSection.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/menubar/settings/Labels.h"
 
 #include <QIcon>
@@ -46,12 +46,12 @@ AccountSection::AccountSection(QWidget *parent) : QWidget(parent)
 void AccountSection::refresh()
 {
     const bool signedIn = m_model.signedIn();
-    plain::setText(m_line, signedIn ? m_model.line() : QString());
+    platform::plain::setText(m_line, signedIn ? m_model.line() : QString());
     m_line->setVisible(signedIn);
     m_signOut->setVisible(signedIn);
     m_signedOut->setText(m_model.signedOutText());
     m_signedOut->setVisible(!signedIn);
-    plain::setText(m_error, m_model.error().value_or(QString()));
+    platform::plain::setText(m_error, m_model.error().value_or(QString()));
     m_error->setVisible(m_model.error().has_value());
 }
 

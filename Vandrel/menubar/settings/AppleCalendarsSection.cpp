@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TimelineReload.h"
@@ -224,7 +224,7 @@ QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGrou
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(6);
         auto *box = new QCheckBox(row);
-        plain::setText(box, item.title);
+        platform::plain::setText(box, item.title);
         box->setObjectName(QStringLiteral("calendar:") + item.id);
         box->setIcon(QIcon(calendarBar(item.colour, devicePixelRatioF())));
         box->setIconSize(QSize(4, 14));

@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/settings/Labels.h"
 
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +14,7 @@ QColor secondaryColour(const QWidget *widget)
 
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent, bool selectable)
 {
-    QLabel *label = plain::label(text, parent);
+    QLabel *label = platform::plain::label(text, parent);
     label->setFont(textStyleFont(style));
     label->setWordWrap(true);
     if (selectable)

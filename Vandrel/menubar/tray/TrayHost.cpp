@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/tray/TrayHost.h"
 
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/XEmbedTray.h"
@@ -95,7 +95,7 @@ private:
 
     // The X11 tray shows the tooltip as a Qt tooltip, which reads HTML; a
     // StatusNotifier host is handed the text as it is.
-    QString shownToolTip() const { return m_kind == Kind::XEmbed ? plain::toolTip(m_toolTip) : m_toolTip; }
+    QString shownToolTip() const { return m_kind == Kind::XEmbed ? platform::plain::toolTip(m_toolTip) : m_toolTip; }
 
     platform::StatusNotifierWatch m_statusNotifier;
     Kind m_kind = Kind::None;
@@ -109,7 +109,7 @@ private:
 
 QString TrayHost::menuEntryText(const QString &text) const
 {
-    return plain::actionText(text);
+    return platform::plain::actionText(text);
 }
 
 QString statusNotifierMenuEntryText(const QString &text)

@@ -1,7 +1,7 @@
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
@@ -71,7 +71,7 @@ QColor secondaryColour(const QPalette &palette)
 QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent,
                   std::optional<QFont::Weight> weight = std::nullopt)
 {
-    QLabel *label = plain::label(text, parent);
+    QLabel *label = platform::plain::label(text, parent);
     label->setFont(textStyleFont(style, weight));
     return label;
 }
@@ -284,7 +284,7 @@ QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &n
     m_countdowns.append(countdownLabel);
     texts->addLayout(titleLine);
     auto *timeLabel = new ClippedText(menuRowTimeText(item), 1, row);
-    plain::setToolTip(timeLabel, menuRowTimeText(item));
+    platform::plain::setToolTip(timeLabel, menuRowTimeText(item));
     timeLabel->setFont(textStyleFont(TextStyle::Caption));
     setForeground(timeLabel, secondaryColour(palette()));
     texts->addWidget(timeLabel);

@@ -3,7 +3,7 @@
 #include "CourseRenameTexts.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/messages/NotificationHub.h"
@@ -29,7 +29,7 @@ namespace {
 
 QLabel *label(const QString &text, TextStyle style, QWidget *parent, std::optional<QFont::Weight> weight = {})
 {
-    QLabel *result = plain::label(text, parent);
+    QLabel *result = platform::plain::label(text, parent);
     result->setFont(textStyleFont(style, weight));
     result->setWordWrap(true);
     return result;
@@ -284,7 +284,7 @@ void CourseRenameDialog::refresh()
     m_list->setEnabled(!applying);
     m_applyingRow->setVisible(applying);
 
-    plain::setText(m_message, bodyText());
+    platform::plain::setText(m_message, bodyText());
     QPalette palette = this->palette();
     if (m_phase == Phase::failed)
         palette.setColor(QPalette::WindowText, redAccent().resolved(palette));

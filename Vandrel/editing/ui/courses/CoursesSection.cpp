@@ -3,7 +3,7 @@
 #include "CourseSheets.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
@@ -134,15 +134,15 @@ QWidget *CoursesSection::row(int index)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    QLabel *code = plain::label(course.code, row);
+    QLabel *code = platform::plain::label(course.code, row);
     code->setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
     layout->addWidget(code);
 
-    QLabel *name = plain::label(course.name, row);
+    QLabel *name = platform::plain::label(course.name, row);
     name->setFont(textStyleFont(TextStyle::Callout));
     name->setPalette(secondary(name));
     // One line: a long name is cut at the buttons, and whole in its tooltip.
-    plain::setToolTip(name, course.name);
+    platform::plain::setToolTip(name, course.name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 1);
 

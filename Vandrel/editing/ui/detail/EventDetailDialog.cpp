@@ -1,6 +1,6 @@
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/NotesMarkup.h"
@@ -71,7 +71,7 @@ QWidget *infoRow(const QString &symbol, const QString &text, QWidget *parent)
     auto *icon = new QLabel(row);
     icon->setFixedWidth(16);
     icon->setPixmap(sheetIcon(symbol).pixmap(14, 14));
-    QLabel *label = plain::label(text, row);
+    QLabel *label = platform::plain::label(text, row);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(icon);
     layout->addWidget(label, 1);
@@ -87,7 +87,7 @@ QPushButton *actionButton(const DetailButton &action, QWidget *parent)
 
 QLabel *caption(const QString &text, QWidget *parent, const QString &colour = {})
 {
-    QLabel *label = plain::label(text, parent);
+    QLabel *label = platform::plain::label(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -156,7 +156,7 @@ void EventDetailDialog::build()
     m_layout->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    QLabel *title = plain::label(eventTitleText(m_item).plain(), this);
+    QLabel *title = platform::plain::label(eventTitleText(m_item).plain(), this);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont titleFont = title->font();
@@ -203,7 +203,7 @@ void EventDetailDialog::build()
             const QString text = task.titleInClass(m_item);
             if (const auto link = googleLink(task, GoogleToken::accountEmail())) {
                 auto *button = new QPushButton(sheetIcon(QStringLiteral("arrow.up.forward.app")), QString(), body);
-                plain::setText(button, text);
+                platform::plain::setText(button, text);
                 button->setFlat(true);
                 connect(button, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
                 column->addWidget(button, 0, Qt::AlignLeft);

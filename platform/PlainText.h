@@ -13,7 +13,7 @@ class QWidget;
 // names (a path to a FIFO or a device would hang the program or exhaust its
 // memory), and takes "&" in a button's, check box's or menu entry's text for a
 // shortcut mark. Every place that shows such a text goes through here.
-namespace vandrel::plain {
+namespace platform::plain {
 
 // A tooltip that shows `text` as written, for a model's tooltip role.
 QString toolTip(const QString &text);
@@ -31,4 +31,4 @@ void setText(QAction *action, const QString &text);
 void setToolTip(QWidget *widget, const QString &text);
 void setToolTip(QAction *action, const QString &text);
 
-} // namespace vandrel::plain
+} // namespace platform::plain

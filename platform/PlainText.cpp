@@ -1,11 +1,11 @@
-#include "Vandrel/data/display/PlainText.h"
+#include "platform/PlainText.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QTextDocument>
 
-namespace vandrel::plain {
+namespace platform::plain {
 
 QString toolTip(const QString &text)
 {
@@ -57,4 +57,4 @@ void setToolTip(QAction *action, const QString &text)
     action->setToolTip(toolTip(text));
 }
 
-} // namespace vandrel::plain
+} // namespace platform::plain
