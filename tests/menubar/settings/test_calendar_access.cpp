@@ -12,6 +12,8 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
+#include "common/CountedReads.h"
+#include "common/ManyCalendars.h"
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
 #include "common/Keychain.h"
@@ -19,9 +21,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QRegularExpression>
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +55,12 @@ QStringList describe(const QList<AppleCalendarAccess::SourceGroup> &groups)
                               titles.join(QStringLiteral(", "))));
     }
     return lines;
+}
+
+// Waits until the calendars are listed.
+bool listed(const AppleCalendarAccess &access)
+{
+    return QTest::qWaitFor([&access] { return !access.isListing(); });
 }
 
 CalendarEvent cachedItem(const QString &calendarName, bool local)
@@ -171,6 +182,7 @@ private Q_SLOTS:
         AppleCalendarService::saveAccess(Access::Granted);
 
         AppleCalendarAccess access;
+        QVERIFY(listed(access));
         QCOMPARE(describe(access.groups()), groups);
     }
 
@@ -205,6 +217,7 @@ private Q_SLOTS:
 
         AppleCalendarsSection section;
         section.show();
+        QVERIFY(listed(section.access()));
         QStringList names;
         for (const AppleCalendarAccess::SourceGroup &group : section.access().groups())
             names.append(group.name);
@@ -279,6 +292,7 @@ private Q_SLOTS:
         QVERIFY(flagWhileAsking);
         QVERIFY(accessPromptShowing());
         answer(allow);
+        QVERIFY(listed(access));
 
         QVERIFY(!accessPromptShowing());
         QCOMPARE(access.status(), status);
@@ -322,6 +336,7 @@ private Q_SLOTS:
         addCalendars({"work/outlook"});
         AppleCalendarService::saveAccess(Access::Granted);
         AppleCalendarAccess access;
+        QVERIFY(listed(access));
         QSignalSpy changed(&access, &AppleCalendarAccess::changed);
         m_tree->addCalendar(QStringLiteral("work/teams"), QStringLiteral("teams"));
         m_tree->write(QStringLiteral("work/teams/a.ics"), CalendarFixture::calendarText({}));
@@ -329,6 +344,70 @@ private Q_SLOTS:
         QTest::qWait(500);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(describe(access.groups()), QStringList{"work(work): outlook, teams"});
+    }
+
+    // Many calendars are listed, and the cache read, away from the GUI
+    // thread and once per change: not again at the showing, at an
+    // activation or for the second notice of one change.
+    void manyCalendarsListedOncePerChange()
+    {
+        signIn();
+        AppleCalendarService::saveAccess(Access::Granted);
+        testing_support::writeManyCalendars(m_tree->root(), 500);
+        testing_support::CountedReads reads;
+        AppleCalendarsSection section({reads.memo(), reads.cache()});
+        section.show();
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(listed(section.access()));
+        QCOMPARE(section.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^calendar:"))).size(), 500);
+        QCOMPARE(reads.listings(), 1);
+        QCOMPARE(reads.cacheReads(), 1);
+
+        m_tree->write(QStringLiteral("course-7/more.ics"), CalendarFixture::calendarText({}));
+        QTRY_COMPARE(reads.listings(), 2);
+        QTest::qWait(500);
+        QVERIFY(listed(section.access()));
+        QCOMPARE(reads.listings(), 2);
+        QCOMPARE(reads.cacheReads(), 2);
+
+        // Nothing changed: the calendars listed serve (the cache is read,
+        // decoded only when its bytes changed).
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(listed(section.access()));
+        QCOMPARE(reads.listings(), 2);
+        QVERIFY(!reads.anyOnGuiThread());
+    }
+
+    // While the calendars are listed, the block shows that it loads and
+    // takes keys; the switch keeps the keyboard when the lists come in.
+    void answersKeysWhileListing()
+    {
+        signIn();
+        AppleCalendarService::saveAccess(Access::Granted);
+        testing_support::writeManyCalendars(m_tree->root(), 500);
+        testing_support::CountedReads reads(true);
+        AppleCalendarsSection section({reads.memo(), reads.cache()});
+        section.show();
+        QVERIFY(section.access().isLoading());
+        QVERIFY(section.findChild<QWidget *>(QStringLiteral("loadingCalendars")));
+        QPointer<QCheckBox> toggle = section.findChild<QCheckBox *>(QStringLiteral("showInWidgets"));
+        QVERIFY(toggle && toggle->isChecked());
+        toggle->setFocus();
+
+        // Posted, so that only an event loop that turns takes them.
+        QCoreApplication::postEvent(toggle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(toggle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QTRY_VERIFY(!toggle->isChecked());
+        QVERIFY(section.access().isLoading());
+        QCOMPARE(reads.listings(), 1);
+
+        reads.release();
+        QVERIFY(listed(section.access()));
+        QTRY_COMPARE(section.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^calendar:"))).size(), 500);
+        QVERIFY(!section.findChild<QWidget *>(QStringLiteral("loadingCalendars")));
+        QVERIFY(toggle);
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(AppleCalendarService::showInWidgets(), false);
     }
 
     // Another folder is kept, read and watched.
@@ -342,6 +421,7 @@ private Q_SLOTS:
         section.show();
 
         section.access().setRoot(other.root());
+        QVERIFY(listed(section.access()));
         QCOMPARE(sharedDefaults()->stringValue(SharedKey::localCalendarRoot), other.root());
         QCOMPARE(describe(section.access().groups()), QStringList{"school(school): maths"});
         QTRY_COMPARE(section.findChild<QLabel *>(QStringLiteral("calendarFolder"))->text(),
@@ -389,6 +469,7 @@ private Q_SLOTS:
 
         AppleCalendarsSection section;
         section.show();
+        QVERIFY(listed(section.access()));
         for (const char *name : {"invitationFace", "refusedFace", "listsFace"}) {
             auto *shown = section.findChild<QWidget *>(QString::fromLatin1(name));
             QCOMPARE(shown && shown->isVisible(), face == QLatin1String(name));
