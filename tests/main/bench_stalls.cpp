@@ -94,7 +94,12 @@ void BM_OpenSettings(benchmark::State &state)
         window->show();
         probe.note(built.nsecsElapsed() / 1e6);
         const bool listed = QTest::qWaitFor(
-            [window] { return window->findChildren<QCheckBox *>().size() >= calendarCount; }, 60'000);
+            [window] {
+                const QList<QCheckBox *> boxes = window->findChildren<QCheckBox *>();
+                return std::count_if(boxes.cbegin(), boxes.cend(), [](QCheckBox *box) { return box->isVisible(); })
+                    >= calendarCount;
+            },
+            60'000);
         settle(300);
         probe.stop();
         delete window;

@@ -235,6 +235,7 @@ void AppleCalendarsSection::showCalendars()
     QWidget *list = calendarList(m_calendars->parentWidget());
     auto *layout = static_cast<QVBoxLayout *>(m_calendars->parentWidget()->layout());
     layout->insertWidget(layout->indexOf(m_calendars), list);
+    list->show();
     m_calendars->hide();
     m_calendars->setParent(nullptr);
     m_calendars->deleteLater();

@@ -63,6 +63,13 @@ bool listed(const AppleCalendarAccess &access)
     return QTest::qWaitFor([&access] { return !access.isListing(); });
 }
 
+// The calendars the block shows with a tick box.
+qsizetype shownCalendars(const QWidget &section)
+{
+    const QList<QCheckBox *> boxes = section.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^calendar:")));
+    return std::count_if(boxes.cbegin(), boxes.cend(), [](const QCheckBox *box) { return box->isVisible(); });
+}
+
 CalendarEvent cachedItem(const QString &calendarName, bool local)
 {
     CalendarEvent item;
@@ -359,7 +366,7 @@ private Q_SLOTS:
         section.show();
         Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
         QVERIFY(listed(section.access()));
-        QCOMPARE(section.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^calendar:"))).size(), 500);
+        QCOMPARE(shownCalendars(section), 500);
         QCOMPARE(reads.listings(), 1);
         QCOMPARE(reads.cacheReads(), 1);
 
@@ -390,6 +397,9 @@ private Q_SLOTS:
         section.show();
         QVERIFY(section.access().isLoading());
         QVERIFY(section.findChild<QWidget *>(QStringLiteral("loadingCalendars")));
+        section.resize(380, section.sizeHint().height());
+        QDir().mkpath(QStringLiteral(VANDREL_SCREENSHOT_DIR));
+        QVERIFY(section.grab().save(QStringLiteral(VANDREL_SCREENSHOT_DIR "/calendars-loading.png")));
         QPointer<QCheckBox> toggle = section.findChild<QCheckBox *>(QStringLiteral("showInWidgets"));
         QVERIFY(toggle && toggle->isChecked());
         toggle->setFocus();
@@ -403,7 +413,7 @@ private Q_SLOTS:
 
         reads.release();
         QVERIFY(listed(section.access()));
-        QTRY_COMPARE(section.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^calendar:"))).size(), 500);
+        QTRY_COMPARE(shownCalendars(section), 500);
         QVERIFY(!section.findChild<QWidget *>(QStringLiteral("loadingCalendars")));
         QVERIFY(toggle);
         QVERIFY(!toggle->isChecked());
@@ -478,11 +488,13 @@ private Q_SLOTS:
         QCOMPARE(section.findChild<QWidget *>(QStringLiteral("calendarFace"))->isEnabled(), signedIn);
 
         auto *empty = section.findChild<QLabel *>(QStringLiteral("noCalendars"));
-        QCOMPARE(empty != nullptr, status == Access::Granted && !withCalendars);
+        QCOMPARE(empty != nullptr && empty->isVisible(), status == Access::Granted && !withCalendars);
         if (empty)
             QCOMPARE(empty->text(), QStringLiteral("No calendars found in %1.").arg(m_tree->root()));
         const bool listsGoogle = status == Access::Granted && withCalendars;
-        QCOMPARE(section.findChildren<QWidget *>(QStringLiteral("fromGoogleWarning")).size(), listsGoogle ? 1 : 0);
+        const QList<QWidget *> warnings = section.findChildren<QWidget *>(QStringLiteral("fromGoogleWarning"));
+        QCOMPARE(std::count_if(warnings.cbegin(), warnings.cend(), [](const QWidget *w) { return w->isVisible(); }),
+                 listsGoogle ? 1 : 0);
         QCOMPARE(section.findChild<QLabel *>(QStringLiteral("calendarFolder"))->text(),
                  QStringLiteral("Folder: ") + m_tree->root());
         // Calendars are named as their folders name them; our own words name no other vendor.
