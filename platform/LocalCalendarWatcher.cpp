@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 #include <sys/inotify.h>
 
@@ -55,6 +59,18 @@ QSet<QString> foldersToWatch(const QString &root)
     return folders;
 }
 
+// Where the folders are looked for after a change: one scan at a time,
+// apart from the pools that read the calendars.
+QThreadPool *scans()
+{
+    static QThreadPool *const pool = [] {
+        static QThreadPool threads;
+        threads.setMaxThreadCount(1);
+        return &threads;
+    }();
+    return pool;
+}
+
 } // namespace
 
 LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
@@ -69,7 +85,9 @@ LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
         m_notifier = std::make_unique<QSocketNotifier>(m_notices->descriptor(), QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &LocalCalendarWatcher::readNotices);
     }
-    watchFolders();
+    connect(&m_scan, &QFutureWatcher<QSet<QString>>::finished, this, &LocalCalendarWatcher::scanned);
+    // At once: what its holders read next must already be watched.
+    watchFolders(foldersToWatch(m_root));
 }
 
 LocalCalendarWatcher::~LocalCalendarWatcher()
@@ -82,9 +100,8 @@ std::shared_ptr<LocalCalendarWatcher> LocalCalendarWatcher::shared(const QString
     return sharedOnThread<LocalCalendarWatcher>(root);
 }
 
-void LocalCalendarWatcher::watchFolders()
+void LocalCalendarWatcher::watchFolders(const QSet<QString> &wanted)
 {
-    const QSet<QString> wanted = foldersToWatch(m_root);
     for (auto it = m_watches.begin(); it != m_watches.end();) {
         if (wanted.contains(it.key())) {
             ++it;
@@ -128,9 +145,22 @@ void LocalCalendarWatcher::readNotices()
 
 void LocalCalendarWatcher::settle()
 {
+    if (m_scan.isRunning()) {
+        m_scanAgain = true;
+        return;
+    }
+    m_scan.setFuture(QtConcurrent::run(scans(), foldersToWatch, m_root));
+}
+
+void LocalCalendarWatcher::scanned()
+{
     // New folders are watched before anyone reacts, so that a file written
     // into a just-created calendar is not missed.
-    watchFolders();
+    watchFolders(m_scan.result());
+    if (std::exchange(m_scanAgain, false)) {
+        settle();
+        return;
+    }
     Q_EMIT changed();
 }
 

@@ -5,6 +5,7 @@
 #include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/PreparationThread.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/store/CacheWatch.h"
@@ -12,6 +13,7 @@
 #include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/MainWindowTexts.h"
+#include "Vandrel/main/ShownItems.h"
 #include "platform/LocalCalendarWatcher.h"
 
 #include <QCoroFuture>
@@ -49,10 +51,11 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     m_keyringMissing = !m_signedIn && GoogleToken::signInState() == GoogleToken::SignInState::NoKeyring;
     connect(m_auth, &GoogleAuth::isSignedInChanged, this, &MainWindowModel::setSignedIn);
 
-    const QList<CalendarEvent> cached = EventStore::load();
+    // Decoded already at the program's start; the calendars on this
+    // computer and their chips come with the first showing of their items.
+    const QList<CalendarEvent> cached = m_services.loadCache();
     m_googleItems = cached;
     m_googleCalendars = vandrel::googleCalendars(cached);
-    m_tickedCalendars = AppleCalendarService::tickedCalendars();
     m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
     m_events = AppleCalendarService::mergeItems(cached, {}, m_hiddenCalendars);
     if (const std::optional<EventStore::StoredFetch> fetch = EventStore::storedFetch())
@@ -73,7 +76,7 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     // answers), every window shows it.
     if (m_services.followCache) {
         auto *cache = new EventStore::CacheWatch(this);
-        connect(cache, &EventStore::CacheWatch::changed, this, &MainWindowModel::takeCache);
+        connect(cache, &EventStore::CacheWatch::changed, this, [this] { QCoro::Task<> t = takeCache(); });
     }
     connect(&hub, &NotificationHub::appleCalendarSelectionChanged, this,
             &MainWindowModel::noteCalendarSelectionChanged);
@@ -89,7 +92,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
         if (!self)
             co_return;
         self->m_lastApple = local;
-        self->applyItems(EventStore::load(), local);
+        QCoro::Task<> showing = self->showItems(std::nullopt, local);
+        co_await showing;
     }(this);
 }
 
@@ -222,28 +226,53 @@ QCoro::Task<QList<CalendarEvent>> MainWindowModel::readLocalItems()
     co_return items;
 }
 
-void MainWindowModel::takeCache()
+QCoro::Task<> MainWindowModel::takeCache()
 {
+    const QPointer<MainWindowModel> self(this);
     // The record first: a fetch stored after it is told again, so the items
     // read next are never older than the fetch named.
     const std::optional<EventStore::StoredFetch> fetch = EventStore::storedFetch();
-    const QList<CalendarEvent> cached = EventStore::load();
-    if (cached != m_googleItems)
-        applyItems(cached, m_localItems);
-    if (fetch && fetch->began != m_namedFetch) {
-        m_namedFetch = fetch->began;
-        setStatus(mainwindow::updatedStatus(fetch->written, cached.size()));
-    }
+    QCoro::Task<> showing = showItems(std::nullopt, m_localItems, true);
+    co_await showing;
+    if (!self || !fetch || fetch->began == m_namedFetch)
+        co_return;
+    m_namedFetch = fetch->began;
+    setStatus(mainwindow::updatedStatus(fetch->written, m_googleItems.size()));
 }
 
-void MainWindowModel::applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems)
+QCoro::Task<> MainWindowModel::showItems(std::optional<QList<CalendarEvent>> googleItems,
+                                         QList<CalendarEvent> localItems, bool onlyNew)
 {
-    m_googleItems = googleItems;
-    m_googleCalendars = vandrel::googleCalendars(googleItems);
-    m_tickedCalendars = AppleCalendarService::tickedCalendars();
-    // Re-read: another window may have hidden or shown a calendar meanwhile.
-    m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
-    m_events = AppleCalendarService::mergeItems(googleItems, localItems, m_hiddenCalendars);
+    const QPointer<MainWindowModel> self(this);
+    const quint64 number = ++m_showsStarted;
+    const quint64 epoch = m_signOutEpoch;
+    const AppleCalendarService::ImportSettings settings = AppleCalendarService::ImportSettings::read();
+    const LocalItemsRecall calendars = m_services.calendars->recall(settings);
+    const std::function<QList<CalendarEvent>()> loadCache = m_services.loadCache;
+    const QList<CalendarEvent> shownGoogle = m_googleItems;
+    const QDateTime now = m_services.now();
+    QFuture<std::optional<ShownItems>> preparing = prepareInBackground(
+        [googleItems, localItems, onlyNew, settings, calendars, loadCache, shownGoogle, now]() -> std::optional<ShownItems> {
+            const QList<CalendarEvent> google = googleItems ? *googleItems : loadCache();
+            if (onlyNew && google == shownGoogle)
+                return std::nullopt;
+            return prepareShownItems(google, localItems, settings, calendars, now);
+        });
+    ++m_showsPreparing;
+    const std::optional<ShownItems> shown = co_await preparing;
+    if (!self)
+        co_return;
+    --m_showsPreparing;
+    // Older than what is shown: a later one, or a sign-out.
+    if (!shown || epoch != m_signOutEpoch || number < m_showApplied)
+        co_return;
+    m_showApplied = number;
+    m_googleItems = shown->googleItems;
+    m_googleCalendars = shown->googleCalendars;
+    m_tickedCalendars = shown->tickedCalendars;
+    m_hiddenCalendars = shown->hiddenCalendars;
+    m_events = shown->events;
+    m_upcoming = {m_events, shown->today, shown->zone, shown->upcoming};
     Q_EMIT chipsChanged();
     Q_EMIT eventsChanged();
 }
@@ -254,8 +283,9 @@ QCoro::Task<> MainWindowModel::reloadFromCache()
     const QList<CalendarEvent> local = co_await readLocalItems();
     if (!self)
         co_return;
-    // The cache is read after the wait, so that what is applied last is the newest.
-    applyItems(EventStore::load(), local);
+    // The cache is read after the wait, so that what is shown last is the newest.
+    QCoro::Task<> showing = showItems(std::nullopt, local);
+    co_await showing;
 }
 
 void MainWindowModel::startRefresh()
@@ -307,11 +337,20 @@ QCoro::Task<> MainWindowModel::refresh()
     // A later fetch or a change has been stored since this one began: what
     // it read is older than the cache, which the window shows instead.
     if (saved.outcome == EventStore::FetchSaveOutcome::Superseded) {
-        takeCache();
+        QCoro::Task<> taking = takeCache();
+        co_await taking;
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    QCoro::Task<> showing = showItems(saved.items, local);
+    co_await showing;
+    if (!self)
+        co_return;
+    if (epoch != m_signOutEpoch) {
         setBusy(false);
         co_return;
     }
-    applyItems(saved.items, local);
     // Items shown but not stored are never reported as done.
     const bool stored = saved.outcome == EventStore::FetchSaveOutcome::Saved;
     if (stored)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/main/GoogleCalendars.h"
 #include "Vandrel/main/NewItemRequest.h"
 #include "Vandrel/main/TimetableViewMode.h"
@@ -47,6 +49,11 @@ public:
         std::function<QCoro::Task<QList<CalendarEvent>>()> readLocalItems;
         bool watchLocalCalendars = true;              // follow changes of their folders
         bool followCache = true;                      // show the cache whenever anyone replaces it
+        // The calendars on this computer as listed, once per change for
+        // every window and Settings; read off the GUI thread.
+        std::shared_ptr<LocalItemsMemo> calendars = LocalItemsMemo::shared();
+        // The cached items, read off the GUI thread.
+        std::function<QList<CalendarEvent>()> loadCache = &EventStore::load;
 
         static Services standard();
     };
@@ -75,6 +82,8 @@ public:
     const QList<CalendarEvent> &lastApple() const { return m_lastApple; }
     QString status() const { return m_status; }
     bool isBusy() const { return m_busy; }
+    // True while items to show are being prepared off the GUI thread.
+    bool isPreparing() const { return m_showsPreparing > 0; }
     // True while a browser sign-in waits; the sign-in button then cancels it.
     bool isSigningIn() const { return m_signingIn; }
     bool justSignedOut() const { return m_justSignedOut; }
@@ -152,10 +161,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QList<CalendarEvent>> readLocalItems();
-    void applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems);
+    // Shows `googleItems` (the cache when none) with `localItems`, prepared
+    // on the preparation thread; with `onlyNew`, only a cache that differs
+    // from the Google items shown. Left out when a later one was shown
+    // first or a sign-out came meanwhile.
+    QCoro::Task<> showItems(std::optional<QList<CalendarEvent>> googleItems, QList<CalendarEvent> localItems,
+                            bool onlyNew = false);
     // Shows the cache with the latest local items, unless it is what is
     // shown; a fetch stored by anyone else is named in the status line.
-    void takeCache();
+    QCoro::Task<> takeCache();
     void handleRefreshFailure(const std::exception_ptr &failure);
     QCoro::Task<> localCalendarsSettled();
     QCoro::Task<> calendarSelectionSettled();
@@ -186,6 +200,9 @@ private:
     QList<CalendarEvent> m_localItems; // the latest read, merged into every load
     quint64 m_localReadsStarted = 0;
     quint64 m_localReadApplied = 0;
+    quint64 m_showsStarted = 0;
+    quint64 m_showApplied = 0;
+    int m_showsPreparing = 0;
     QList<CalendarEvent> m_lastApple;
     QString m_status;
     // When the fetch the status line names began: its own, or one taken from the cache.

@@ -15,6 +15,9 @@
 #include "Vandrel/main/MainWindowTexts.h"
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
 #include "common/BrowserStandIn.h"
+#include "common/CountedReads.h"
+#include "common/ManyCalendars.h"
+#include "localcal/CalendarFixture.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
 #include "common/TestEnvironment.h"
@@ -223,7 +226,9 @@ private:
         };
         services.watchLocalCalendars = false;
         auto model = std::make_unique<MainWindowModel>(std::move(services));
-        QCoreApplication::processEvents();
+        // Until the local items joined the first showing.
+        if (!QTest::qWaitFor([this, &model] { return model->lastApple() == m_local && !model->isPreparing(); }))
+            qWarning("The new window never showed its items");
         return model;
     }
 
@@ -825,6 +830,61 @@ private Q_SLOTS:
         QCOMPARE(m_reloads.load(), reloads);
         QCOMPARE(model->lastApple(), m_local);
         QCOMPARE(model->events().size(), m_local.size());
+    }
+
+    // A change in the calendars on this computer is listed once for every
+    // window; the listing, the cache read and the merge run away from the
+    // GUI thread, whose event loop turns meanwhile.
+    void aFolderChangeIsListedOnceAwayFromTheWindows()
+    {
+        QTemporaryDir folder;
+        const QString root = folder.path() + QStringLiteral("/calendars");
+        sharedDefaults()->setValue(SharedKey::localCalendarRoot, root);
+        AppleCalendarService::saveAccess(AppleCalendarService::Access::Granted);
+        AppleCalendarService::saveSelectedIDs(testing_support::writeManyCalendars(root, 50));
+        testing_support::CountedReads reads(true);
+        const auto makeWindow = [&reads] {
+            MainWindowModel::Services services = MainWindowModel::Services::standard();
+            services.reloadTimelines = [] {};
+            services.calendars = reads.memo();
+            services.loadCache = reads.cache();
+            return std::make_unique<MainWindowModel>(std::move(services));
+        };
+        const auto first = makeWindow();
+        const auto second = makeWindow();
+        QTRY_VERIFY(first->isPreparing() && second->isPreparing());
+        bool turned = false;
+        QTimer::singleShot(0, this, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(first->isPreparing());
+        QCOMPARE(reads.listings(), 1);
+
+        reads.release();
+        QTRY_VERIFY(!first->isPreparing() && !second->isPreparing());
+        QCOMPARE(first->tickedCalendars().size(), 50);
+        QCOMPARE(second->tickedCalendars(), first->tickedCalendars());
+        QCOMPARE(reads.listings(), 1);
+        const qsizetype shown = first->events().size();
+        QVERIFY(shown > 50);
+        // A window opening reads the cache where it opens, decoded at the start.
+        reads.restart();
+
+        QSignalSpy firstShown(first.get(), &MainWindowModel::eventsChanged);
+        QSignalSpy secondShown(second.get(), &MainWindowModel::eventsChanged);
+        QFile added(root + QStringLiteral("/course-7/more.ics"));
+        QVERIFY(added.open(QIODevice::WriteOnly));
+        const QString day = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd"));
+        added.write(CalendarFixture::calendarText({{QStringLiteral("UID:more"), QStringLiteral("SUMMARY:More"),
+                                                    QStringLiteral("DTSTART:%1T070000").arg(day),
+                                                    QStringLiteral("DTEND:%1T073000").arg(day)}}));
+        added.close();
+        QTRY_VERIFY(!firstShown.isEmpty() && !secondShown.isEmpty());
+        QTRY_VERIFY(!first->isPreparing() && !second->isPreparing());
+        QCOMPARE(first->events().size(), shown + 1);
+        QCOMPARE(second->events().size(), shown + 1);
+        QCOMPARE(reads.listings(), 1);
+        QCOMPARE(reads.cacheReads(), 2);
+        QVERIFY(!reads.anyOnGuiThread());
     }
 
     void selectionChangesAreDebouncedAndTakeTheNewItems()

@@ -34,18 +34,25 @@ void saveSet(QLatin1String key, const QSet<QString> &set)
     setShared(key, QJsonArray::fromStringList(sorted));
 }
 
-// The ticked calendars that exist, in folder order.
-QList<platform::LocalCalendar> tickedFolders(const ImportSettings &settings)
+// The ticked calendars among those listed, in folder order.
+QList<platform::LocalCalendar> tickedAmong(const ImportSettings &settings, const QList<platform::LocalCalendar> &all)
 {
     QList<platform::LocalCalendar> kept;
-    if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
+    if (settings.readsNothing())
         return kept;
-    const QList<platform::LocalCalendar> all = platform::LocalCalendarFolder(settings.root).calendars();
     for (const platform::LocalCalendar &calendar : all) {
         if (settings.tickedIDs.contains(calendar.id))
             kept.append(calendar);
     }
     return kept;
+}
+
+// The ticked calendars that exist, in folder order.
+QList<platform::LocalCalendar> tickedFolders(const ImportSettings &settings)
+{
+    if (settings.readsNothing())
+        return {};
+    return tickedAmong(settings, platform::LocalCalendarFolder(settings.root).calendars());
 }
 
 std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QString &calendarTitle,
@@ -102,6 +109,11 @@ QString calendarRoot()
     if (root && QDir::isAbsolutePath(*root))
         return *root;
     return platform::defaultLocalCalendarRoot();
+}
+
+bool ImportSettings::readsNothing() const
+{
+    return tickedIDs.isEmpty() || !hasFullAccess;
 }
 
 ImportSettings ImportSettings::read()
@@ -276,8 +288,13 @@ QList<Ticked> tickedCalendars()
 
 QList<Ticked> tickedCalendars(const ImportSettings &settings)
 {
+    return tickedCalendars(settings, tickedFolders(settings));
+}
+
+QList<Ticked> tickedCalendars(const ImportSettings &settings, const QList<platform::LocalCalendar> &listed)
+{
     QList<Ticked> ticked;
-    for (const platform::LocalCalendar &calendar : tickedFolders(settings)) {
+    for (const platform::LocalCalendar &calendar : tickedAmong(settings, listed)) {
         ticked.append({calendar.id, calendarName(calendar),
                        calendarColourHex(calendar.colour)});
     }
