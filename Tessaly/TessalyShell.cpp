@@ -15,6 +15,10 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace tessaly {
 
 namespace {
@@ -68,12 +72,25 @@ QList<WidgetFamily> TessalyShell::rememberedFamilies()
     return m_settings.families();
 }
 
+void TessalyShell::start(const QList<WidgetFamily> &families)
+{
+    for (const WidgetFamily family : families)
+        showWindow(family);
+    remember();
+}
+
 void TessalyShell::show(WidgetFamily family)
+{
+    if (showWindow(family))
+        remember();
+}
+
+bool TessalyShell::showWindow(WidgetFamily family)
 {
     if (m_windows.count(family)) {
         m_windows[family]->keepOnScreen();
         m_windows[family]->raise();
-        return;
+        return false;
     }
     auto window = std::make_unique<WidgetWindow>(family);
     window->view()->setRenderingMode(m_mode);
@@ -81,18 +98,16 @@ void TessalyShell::show(WidgetFamily family)
         window->move(*place);
         window->keepOnScreen();
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        // A first place of its own, in a column at the top right, so that
-        // the families do not cover each other where nothing places windows.
-        QList<int> above;
-        for (const WidgetFamily before : allFamilies) {
-            if (before == family)
-                break;
-            above << familySize(before).height();
-        }
-        window->move(firstPlaceInColumn(window->size(), above, screen->availableGeometry()));
+        // A first place of its own, the same whichever families are shown,
+        // so that they do not cover each other where nothing places windows.
+        QList<QSize> sizes;
+        for (const WidgetFamily each : allFamilies)
+            sizes << familySize(each);
+        const QList<QPoint> places = firstPlacesInColumns(sizes, screen->availableGeometry());
+        window->move(places[std::find(std::begin(allFamilies), std::end(allFamilies), family) - std::begin(allFamilies)]);
     }
     connect(window.get(), &WidgetWindow::moved, this, [this](WidgetFamily moved, const QPoint &position) {
-        m_settings.setValue(WidgetSettings::positionKey(moved), position);
+        m_settings.rememberPosition(moved, position);
     });
     connect(window.get(), &WidgetWindow::menuRequested, this, &TessalyShell::showMenu);
     connect(window->view(), &FamilyView::linkActivated, this, &openDeepLink);
@@ -101,7 +116,24 @@ void TessalyShell::show(WidgetFamily family)
     m_windows[family] = std::move(window);
     m_host.addFamily(family);
     shown->show();
-    remember();
+    stackFirstPlaced();
+    return true;
+}
+
+void TessalyShell::stackFirstPlaced()
+{
+    // Where the first places cascade, the lower window lies above the one
+    // before it so that one's title row shows; a window the student moved
+    // keeps its place in the stack.
+    std::vector<WidgetWindow *> placed;
+    for (const auto &[family, window] : m_windows) {
+        if (!m_settings.position(family))
+            placed.push_back(window.get());
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const WidgetWindow *a, const WidgetWindow *b) { return a->y() < b->y(); });
+    for (WidgetWindow *window : placed)
+        window->raise();
 }
 
 void TessalyShell::hide(WidgetFamily family)
@@ -142,11 +174,11 @@ void TessalyShell::showMenu(const QPoint &globalPosition)
 
 void TessalyShell::remember()
 {
-    QStringList names;
+    QList<WidgetFamily> shown;
     for (const auto &[family, window] : m_windows)
-        names << familyName(family);
-    if (!names.isEmpty())
-        m_settings.setValue(QStringLiteral("families"), names);
+        shown << family;
+    if (!shown.isEmpty())
+        m_settings.rememberFamilies(shown);
     updateAutostart();
 }
 

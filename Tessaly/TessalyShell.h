@@ -31,12 +31,17 @@ public:
     // when none of them is known.
     QList<WidgetFamily> rememberedFamilies();
 
+    // Shows the families at the start; they are remembered once all show.
+    void start(const QList<WidgetFamily> &families);
     void show(WidgetFamily family);
     void hide(WidgetFamily family);
 
 private:
+    // Shows the family's window when it is not shown yet; false when it was.
+    bool showWindow(WidgetFamily family);
     void toggle(WidgetFamily family, bool on);
     void showMenu(const QPoint &globalPosition);
+    void stackFirstPlaced();
     void remember();
     void updateAutostart();
 

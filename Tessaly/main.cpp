@@ -6,6 +6,7 @@
 #include "Tessaly/views/FamilyView.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SessionSockets.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "platform/GraphicalSession.h"
 #include "platform/TimelineReload.h"
@@ -148,9 +149,11 @@ int runWidget(QApplication &app, const Options &options, QElapsedTimer sinceStar
         platform::sendTimelineShow(*channel, names);
         return 0;
     }
+    // The running widget takes its own syncs: every family asks again. A
+    // reload asked of itself would ask them all twice.
+    vandrel::EventStore::setStoredItemsListener({});
     const QList<WidgetFamily> families = options.families.isEmpty() ? shell.rememberedFamilies() : options.families;
-    for (const WidgetFamily family : families)
-        shell.show(family);
+    shell.start(families);
     return app.exec();
 }
 

@@ -5,7 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace platform::vdir {
+namespace platform {
 
 FolderNotices::FolderNotices() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
@@ -49,4 +49,4 @@ bool FolderNotices::readAll(const std::function<void(const Notice &)> &each)
     }
 }
 
-} // namespace platform::vdir
+} // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
-// Internal to the local calendars: the kernel's notices of changes in the
-// calendar folders, read one way for whoever needs them.
+// The kernel's notices of changes in folders, read one way for whoever
+// needs them: the calendar folders, and the folders of watched files.
 
 #include <QByteArray>
 #include <QString>
@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace platform::vdir {
+namespace platform {
 
-// One inotify instance with the watch every calendar folder gets: entries
+// One inotify instance with the watch every folder gets: entries
 // added, removed, renamed or written in place (not every program saves by a
 // rename), and the folder itself going. Never blocks.
 class FolderNotices
@@ -41,4 +41,4 @@ private:
     int m_fd;
 };
 
-} // namespace platform::vdir
+} // namespace platform

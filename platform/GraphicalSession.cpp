@@ -17,11 +17,28 @@ namespace platform {
 
 namespace {
 
-bool platformChosen(const QStringList &arguments)
+// The platforms Qt is told to try, in order, and where that was said: the
+// last `-platform NAME` among the arguments, else QT_QPA_PLATFORM. Names are
+// separated by ";" and may carry ":options". Empty: Qt chooses by itself.
+struct ChosenPlatforms {
+    QString source; // "QT_QPA_PLATFORM=xcb", "-platform xcb"
+    QStringList names;
+};
+
+ChosenPlatforms chosenPlatforms(const QStringList &arguments)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    return arguments.contains(QLatin1String("-platform")) || arguments.contains(QLatin1String("--platform"));
+    ChosenPlatforms chosen;
+    QString list = qEnvironmentVariable("QT_QPA_PLATFORM");
+    chosen.source = QStringLiteral("QT_QPA_PLATFORM=") + list;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-platform") || arguments.at(i) == QLatin1String("--platform")) {
+            list = arguments.at(i + 1);
+            chosen.source = QStringLiteral("-platform ") + list;
+        }
+    }
+    for (const QString &entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        chosen.names << entry.section(QLatin1Char(':'), 0, 0).toLower();
+    return chosen;
 }
 
 // As Qt's X11 platform connects: the display, its authority and all.
@@ -33,10 +50,13 @@ bool xDisplayAnswers()
     return answers;
 }
 
-// WAYLAND_DISPLAY names a socket, relative to XDG_RUNTIME_DIR unless absolute.
+// WAYLAND_DISPLAY names a socket, relative to XDG_RUNTIME_DIR unless
+// absolute; unset, it is "wayland-0" as for the Wayland library.
 bool waylandSocketAnswers()
 {
     QByteArray path = qgetenv("WAYLAND_DISPLAY");
+    if (path.isEmpty())
+        path = QByteArrayLiteral("wayland-0");
     if (!path.startsWith('/')) {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (runtime.isEmpty())
@@ -64,6 +84,49 @@ bool hasWaylandPlugin(const QStringList &folders)
     });
 }
 
+QString waylandPluginMissing()
+{
+    return QStringLiteral("WAYLAND_DISPLAY=%1 answers, but Qt's Wayland platform plugin is not installed: "
+                          "install qt6-wayland")
+        .arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+// Why the platform of `name` cannot start; none when it can, or when it is
+// one that needs no display of a kind checked here (offscreen, vnc, …).
+std::optional<QString> namedPlatformFails(const QString &name, const QStringList &pluginFolders)
+{
+    if (name == QLatin1String("xcb")) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return QStringLiteral("no DISPLAY is set");
+        if (xDisplayAnswers())
+            return std::nullopt;
+        return QStringLiteral("DISPLAY=%1 cannot be reached").arg(qEnvironmentVariable("DISPLAY"));
+    }
+    if (name.startsWith(QLatin1String("wayland"))) {
+        if (!waylandSocketAnswers()) {
+            if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+                return QStringLiteral("no WAYLAND_DISPLAY is set");
+            return QStringLiteral("WAYLAND_DISPLAY=%1 cannot be reached").arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+        }
+        if (!hasWaylandPlugin(pluginFolders))
+            return waylandPluginMissing();
+    }
+    return std::nullopt;
+}
+
+// Qt tries the chosen platforms in order and aborts when none starts.
+std::optional<QString> chosenPlatformsFail(const ChosenPlatforms &chosen, const QStringList &pluginFolders)
+{
+    QStringList reasons;
+    for (const QString &name : chosen.names) {
+        const std::optional<QString> reason = namedPlatformFails(name, pluginFolders);
+        if (!reason)
+            return std::nullopt;
+        reasons << *reason;
+    }
+    return QStringLiteral("%1: %2").arg(chosen.source, reasons.join(QLatin1String("; ")));
+}
+
 } // namespace
 
 QStringList platformPluginFolders()
@@ -80,8 +143,8 @@ QStringList platformPluginFolders()
 
 std::optional<QString> noGraphicalSessionReason(const QStringList &arguments, const QStringList &pluginFolders)
 {
-    if (platformChosen(arguments))
-        return std::nullopt;
+    if (const ChosenPlatforms chosen = chosenPlatforms(arguments); !chosen.names.isEmpty())
+        return chosenPlatformsFail(chosen, pluginFolders);
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!x11 && !wayland)
@@ -94,9 +157,7 @@ std::optional<QString> noGraphicalSessionReason(const QStringList &arguments, co
     if (x11 && xDisplayAnswers())
         return std::nullopt;
     if (waylandAnswers)
-        return QStringLiteral("WAYLAND_DISPLAY=%1 answers, but Qt's Wayland platform plugin is not installed: "
-                              "install qt6-wayland")
-            .arg(qEnvironmentVariable("WAYLAND_DISPLAY"));
+        return waylandPluginMissing();
     QStringList names;
     if (x11)
         names << QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY");

@@ -12,10 +12,11 @@ namespace platform {
 QStringList platformPluginFolders();
 
 // Why no window can be opened, in words for a terminal; none when one can:
-// a platform chosen explicitly (QT_QPA_PLATFORM, or `-platform` among
-// `arguments`), an X11 display that accepts a connection, or a Wayland
-// socket that does while Qt's Wayland platform plugin lies in one of
-// `pluginFolders`. Qt aborts where this gives a reason.
+// an X11 display that accepts a connection, or a Wayland socket that does
+// while Qt's Wayland platform plugin lies in one of `pluginFolders`. Where
+// platforms are chosen (QT_QPA_PLATFORM, or `-platform` among `arguments`),
+// only those count: xcb and wayland as above, any other as able to start.
+// Qt aborts where this gives a reason.
 std::optional<QString> noGraphicalSessionReason(const QStringList &arguments,
                                                 const QStringList &pluginFolders = platformPluginFolders());
 

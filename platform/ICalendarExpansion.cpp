@@ -1,5 +1,6 @@
 #include "platform/ICalendarFileReader.h"
 
+#include "platform/ICalendarRecurrence.h"
 #include "platform/ICalendarTime.h"
 
 #include <QSet>
@@ -16,43 +17,31 @@ void FileReader::addRuleOccurrences(icalcomponent *event, const EventReading &re
     // window: zone offsets stay within a day, so two days of slack suffice.
     const Seconds earliest = m_from - reading.length.days * 86400 - reading.length.seconds - 2 * 86400;
     const Seconds skipTo = earliest - ((earliest % 86400) + 86400) % 86400;
+    // Nor can a time past this reach into it.
+    const Seconds horizon = m_to + 2 * 86400;
     for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
         icalrecurrencetype rule = icalproperty_get_rrule(p);
-        // UNTIL is written in UTC when the start has a zone, but the
-        // iterator compares it with the start's wall-clock time.
+        // UNTIL is written in UTC when the start has a zone, but the walk
+        // compares it with the start's wall-clock time.
         if (isUsable(rule.until) && !rule.until.is_date && icaltime_is_utc(rule.until)
             && !reading.place.isUtc) {
             rule.until = floatingTime(wallOf(wallSeconds(rule.until), *reading.place.zone), false);
         }
-        if (!canOccur(rule))
-            continue;
-        if (isTooDense(rule)) {
-            m_limits.noteStepsCut();
-            continue;
-        }
-        if (hasUnboundedSteps(rule)) {
+        RuleWalk walk(rule, reading.startWall, reading.isAllDay, horizon, m_limits.budget());
+        if (!walk.isFollowable()) {
             m_limits.noteRuleRefused();
             continue;
         }
-        // A new rule costs more than many steps: look at the clock first.
-        if (m_limits.outOfTime())
-            break;
-        icalrecur_iterator *it = icalrecur_iterator_new(rule, reading.start);
-        if (!it)
-            continue;
         if (rule.count == 0 && skipTo > reading.startWall)
-            icalrecur_iterator_set_start(it, floatingTime(skipTo, reading.isAllDay));
-        for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-             t = icalrecur_iterator_next(it)) {
-            if (!m_limits.takeStep() || m_limits.outOfTimeAtStep())
-                break;
-            const Seconds wall = wallSeconds(t);
-            const Seconds start = instant(wall, reading.place);
-            if (start >= m_to || !add(start, julianDayOfWall(wall), std::nullopt))
+            walk.skipTo(skipTo);
+        while (const std::optional<Seconds> wall = walk.next()) {
+            const Seconds start = instant(*wall, reading.place);
+            if (start >= m_to || !add(start, julianDayOfWall(*wall), std::nullopt))
                 break;
         }
-        icalrecur_iterator_free(it);
+        if (m_limits.stepsSpent())
+            return;
     }
     for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
@@ -104,16 +93,20 @@ Master FileReader::expand(icalcomponent *event, const EventReading &reading)
     const bool mayRepeat = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
         || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
     auto add = [&](Seconds start, qint64 day, std::optional<Seconds> ownEnd) {
+        const Seconds end = ownEnd ? *ownEnd
+                                   : endOf(start, reading.isAllDay ? (day - unixEpochJulianDay) * 86400
+                                                                   : wallOf(start, reading.place.isUtc ? *m_local : *reading.place.zone),
+                                           reading.place, reading.length, reading.isAllDay);
+        // Only what the window shows is remembered: a rule may give
+        // millions of times before it.
+        if (!overlaps(start, end))
+            return true;
         if (mayRepeat) {
             if (seen.contains(start))
                 return true;
             seen.insert(start);
         }
-        const Seconds end = ownEnd ? *ownEnd
-                                   : endOf(start, reading.isAllDay ? (day - unixEpochJulianDay) * 86400
-                                                                   : wallOf(start, reading.place.isUtc ? *m_local : *reading.place.zone),
-                                           reading.place, reading.length, reading.isAllDay);
-        if (!overlaps(start, end) || excludedInstants.contains(start) || excludedDays.contains(day))
+        if (excludedInstants.contains(start) || excludedDays.contains(day))
             return true;
         // Occurrences that overlap each other (a daily item lasting years)
         // each take every day they cover in the lists: they count as much.

@@ -77,7 +77,9 @@ bool FileReader::place(icalproperty *property, const icaltimetype &t, Place *pla
         std::shared_ptr<const ZoneTable> zone;
         const auto block = m_definitions.constFind(name);
         if (block != m_definitions.constEnd()) {
-            const ZoneCache::Definition definition = m_zones.defined(*block);
+            const ZoneCache::Definition definition = m_zones.defined(*block, m_limits.budget());
+            if (m_limits.stepsSpent())
+                return false;
             if (definition.tzid == name)
                 zone = definition.zone;
         }
@@ -207,7 +209,8 @@ ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUi
     m_definitions = blocks.zones;
 
     for (qsizetype i = 0; i < blocks.events.size(); ++i) {
-        if ((i % 16 == 15 && m_limits.outOfTime()) || m_limits.isOutOfTime() || m_limits.itemsCut())
+        // Reading an event is a step too.
+        if (!m_limits.takeStep() || m_limits.itemsCut())
             break;
         const QByteArray &block = blocks.events[i];
         ComponentPtr event(icalparser_parse_string(block.constData()));
@@ -217,6 +220,8 @@ ICalendarFile FileReader::read(const QByteArray &text, const QString &fallbackUi
         }
         const int longTzids = m_limits.longTzids();
         const std::optional<EventReading> reading = readEvent(event.get(), fallbackUid);
+        if (m_limits.stepsSpent())
+            break;
         if (!reading) {
             if (m_limits.longTzids() == longTzids)
                 m_limits.noteUnreadable();

@@ -52,8 +52,8 @@ struct EventReading {
 class FileReader
 {
 public:
-    FileReader(Seconds from, Seconds to, ZoneCache &zones)
-        : m_from(from), m_to(to), m_zones(zones), m_local(zones.local())
+    FileReader(Seconds from, Seconds to, ZoneCache &zones, qint64 steps)
+        : m_from(from), m_to(to), m_zones(zones), m_local(zones.local()), m_limits(steps)
     {
     }
 

@@ -2,39 +2,7 @@
 
 #include <QStringList>
 
-#include <time.h>
-
 namespace platform::ical {
-
-namespace {
-
-// A sanitizer build runs many times slower; the bound is on the work a file
-// causes, not on the instrumentation.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 maxFileMilliseconds = 10000;
-#else
-constexpr qint64 maxFileMilliseconds = 1000;
-#endif
-
-// The processor time this thread has had: a busy machine does not make a
-// file take longer by this clock.
-qint64 threadMilliseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-} // namespace
-
-ReadLimits::ReadLimits() : m_started(threadMilliseconds()) {}
-
-bool ReadLimits::outOfTime()
-{
-    if (!m_tooSlow && threadMilliseconds() - m_started > maxFileMilliseconds)
-        m_tooSlow = true;
-    return m_tooSlow;
-}
 
 std::optional<QString> ReadLimits::problem() const
 {
@@ -50,16 +18,16 @@ std::optional<QString> ReadLimits::problem() const
         problems.append(QStringLiteral("a repeating event whose occurrences take more than %1 days "
                                        "of the window, cut short")
                             .arg(ICalendarReader::maxOccurrenceDaysPerEvent));
-    if (m_cutSteps)
-        problems.append(QStringLiteral("repeating events with too many occurrences, cut short"));
     if (m_refusedRule)
-        problems.append(QStringLiteral("a repeating event whose rule cannot be followed in bounded time, "
+        problems.append(QStringLiteral("a repeating event whose rule counts in another calendar than the Gregorian, "
                                        "read as its first occurrence"));
     if (m_cutItems)
         problems.append(QStringLiteral("items that take more than %1 days of the window, the rest skipped")
                             .arg(ICalendarReader::maxItemDaysPerFile));
-    if (m_tooSlow)
-        problems.append(QStringLiteral("took more than a second to read, the rest skipped"));
+    if (m_budget.isSpent())
+        problems.append(QStringLiteral("repeating rules or time zones that take more than %1 steps to follow, "
+                                       "the rest of the file skipped")
+                            .arg(m_steps));
     if (problems.isEmpty())
         return std::nullopt;
     return problems.join(QStringLiteral("; "));

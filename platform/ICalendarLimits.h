@@ -1,9 +1,11 @@
 #pragma once
 
 // Internal to the .ics reader: what reading one file may cost, and what it
-// left out. A file is outside input; whatever it holds, its reading stops.
+// left out. A file is outside input; whatever it holds, its reading stops
+// after a bounded number of steps.
 
 #include "platform/ICalendarReader.h"
+#include "platform/ICalendarRecurrence.h"
 
 #include <QString>
 
@@ -15,29 +17,14 @@ namespace platform::ical {
 class ReadLimits
 {
 public:
-    ReadLimits(); // starts the file's clock
+    explicit ReadLimits(qint64 steps) : m_steps(steps), m_budget(steps) {}
 
-    // Whether the file has had its second of processor time; once it has,
-    // it stays out of time.
-    bool outOfTime();
-    // The same, looked at every 64 rule steps: reading the clock costs
-    // about as much as a step.
-    bool outOfTimeAtStep() { return m_steps % 64 == 0 && outOfTime(); }
-    bool isOutOfTime() const { return m_tooSlow; }
-
-    // Counts one step of a repeating rule; false, and noted, past the
-    // file's limit.
-    bool takeStep()
-    {
-        if (++m_steps > ICalendarReader::maxRuleStepsPerFile) {
-            m_cutSteps = true;
-            return false;
-        }
-        return true;
-    }
-    // A repeating rule left out for the work it would cost.
-    void noteStepsCut() { m_cutSteps = true; }
-    // A repeating rule left out because one of its steps may cost unbounded work.
+    // The steps the file's rules and zones may still take; once spent, the
+    // rest of the file is left out.
+    StepBudget &budget() { return m_budget; }
+    bool takeStep() { return m_budget.take(); }
+    bool stepsSpent() const { return m_budget.isSpent(); }
+    // A repeating rule this reader cannot follow (another calendar's).
     void noteRuleRefused() { m_refusedRule = true; }
     // Counts one item inside the window by the days of it shown; false, and
     // noted, past the file's limit.
@@ -64,18 +51,16 @@ public:
     std::optional<QString> problem() const;
 
 private:
-    qint64 m_started = 0;
-    int m_steps = 0;
+    qint64 m_steps;
+    StepBudget m_budget;
     int m_itemDays = 0;
 
     bool m_unreadable = false;
     int m_longTzids = 0;
     bool m_longLines = false;
     bool m_cutOccurrences = false;
-    bool m_cutSteps = false;
     bool m_refusedRule = false;
     bool m_cutItems = false;
-    bool m_tooSlow = false;
 };
 
 } // namespace platform::ical

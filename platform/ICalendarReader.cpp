@@ -16,6 +16,7 @@ using namespace ical;
 struct ICalendarReader::Private {
     Seconds from = 0;
     Seconds to = 0;
+    qint64 steps = 0; // of each file
     std::unique_ptr<ZoneCache> zones;
 };
 
@@ -27,6 +28,7 @@ ICalendarReader::ICalendarReader(QDateTime from, QDateTime to, QTimeZone local) 
     Q_UNUSED(zonesLoaded);
     d->from = from.toSecsSinceEpoch();
     d->to = to.toSecsSinceEpoch();
+    d->steps = maxRuleStepsPerWindowDay * qMax<qint64>(1, (d->to - d->from + 86399) / 86400);
     d->zones = std::make_unique<ZoneCache>(d->from, d->to, std::move(local));
 }
 
@@ -34,7 +36,7 @@ ICalendarReader::~ICalendarReader() = default;
 
 ICalendarFile ICalendarReader::read(const QByteArray &text, const QString &fallbackUid) const
 {
-    return FileReader(d->from, d->to, *d->zones).read(text, fallbackUid);
+    return FileReader(d->from, d->to, *d->zones, d->steps).read(text, fallbackUid);
 }
 
 QStringList ICalendarReader::uids(const ICalendarFile &file)

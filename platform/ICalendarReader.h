@@ -40,8 +40,9 @@ struct ICalendarFile {
 
 // Reads .ics texts for the window [from, to). A file is outside input: the
 // work it may cause is bounded (occurrences per event and items per file
-// inside the window, by the days they take; rule steps; time), and what is
-// beyond is left out and named in its problem. read() may run on many threads at once.
+// inside the window, by the days they take; the steps its repeating rules
+// and time zones take), and what is beyond is left out and named in its
+// problem. read() may run on many threads at once.
 class ICalendarReader
 {
 public:
@@ -49,7 +50,9 @@ public:
     // take: a list shows such an item on each of them.
     static constexpr int maxOccurrenceDaysPerEvent = 5000;
     static constexpr int maxItemDaysPerFile = 20000;
-    static constexpr int maxRuleStepsPerFile = 200000;
+    // A step is a day, week, month or year a rule looks at, or a time it
+    // tries; a file may take this many for each day of the window.
+    static constexpr qint64 maxRuleStepsPerWindowDay = 10000;
     static constexpr qsizetype maxTzidLength = 256;
     static constexpr qsizetype maxLineLength = 64 * 1024;
 

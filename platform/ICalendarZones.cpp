@@ -1,5 +1,6 @@
 #include "platform/ICalendarZones.h"
 
+#include "platform/ICalendarRecurrence.h"
 #include "platform/ICalendarTime.h"
 
 #include <QDateTime>
@@ -18,9 +19,8 @@ namespace {
 
 // The tables reach this far around the window; beyond, the edge offsets hold.
 constexpr Seconds coverage = Seconds(5) * 366 * 86400;
-// A VTIMEZONE is outside input too: its rules are followed this far at most.
-constexpr int maxDefinitionSteps = 20000;
 constexpr qsizetype maxZoneNameLength = 64;
+constexpr qint64 stepsPerOnset = 4;
 
 struct ComponentDeleter {
     void operator()(icalcomponent *c) const { icalcomponent_free(c); }
@@ -92,8 +92,9 @@ struct Onset {
     int offsetTo;
 };
 
-// The onsets of one STANDARD or DAYLIGHT block up to `until`.
-void addOnsets(icalcomponent *observance, Seconds skipTo, Seconds until, int *steps,
+// The onsets of one STANDARD or DAYLIGHT block up to `until`. A VTIMEZONE
+// is outside input too: its rules take steps of the file's budget.
+void addOnsets(icalcomponent *observance, Seconds skipTo, Seconds until, StepBudget &budget,
                std::vector<Onset> &onsets)
 {
     icalproperty *start = icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
@@ -106,37 +107,32 @@ void addOnsets(icalcomponent *observance, Seconds skipTo, Seconds until, int *st
         return;
     const int offsetFrom = icalproperty_get_tzoffsetfrom(from);
     const int offsetTo = icalproperty_get_tzoffsetto(to);
-    // Onsets are written in the wall-clock time before them.
-    auto add = [&](const icaltimetype &wall) {
-        onsets.push_back({wallSeconds(wall) - (icaltime_is_utc(wall) ? 0 : offsetFrom), offsetFrom, offsetTo});
+    // Onsets are written in the wall-clock time before them. Each is kept
+    // and sorted: it costs more than a time tried.
+    auto add = [&](Seconds wall, bool isUtc) {
+        if (budget.take(stepsPerOnset))
+            onsets.push_back({wall - (isUtc ? 0 : offsetFrom), offsetFrom, offsetTo});
     };
-    add(first);
+    add(wallSeconds(first), icaltime_is_utc(first));
     for (icalproperty *p = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
         icalrecurrencetype rule = icalproperty_get_rrule(p);
         if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until))
             rule.until = floatingTime(wallSeconds(rule.until) + offsetFrom, rule.until.is_date);
-        if (!canOccur(rule) || isTooDense(rule) || hasUnboundedSteps(rule))
-            continue;
-        icalrecur_iterator *it = icalrecur_iterator_new(rule, first);
-        if (!it)
-            continue;
+        RuleWalk walk(rule, wallSeconds(first), false, until, budget);
         if (rule.count == 0 && skipTo > wallSeconds(first))
-            icalrecur_iterator_set_start(it, floatingTime(skipTo - skipTo % 86400, false));
-        for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-             t = icalrecur_iterator_next(it)) {
-            if (++*steps > maxDefinitionSteps || wallSeconds(t) > until)
-                break;
-            add(t);
-        }
-        icalrecur_iterator_free(it);
+            walk.skipTo(skipTo);
+        while (const std::optional<Seconds> wall = walk.next())
+            add(*wall, icaltime_is_utc(first));
+        if (budget.isSpent())
+            return;
     }
     for (icalproperty *p = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
         const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
-        if (isUsable(t) && ++*steps <= maxDefinitionSteps)
-            add(t);
+        if (isUsable(t))
+            add(wallSeconds(t), icaltime_is_utc(t));
     }
 }
 
@@ -247,7 +243,7 @@ std::shared_ptr<const ZoneTable> ZoneCache::system(const QByteArray &name)
     return *m_system.insert(name, table);
 }
 
-ZoneCache::Definition ZoneCache::defined(const QByteArray &block)
+ZoneCache::Definition ZoneCache::defined(const QByteArray &block, StepBudget &budget)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -255,7 +251,9 @@ ZoneCache::Definition ZoneCache::defined(const QByteArray &block)
         if (found != m_defined.constEnd())
             return *found;
     }
-    Definition definition = fromDefinition(block);
+    Definition definition = fromDefinition(block, budget);
+    if (budget.isSpent())
+        return {};
     QMutexLocker lock(&m_mutex);
     return *m_defined.insert(block, definition);
 }
@@ -268,7 +266,7 @@ std::shared_ptr<const ZoneTable> ZoneCache::fromSystem(const QByteArray &name) c
     return std::make_shared<const ZoneTable>(tableOf(zone, m_from - coverage, m_to + coverage));
 }
 
-ZoneCache::Definition ZoneCache::fromDefinition(const QByteArray &block)
+ZoneCache::Definition ZoneCache::fromDefinition(const QByteArray &block, StepBudget &budget)
 {
     ComponentPtr root(icalparser_parse_string(block.constData()));
     if (!root || icalcomponent_isa(root.get()) != ICAL_VTIMEZONE_COMPONENT)
@@ -281,13 +279,14 @@ ZoneCache::Definition ZoneCache::fromDefinition(const QByteArray &block)
     if (definition.tzid.isEmpty())
         return {};
     std::vector<Onset> onsets;
-    int steps = 0;
     for (icalcomponent *c = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
         if (kind == ICAL_XSTANDARD_COMPONENT || kind == ICAL_XDAYLIGHT_COMPONENT)
-            addOnsets(c, m_from - coverage, m_to + coverage, &steps, onsets);
+            addOnsets(c, m_from - coverage, m_to + coverage, budget, onsets);
     }
+    if (budget.isSpent())
+        return {};
     if (onsets.empty())
         return definition;
     std::stable_sort(onsets.begin(), onsets.end(),

@@ -17,6 +17,8 @@ namespace platform::ical {
 // it were UTC.
 using Seconds = qint64;
 
+class StepBudget;
+
 // The offsets of one zone: an offset before the first transition, then
 // the offset each transition brings. Immutable, so threads share it.
 class ZoneTable
@@ -74,16 +76,17 @@ public:
     // By a database name (see systemZoneName); null for an empty name.
     std::shared_ptr<const ZoneTable> system(const QByteArray &name);
     // A VTIMEZONE block's name and zone; a null zone (or name) when the
-    // block is not usable.
+    // block is not usable. Following its rules takes steps of `budget`;
+    // with the budget spent, the zone is none (and not kept).
     struct Definition {
         QByteArray tzid;
         std::shared_ptr<const ZoneTable> zone;
     };
-    Definition defined(const QByteArray &block);
+    Definition defined(const QByteArray &block, StepBudget &budget);
 
 private:
     std::shared_ptr<const ZoneTable> fromSystem(const QByteArray &name) const;
-    Definition fromDefinition(const QByteArray &block);
+    Definition fromDefinition(const QByteArray &block, StepBudget &budget);
 
     Seconds m_from;
     Seconds m_to;

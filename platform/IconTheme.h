@@ -9,3 +9,16 @@ namespace platform {
 void useInstalledIconThemes();
 
 } // namespace platform
+
+class QIcon;
+class QString;
+
+namespace platform {
+
+// The theme's one-colour ("-symbolic") icon `name`, drawn in the text colour
+// of the application's palette when it is drawn (the theme draws it dark,
+// which does not show on a dark palette): disabled text while disabled,
+// highlighted text while selected.
+QIcon symbolicIcon(const QString &name);
+
+} // namespace platform

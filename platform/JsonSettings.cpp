@@ -96,6 +96,13 @@ std::optional<JsonSettings> JsonSettings::open(const QString &folder, const QStr
     return settings;
 }
 
+std::optional<JsonSettings> JsonSettings::at(const QString &folder, const QString &fileName)
+{
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    return JsonSettings(QDir(folder).filePath(fileName));
+}
+
 bool JsonSettings::isDamaged(const QString &folder, const QString &fileName)
 {
     return QFileInfo(folder).isDir() && !readObject(QDir(folder).filePath(fileName));
@@ -158,11 +165,18 @@ bool JsonSettings::rewrite(Change change)
     // The lock makes read-change-write one step for every process sharing the
     // file; without it two writers of different keys could lose one change.
     const std::unique_ptr<QLockFile> lock = lockPrivately(m_path + QStringLiteral(".lock"), lockTimeout.load());
-    if (!lock)
+    if (!lock) {
+        qWarning().noquote() << QStringLiteral("%1 is not written: its lock is held elsewhere").arg(m_path);
         return false;
+    }
     std::optional<QJsonObject> object = readObject(m_path);
-    if (!object)
+    if (!object) {
+        QString why;
+        if (saveTarget(m_path, &why))
+            why = QStringLiteral("%1 is not written: it holds no settings that can be read").arg(m_path);
+        qWarning().noquote() << why;
         return false;
+    }
     if (!change(*object))
         return true;
     return writeObject(m_path, *object);

@@ -22,6 +22,10 @@ public:
     // the folder is missing, or the file exists but is not a readable JSON
     // object of at most maxFileBytes.
     static std::optional<JsonSettings> open(const QString &folder, const QString &fileName);
+    // The store in `<folder>/<fileName>` whatever is there, absent only when
+    // the folder is missing: reads of a file that cannot be read give
+    // nothing, and writes to it fail with their line.
+    static std::optional<JsonSettings> at(const QString &folder, const QString &fileName);
 
     // Whether `<folder>/<fileName>` is there but cannot be opened as the store
     // (open() gives none): unreadable, too large or not a JSON object.
@@ -51,7 +55,8 @@ public:
     // Everything stored; empty when the file is missing or cannot be read.
     QJsonObject values() const;
 
-    // Both return false, and leave the file as it was, when it could not be written.
+    // Both return false, and leave the file as it was, when it could not be
+    // written; one warning then says why, naming the file.
     bool setValue(const QString &key, const QJsonValue &value);
     bool remove(const QString &key);
 

@@ -2,11 +2,16 @@
 
 #include "platform/FolderNotices.h"
 #include "platform/RootConfinement.h"
+#include "platform/SharedOnThread.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 #include <sys/inotify.h>
 
@@ -54,10 +59,22 @@ QSet<QString> foldersToWatch(const QString &root)
     return folders;
 }
 
+// Where the folders are looked for after a change: one scan at a time,
+// apart from the pools that read the calendars.
+QThreadPool *scans()
+{
+    static QThreadPool *const pool = [] {
+        static QThreadPool threads;
+        threads.setMaxThreadCount(1);
+        return &threads;
+    }();
+    return pool;
+}
+
 } // namespace
 
 LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
-    : QObject(parent), m_root(std::move(root)), m_notices(std::make_unique<vdir::FolderNotices>())
+    : QObject(parent), m_root(std::move(root)), m_notices(std::make_unique<FolderNotices>())
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMilliseconds);
@@ -68,7 +85,9 @@ LocalCalendarWatcher::LocalCalendarWatcher(QString root, QObject *parent)
         m_notifier = std::make_unique<QSocketNotifier>(m_notices->descriptor(), QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &LocalCalendarWatcher::readNotices);
     }
-    watchFolders();
+    connect(&m_scan, &QFutureWatcher<QSet<QString>>::finished, this, &LocalCalendarWatcher::scanned);
+    // At once: what its holders read next must already be watched.
+    watchFolders(foldersToWatch(m_root));
 }
 
 LocalCalendarWatcher::~LocalCalendarWatcher()
@@ -78,20 +97,11 @@ LocalCalendarWatcher::~LocalCalendarWatcher()
 
 std::shared_ptr<LocalCalendarWatcher> LocalCalendarWatcher::shared(const QString &root)
 {
-    // Per thread: a watcher answers on the thread it lives on.
-    thread_local QHash<QString, std::weak_ptr<LocalCalendarWatcher>> watchers;
-    if (std::shared_ptr<LocalCalendarWatcher> held = watchers.value(root).lock())
-        return held;
-    // Let go later: the last holder may be reacting to its signal.
-    std::shared_ptr<LocalCalendarWatcher> made(new LocalCalendarWatcher(root),
-                                               [](LocalCalendarWatcher *watcher) { watcher->deleteLater(); });
-    watchers.insert(root, made);
-    return made;
+    return sharedOnThread<LocalCalendarWatcher>(root);
 }
 
-void LocalCalendarWatcher::watchFolders()
+void LocalCalendarWatcher::watchFolders(const QSet<QString> &wanted)
 {
-    const QSet<QString> wanted = foldersToWatch(m_root);
     for (auto it = m_watches.begin(); it != m_watches.end();) {
         if (wanted.contains(it.key())) {
             ++it;
@@ -118,7 +128,7 @@ void LocalCalendarWatcher::watchFolders()
 
 void LocalCalendarWatcher::readNotices()
 {
-    const bool any = m_notices->readAll([this](const vdir::FolderNotices::Notice &notice) {
+    const bool any = m_notices->readAll([this](const FolderNotices::Notice &notice) {
         // A folder that went is watched afresh should it come back.
         if (notice.mask & IN_IGNORED) {
             for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
@@ -135,9 +145,22 @@ void LocalCalendarWatcher::readNotices()
 
 void LocalCalendarWatcher::settle()
 {
+    if (m_scan.isRunning()) {
+        m_scanAgain = true;
+        return;
+    }
+    m_scan.setFuture(QtConcurrent::run(scans(), foldersToWatch, m_root));
+}
+
+void LocalCalendarWatcher::scanned()
+{
     // New folders are watched before anyone reacts, so that a file written
     // into a just-created calendar is not missed.
-    watchFolders();
+    watchFolders(m_scan.result());
+    if (std::exchange(m_scanAgain, false)) {
+        settle();
+        return;
+    }
     Q_EMIT changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CalendarFolderEntries.h"
 #include "platform/CalendarMemo.h"
+#include "platform/CalendarReads.h"
 #include "platform/FolderChanges.h"
 #include "platform/ICalendarReader.h"
 #include "platform/RootConfinement.h"
@@ -216,11 +217,14 @@ QList<LocalEvent> LocalCalendarFolder::events(const QList<LocalCalendar> &calend
     if (jobs.size() == 1)
         parse(jobs.first(), reader);
     else
-        QtConcurrent::blockingMap(jobs, [&reader](ParseJob &job) { parse(job, reader); });
+        QtConcurrent::blockingMap(CalendarReads::pool(), jobs, [&reader](ParseJob &job) { parse(job, reader); });
     for (const Listed &one : std::as_const(listed)) {
         if (one.fd >= 0)
             ::close(one.fd);
     }
+    // What an abandoned read parsed is cut short: it is neither kept nor named.
+    if (CalendarReads::areAbandoned())
+        return {};
 
     QHash<QString, QList<const ParseJob *>> done; // by folder
     for (const ParseJob &job : std::as_const(jobs)) {

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,26 +36,10 @@ private:
     int m_fd;
 };
 
-// Which version of a file a warning was about.
-struct FileVersion {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    time_t seconds = 0;
-    long nanoseconds = 0;
-
-    explicit FileVersion(const struct stat &info)
-        : device(info.st_dev), inode(info.st_ino), size(info.st_size), seconds(info.st_mtim.tv_sec),
-          nanoseconds(info.st_mtim.tv_nsec)
-    {
-    }
-    FileVersion() = default;
-    bool operator==(const FileVersion &other) const
-    {
-        return std::tie(device, inode, size, seconds, nanoseconds)
-            == std::tie(other.device, other.inode, other.size, other.seconds, other.nanoseconds);
-    }
-};
+FileVersion versionOf(const struct stat &info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
 
 // Readers come back to the same file again and again (every settings value,
 // every reload): one warning for each version of a file is enough.
@@ -64,7 +47,7 @@ void warnTooLarge(const QString &path, const struct stat &info, qint64 maxBytes)
 {
     static QMutex mutex;
     static QHash<QString, FileVersion> warned;
-    const FileVersion version(info);
+    const FileVersion version = versionOf(info);
     {
         const QMutexLocker lock(&mutex);
         const auto found = warned.constFind(path);
@@ -87,6 +70,14 @@ FileContent::Status statusOf(const QString &path, const struct stat &info, qint6
 }
 
 } // namespace
+
+std::optional<FileVersion> fileVersion(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return versionOf(info);
+}
 
 FileContent readRegularFile(const QString &path, qint64 maxBytes)
 {

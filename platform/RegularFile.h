@@ -6,7 +6,26 @@
 
 #include <optional>
 
+#include <sys/types.h>
+#include <ctime>
+
 namespace platform {
+
+// Which version of a file is at a path. A file replaced by a rename into
+// place is another inode, whatever its size and time; one written in place
+// has another size or modification time, kept to the nanosecond.
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+    friend bool operator==(const FileVersion &, const FileVersion &) = default;
+};
+
+// The version of the file at `path`, its links followed; absent when nothing
+// is there or it cannot be looked at.
+std::optional<FileVersion> fileVersion(const QString &path);
 
 // What reading a file gave.
 struct FileContent {

@@ -79,13 +79,16 @@ struct Connection {
     qint32 status = SecretStore::Ok;
 };
 
+// Whatever keeps the service from being reached (no bus at the address, no
+// address and a bus that cannot be started for the display, no keyring on
+// the bus) means there is no Secret Service to ask.
 Connection connect()
 {
     GError *rawError = nullptr;
     GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (!service)
-        return {nullptr, error ? statusOf(error.get()) : SecretServiceStore::ServiceUnavailable};
+        return {nullptr, SecretServiceStore::ServiceUnavailable};
     return {std::move(service), SecretStore::Ok};
 }
 

@@ -26,6 +26,13 @@ class SecretStore
 {
 public:
     static constexpr qint32 Ok = 0;
+    // Failure statuses.
+    static constexpr qint32 ServiceUnavailable = 1;  // no Secret Service answers on the session bus
+    static constexpr qint32 Locked = 2;              // the item or the default collection is locked
+    static constexpr qint32 NoDefaultCollection = 3; // nowhere to store a new item without asking
+    static constexpr qint32 AccessDenied = 4;
+    static constexpr qint32 NotText = 5;             // the stored bytes are not UTF-8 text
+    static constexpr qint32 ServiceError = 6;        // any other answer of the service
 
     virtual ~SecretStore() = default;
     virtual SecretRead read(const QString &service, const QString &account) = 0;

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 namespace platform {
 
@@ -15,17 +18,16 @@ namespace {
 constexpr int readTimeoutMs = 2000;
 // A copy that holds the socket answers a connection at once, even while busy.
 constexpr std::chrono::milliseconds probeTimeout{500};
+// Between the tries of a message that a copy on its way out dropped.
+constexpr std::chrono::milliseconds retryPause{50};
 
-} // namespace
-
-HandOver handOverToRunningInstance(const QString &path, const QByteArray &message, std::chrono::milliseconds deadline,
-                                   uid_t owner)
+// What became of one try; none when the copy closed the connection without
+// an answer.
+std::optional<HandOver> sendOnce(const QString &path, const QByteArray &message, const QDeadlineTimer &timer,
+                                 uid_t owner)
 {
-    if (message.size() > SingleInstanceServer::maxMessageSize)
-        return HandOver::TooLong;
-    const QDeadlineTimer timer(deadline);
     QLocalSocket socket;
-    switch (connectToListener(socket, path, deadline, owner)) {
+    switch (connectToListener(socket, path, std::chrono::milliseconds(timer.remainingTime()), owner)) {
     case Listener::None:
     case Listener::Foreign:
         return HandOver::NoCopy;
@@ -36,12 +38,36 @@ HandOver handOverToRunningInstance(const QString &path, const QByteArray &messag
     }
     socket.write(message + '\n');
     if (!socket.waitForBytesWritten(int(timer.remainingTime())))
-        return HandOver::NoAnswer;
+        return socket.state() == QLocalSocket::UnconnectedState ? std::nullopt : std::optional(HandOver::NoAnswer);
     while (!socket.canReadLine()) {
-        if (timer.hasExpired() || !socket.waitForReadyRead(int(timer.remainingTime())))
+        if (timer.hasExpired())
             return HandOver::NoAnswer;
+        if (!socket.waitForReadyRead(int(timer.remainingTime()))) {
+            if (socket.canReadLine())
+                break;
+            return socket.state() == QLocalSocket::UnconnectedState ? std::nullopt
+                                                                    : std::optional(HandOver::NoAnswer);
+        }
     }
     return socket.readLine().trimmed() == "ok" ? HandOver::Taken : HandOver::NoAnswer;
+}
+
+} // namespace
+
+HandOver handOverToRunningInstance(const QString &path, const QByteArray &message, std::chrono::milliseconds deadline,
+                                   uid_t owner)
+{
+    if (message.size() > SingleInstanceServer::maxMessageSize)
+        return HandOver::TooLong;
+    const QDeadlineTimer timer(deadline);
+    while (true) {
+        const std::optional<HandOver> result = sendOnce(path, message, timer, owner);
+        if (result)
+            return *result;
+        if (timer.hasExpired())
+            return HandOver::NoAnswer;
+        QThread::msleep(static_cast<unsigned long>(retryPause.count()));
+    }
 }
 
 SingleInstanceServer::SingleInstanceServer(QString path, uid_t owner, QObject *parent)
@@ -72,6 +98,17 @@ SingleInstanceServer::Listen SingleInstanceServer::listen()
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::acceptPending);
     return Listen::Listening;
+}
+
+void SingleInstanceServer::stopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>())
+        socket->abort();
+    delete m_server;
+    m_server = nullptr;
 }
 
 void SingleInstanceServer::acceptPending()

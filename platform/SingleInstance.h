@@ -29,7 +29,9 @@ enum class HandOver {
 inline constexpr std::chrono::milliseconds handOverDeadline{5000};
 
 // Sends `message` (one line, without its newline) to the copy listening at
-// `path`, run by `owner`; a listener of another user is no copy of ours.
+// `path`, run by `owner`; a listener of another user is no copy of ours. A
+// copy that drops the message unanswered is on its way out: the message is
+// sent again until `deadline`, and with no copy left this start is the first.
 HandOver handOverToRunningInstance(const QString &path, const QByteArray &message,
                                    std::chrono::milliseconds deadline = handOverDeadline, uid_t owner = ::geteuid());
 
@@ -54,6 +56,10 @@ public:
     // Starts listening in place of whatever holds the name without a copy
     // of `owner` behind it.
     Listen listen();
+    // Takes no more messages: the name is freed, and a message not yet
+    // answered is dropped, so that its sender tries again and, finding no
+    // copy, runs as the first.
+    void stopListening();
     QString path() const { return m_path; }
 
 Q_SIGNALS:

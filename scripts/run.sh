@@ -37,6 +37,13 @@ if ! display_answers; then
   exit 1
 fi
 
+# The demo may run with a runtime folder of its own (below): a Wayland
+# display named relative to the session's runtime folder is named by its
+# full path, so the programs still find it.
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+  export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY
+fi
+
 # Where ccache is installed, let clones in other folders share its results.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 echo "Configuring…"

@@ -5,6 +5,7 @@
 #include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "platform/CalendarReads.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -66,7 +67,7 @@ QCoro::Task<> SyncRace::join(std::chrono::milliseconds limit)
 QFuture<WidgetItems> LoadRound::take(const Prepare &prepare)
 {
     if (!m_loaded) {
-        m_loaded = QtConcurrent::run(prepare());
+        m_loaded = platform::CalendarReads::run(prepare());
         QTimer::singleShot(0, this, [this] { m_loaded.reset(); });
     }
     return *m_loaded;

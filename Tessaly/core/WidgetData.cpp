@@ -20,8 +20,7 @@ QDateTime dayStart(const QDateTime &instant, const QTimeZone &zone, int days)
 
 bool widgetSignedIn()
 {
-    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing
-        && !GoogleToken::isFreshInstall();
+    return GoogleToken::signInState() == GoogleToken::SignInState::SignedIn && !GoogleToken::isFreshInstall();
 }
 
 namespace {

@@ -21,8 +21,8 @@ QDateTime dayStart(QDate day, const QTimeZone &zone);
 // The start of the day of `instant`, plus `days` calendar days.
 QDateTime dayStart(const QDateTime &instant, const QTimeZone &zone, int days = 0);
 
-// The widget's signed-in test, read afresh: a refresh token is stored (or
-// cannot be read) and it is not a fresh install.
+// The widget's signed-in test, read afresh: signed in as
+// GoogleToken::signInState() tells, and not a fresh install.
 bool widgetSignedIn();
 
 // What a load looks up before it reads: the signed-in test, and the settings

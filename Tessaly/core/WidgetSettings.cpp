@@ -5,10 +5,12 @@
 #include "platform/RegularFile.h"
 
 #include <QDebug>
-#include <QIODevice>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <chrono>
 
 namespace tessaly {
 
@@ -18,9 +20,9 @@ const QString folderName = QStringLiteral("Vandrel");
 const QString fileName = QStringLiteral("tessaly.conf");
 const QString familiesKey = QStringLiteral("families");
 
-// Whether the file may be handed to QSettings, which reads it whole and
-// would wait on a FIFO, and so does the lock it takes beside it; and which
-// replaces it whole, through a link, where only a save may.
+// Whether the file may be read whole (something else there, a FIFO, would
+// be waited on, and so would one in place of its lock) and replaced whole,
+// through a link, where only a save may.
 bool usable(const QString &path)
 {
     if (!platform::clearForeignLock(path + QStringLiteral(".lock")))
@@ -64,58 +66,29 @@ QString storedText(const QVariant &value)
     return text;
 }
 
-// Reads the INI lines with every value kept as its text; QSettings' own INI
-// reading would decode "@Variant(…)" payloads, whatever size they claim.
-bool readLines(QIODevice &device, QSettings::SettingsMap &map)
+// The families a families line names, in its order, each once; the names
+// that are none in `unknown`.
+QList<WidgetFamily> familiesIn(const QString &text, QStringList *unknown)
 {
-    const QByteArray bytes = device.read(WidgetSettings::maxFileBytes + 1);
-    if (bytes.size() > WidgetSettings::maxFileBytes)
-        return false;
-    QString section;
-    for (const QString &raw : QString::fromUtf8(bytes).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+    QList<WidgetFamily> families;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        QString name = part.trimmed();
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+            name = name.mid(1, name.size() - 2);
+        if (name.isEmpty())
             continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-                section.clear();
-            continue;
+        if (const std::optional<WidgetFamily> family = familyFromName(name)) {
+            if (!families.contains(*family))
+                families << *family;
+        } else if (unknown) {
+            *unknown << u'"' + vandrel::terminalText(vandrel::shortened(name, 40)) + u'"';
         }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed().replace(u'\\', u'/');
-        map.insert(section.isEmpty() ? key : section + u'/' + key, line.mid(equals + 1).trimmed());
     }
-    return true;
+    return families;
 }
 
-// Writes the lines QSettings' INI format would for these values: the keys
-// outside any group under [General], then a section per group.
-bool writeLines(QIODevice &device, const QSettings::SettingsMap &map)
-{
-    QMap<QString, QByteArray> sections;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const qsizetype slash = it.key().indexOf(u'/');
-        const QString section = slash < 0 ? QString() : it.key().left(slash);
-        const QString name = slash < 0 ? it.key() : it.key().mid(slash + 1).replace(u'/', u'\\');
-        sections[section] += name.toUtf8() + '=' + storedText(it.value()).toUtf8() + '\n';
-    }
-    QByteArray out;
-    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
-        if (!out.isEmpty())
-            out += '\n';
-        out += '[' + (it.key().isEmpty() ? QStringLiteral("General") : it.key()).toUtf8() + "]\n" + it.value();
-    }
-    return device.write(out) == out.size();
-}
-
-QSettings::Format lineFormat()
-{
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("conf"), readLines, writeLines);
-    return format;
-}
+// How long a save waits for another program's save of the file.
+constexpr std::chrono::seconds lockTimeout(5);
 
 int heldCoordinate(const QString &digits)
 {
@@ -131,13 +104,14 @@ int heldCoordinate(const QString &digits)
 WidgetSettings::WidgetSettings()
 {
     const QString path = filePath();
-    if (path.isEmpty() || lineFormat() == QSettings::InvalidFormat || !usable(path)
-        || !platform::makePrivateFile(path))
+    if (path.isEmpty() || !usable(path) || !platform::makePrivateFile(path))
         return;
-    m_settings = std::make_unique<QSettings>(path, lineFormat());
+    const platform::FileContent content = platform::readRegularFile(path, maxFileBytes);
+    if (content.status != platform::FileContent::Status::Read && content.status != platform::FileContent::Status::Missing)
+        return;
+    m_path = path;
+    m_lines = SettingsLines(content.bytes);
 }
-
-WidgetSettings::~WidgetSettings() = default;
 
 QString WidgetSettings::filePath()
 {
@@ -147,25 +121,11 @@ QString WidgetSettings::filePath()
 
 QList<WidgetFamily> WidgetSettings::families() const
 {
-    QList<WidgetFamily> families;
     QStringList unknown;
-    for (const QString &part : text(familiesKey).split(u',', Qt::SkipEmptyParts)) {
-        QString name = part.trimmed();
-        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-            name = name.mid(1, name.size() - 2);
-        if (name.isEmpty())
-            continue;
-        if (const std::optional<WidgetFamily> family = familyFromName(name)) {
-            if (!families.contains(*family))
-                families << *family;
-        } else {
-            unknown << u'"' + vandrel::terminalText(vandrel::shortened(name, 40)) + u'"';
-        }
-    }
+    QList<WidgetFamily> families = familiesIn(text(familiesKey), &unknown);
     if (!unknown.isEmpty()) {
         qWarning().noquote() << QStringLiteral("tessaly: %1 in %2 is no family (small, medium or large) and is left out")
-                                    .arg(vandrel::shortened(unknown.join(QStringLiteral(", ")), 200),
-                                         m_settings->fileName());
+                                    .arg(vandrel::shortened(unknown.join(QStringLiteral(", ")), 200), m_path);
     }
     if (families.isEmpty())
         families << WidgetFamily::Medium;
@@ -177,27 +137,71 @@ std::optional<QPoint> WidgetSettings::position(WidgetFamily family) const
     return storedPoint(text(positionKey(family)));
 }
 
+void WidgetSettings::rememberFamilies(const QList<WidgetFamily> &families)
+{
+    QStringList names;
+    for (const WidgetFamily family : families)
+        names << familyName(family);
+    const QSet<WidgetFamily> shown(families.begin(), families.end());
+    store(familiesKey, storedText(names), [&shown](const QString &stored) {
+        const QList<WidgetFamily> remembered = familiesIn(stored, nullptr);
+        return QSet<WidgetFamily>(remembered.begin(), remembered.end()) == shown;
+    });
+}
+
+void WidgetSettings::rememberPosition(WidgetFamily family, const QPoint &place)
+{
+    store(positionKey(family), storedText(place), [&place](const QString &stored) { return storedPoint(stored) == place; });
+}
+
 QString WidgetSettings::text(const QString &key) const
 {
-    return m_settings ? storedText(m_settings->value(key)) : QString();
+    return QString::fromUtf8(m_lines.value(key).value_or(QByteArray()));
 }
 
 bool WidgetSettings::contains(const QString &key) const
 {
-    return m_settings && m_settings->contains(key);
+    return m_lines.value(key).has_value();
 }
 
 void WidgetSettings::setValue(const QString &key, const QVariant &value)
 {
-    // QSettings reads the file again before it writes when another process
-    // changed it: it must still be one that may be read, and nothing is left
-    // pending for a later write to find otherwise.
-    if (m_settings && !usable(m_settings->fileName()))
-        m_settings.reset();
-    if (!m_settings)
+    const QString text = storedText(value);
+    store(key, text, [&text](const QString &stored) { return stored == text; });
+}
+
+void WidgetSettings::store(const QString &key, const QString &text, const std::function<bool(const QString &)> &same)
+{
+    // Another program may have changed the file since it was read: it must
+    // still be one that may be read, and it is read again under the lock,
+    // so that its change is kept beside this one.
+    if (m_path.isEmpty())
         return;
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    if (!usable(m_path)) {
+        m_path.clear();
+        m_lines = SettingsLines();
+        return;
+    }
+    const std::unique_ptr<QLockFile> lock = platform::lockPrivately(m_path + QStringLiteral(".lock"), lockTimeout);
+    if (!lock) {
+        qWarning().noquote() << QStringLiteral("%1 is not written: another program holds its lock").arg(m_path);
+        return;
+    }
+    const platform::FileContent content = platform::readRegularFile(m_path, maxFileBytes);
+    if (content.status != platform::FileContent::Status::Read && content.status != platform::FileContent::Status::Missing) {
+        m_path.clear();
+        m_lines = SettingsLines();
+        return;
+    }
+    m_lines = SettingsLines(content.bytes);
+    if (const std::optional<QByteArray> stored = m_lines.value(key); stored && same(QString::fromUtf8(*stored)))
+        return;
+    const SettingsLines changed = m_lines.withValue(key, text.toUtf8());
+    if (const std::optional<QString> error = platform::writeRegularFile(m_path, changed.bytes())) {
+        qWarning().noquote() << *error;
+        return;
+    }
+    m_lines = changed;
 }
 
 QString WidgetSettings::positionKey(WidgetFamily family)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Tessaly/core/SettingsLines.h"
 #include "Tessaly/core/WidgetFamily.h"
 
 #include <QPoint>
-#include <QSettings>
 #include <QString>
 #include <QVariant>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 namespace tessaly {
@@ -17,9 +17,11 @@ namespace tessaly {
 // the file 0600. A file there that is not a regular file or holds more than
 // maxFileBytes is left as it is and not used: nothing is remembered this run.
 //
-// The file keeps the INI lines QSettings writes, but each value is kept as the
-// text of its line: a serialized payload is never decoded, and what is not a
-// family name or a number is not used.
+// The file holds INI lines as QSettings writes them, but each value is kept as
+// the text of its line: a serialized payload is never decoded, and what is not
+// a family name or a number is not used. The file is written only when what
+// the widget remembers changes, and then only that value's text: every other
+// byte stays as it was.
 class WidgetSettings
 {
 public:
@@ -29,12 +31,11 @@ public:
     static constexpr int maxCoordinate = 1 << 20;
 
     WidgetSettings();
-    ~WidgetSettings();
 
     // The file's path, its folder made private first; empty when there is no
     // configuration folder or it cannot be made private.
     static QString filePath();
-    bool isUsable() const { return m_settings != nullptr; }
+    bool isUsable() const { return !m_path.isEmpty(); }
 
     // The families remembered, in their order, each once; a name that is no
     // family is left out with a log line. Medium when none is left.
@@ -43,19 +44,28 @@ public:
     // not two whole numbers.
     std::optional<QPoint> position(WidgetFamily family) const;
 
+    // Remember the families shown, or a window's place: written only when
+    // the file remembers other families (in any order) or another place.
+    void rememberFamilies(const QList<WidgetFamily> &families);
+    void rememberPosition(WidgetFamily family, const QPoint &place);
+
     // The value's text as its line holds it; empty when there is none.
     QString text(const QString &key) const;
     bool contains(const QString &key) const;
     // A list is stored as its items joined by ", ", a point as "@Point(x y)",
-    // anything else as its text.
+    // anything else as its text; written only when that text is new.
     void setValue(const QString &key, const QVariant &value);
 
     static QString positionKey(WidgetFamily family);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
-};
+    // Stores `text` under `key` unless the file, read again, holds a value
+    // that `same` takes for it.
+    void store(const QString &key, const QString &text, const std::function<bool(const QString &)> &same);
 
+    QString m_path; // empty when the file is not used
+    SettingsLines m_lines;
+};
 // A stored place read back: two whole numbers, each held within
 // ±WidgetSettings::maxCoordinate; none for any other text.
 std::optional<QPoint> storedPoint(const QString &text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
+#include <optional>
 
 namespace tessaly {
 
@@ -58,14 +60,65 @@ QPoint placedOnScreen(const QRect &window, const QList<QRect> &screens)
                   clampedStart(window.y(), window.height(), nearest->y(), nearest->height()));
 }
 
-QPoint firstPlaceInColumn(QSize size, const QList<int> &above, const QRect &free)
+namespace {
+
+constexpr int margin = 24;
+constexpr int gap = 16;
+
+// The places of columns filled from the right of `free`, or none when the
+// windows do not fit side by side.
+std::optional<QList<QPoint>> placesInColumns(const QList<QSize> &sizes, const QRect &free)
 {
-    constexpr int margin = 24;
-    constexpr int gap = 16;
-    int top = free.top() + margin;
-    for (const int height : above)
-        top += height + gap;
-    return placedOnScreen(QRect(QPoint(free.right() - size.width() - margin, top), size), {free});
+    const QRect inside = free.adjusted(margin, margin, -margin, -margin);
+    QList<QPoint> places;
+    int right = inside.right() + 1; // the current column's right edge
+    int columnWidth = 0;
+    int top = inside.top();
+    for (const QSize &size : sizes) {
+        if (top != inside.top() && top + size.height() > inside.bottom() + 1) {
+            right -= columnWidth + gap;
+            columnWidth = 0;
+            top = inside.top();
+        }
+        if (size.height() > inside.height() || right - size.width() < inside.left())
+            return std::nullopt;
+        places << QPoint(right - size.width(), top);
+        columnWidth = std::max(columnWidth, size.width());
+        top += size.height() + gap;
+    }
+    return places;
+}
+
+// The places of a cascade: the tallest window first (lowest in the stack),
+// so the shorter ones that lie over it fit lower down.
+QList<QPoint> placesInCascade(const QList<QSize> &sizes, const QRect &free)
+{
+    QList<int> order(sizes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&sizes](int a, int b) { return sizes[a].height() > sizes[b].height(); });
+    // The cascade's top, raised as far as needed for its foot to stay inside.
+    int foot = 0;
+    for (int step = 0; step < order.size(); ++step)
+        foot = std::max(foot, step * cascadeStep + sizes[order[step]].height());
+    const int top = clampedStart(free.top() + margin, foot, free.top(), free.height());
+    QList<QPoint> places(sizes.size());
+    for (int step = 0; step < order.size(); ++step) {
+        const QSize size = sizes[order[step]];
+        const int left = clampedStart(free.right() + 1 - margin - step * cascadeStep - size.width(), size.width(),
+                                      free.left(), free.width());
+        places[order[step]] = QPoint(left, top + step * cascadeStep);
+    }
+    return places;
+}
+
+} // namespace
+
+QList<QPoint> firstPlacesInColumns(const QList<QSize> &sizes, const QRect &free)
+{
+    if (std::optional<QList<QPoint>> places = placesInColumns(sizes, free))
+        return *places;
+    return placesInCascade(sizes, free);
 }
 
 } // namespace tessaly

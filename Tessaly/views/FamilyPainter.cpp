@@ -53,7 +53,7 @@ QList<PlacedText> drawTitle(QPainter &painter, double x, double top, double widt
     const double height = lineHeight(font);
     QColor titleColour = resolve(row.titlePaint, colours);
     if (row.accentable)
-        titleColour = colours.accent;
+        titleColour = colours.accentText;
     QList<PlacedText> drawn;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double y = top + double(i) * height;
@@ -387,7 +387,7 @@ FamilyPaint paintSmall(QPainter &painter, const QRectF &area, const CalendarEntr
         drawLine(painter, middle.left(), top, middle.width(), card.countdownLabel, layout->labelFont, c.secondary,
                  Qt::AlignHCenter);
         top += lineHeight(layout->labelFont) - 4;
-        drawLine(painter, middle.left(), top, middle.width(), layout->timer, layout->countdownFont, c.accent,
+        drawLine(painter, middle.left(), top, middle.width(), layout->timer, layout->countdownFont, c.accentText,
                  Qt::AlignHCenter);
         result.countdownShown = true;
     }

@@ -35,6 +35,7 @@ WidgetColours WidgetColours::from(const QPalette &palette)
     c.background = QColor::fromRgbF(float(mix(window.redF(), c.primary.redF())),
                                     float(mix(window.greenF(), c.primary.greenF())),
                                     float(mix(window.blueF(), c.primary.blueF())));
+    c.accentText = vandrel::readableOn(c.accent, c.background);
     c.orange = vandrel::orangeAccent().resolved(palette);
     c.green = vandrel::greenAccent().resolved(palette);
     c.red = vandrel::redAccent().resolved(palette);

@@ -23,6 +23,7 @@ struct WidgetColours {
     QColor primary;   // window text
     QColor secondary; // placeholder text
     QColor accent;    // highlight
+    QColor accentText; // text meant in the highlight, as far as it reads on the background
     QColor background; // the tertiary fill: the window colour with 8 % of the text colour
     QColor orange;
     QColor green;

@@ -109,6 +109,11 @@ std::optional<QString> retitle(const QString &title, const Course &old, const Co
     return text;
 }
 
+QString title(const Course &old, const Course &updated)
+{
+    return old.label() + QStringLiteral(" \u2192 ") + updated.label();
+}
+
 QCoro::Task<QList<Change>> findChanges(Course old, Course updated)
 {
     const QString token = co_await GoogleToken::accessToken();
@@ -131,7 +136,7 @@ int Report::count(Outcome::Status status) const
 
 QCoro::Task<Report> apply(QList<Change> chosen, QList<Change> all, Course old, Course updated)
 {
-    const WorkInFlight counted;
+    WorkInFlight counted(title(old, updated));
     Report report;
     for (const Change &change : chosen)
         report.outcomes.append(Outcome{change, Outcome::Status::notSent, nullptr});
@@ -207,6 +212,7 @@ QCoro::Task<Report> apply(QList<Change> chosen, QList<Change> all, Course old, C
         }
         report.outcomes[i].status = Outcome::Status::renamed;
     }
+    counted.succeeded();
     co_return report;
 }
 

@@ -35,6 +35,9 @@ QString codePattern(const QString &code);
 // none when the title does not carry the old code or nothing changes.
 std::optional<QString> retitle(const QString &title, const Course &old, const Course &updated);
 
+// How the rename is named to the student: "MUSC141 → MUSC142 (Ethnomusicology)".
+QString title(const Course &old, const Course &updated);
+
 // The coming events (from now on, not those already running) whose titles
 // would change, in start order.
 QCoro::Task<QList<Change>> findChanges(Course old, Course updated);

@@ -1,9 +1,8 @@
 #include "Vandrel/editing/CourseStore.h"
 
-#include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
-#include "platform/PrivateFolder.h"
+#include "platform/FileWatch.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -19,11 +18,6 @@ namespace vandrel {
 namespace {
 
 const QString keyValueFileName = QStringLiteral("keyvalue.json");
-
-std::optional<QString> appDataFolder()
-{
-    return platform::privateFolder(QStandardPaths::GenericDataLocation, QString::fromLatin1(build::appId));
-}
 
 // The name under which something damaged called `name` is kept aside.
 QString damagedName(const QString &name)
@@ -108,6 +102,8 @@ CourseStore::CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::functi
     if (!watchedFile.isEmpty())
         watch(watchedFile);
 }
+
+CourseStore::~CourseStore() = default;
 
 CourseStore &CourseStore::shared()
 {
@@ -258,20 +254,12 @@ void CourseStore::setSaveFailed(bool failed)
 
 void CourseStore::watch(const QString &file)
 {
-    m_watchedFile = file;
-    // The folder tells of the file's creation and of its atomic replacement,
-    // after which the file's own watch is gone and is armed again.
-    m_watcher.addPath(QFileInfo(file).absolutePath());
-    if (QFileInfo::exists(file))
-        m_watcher.addPath(file);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CourseStore::fileTouched);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CourseStore::fileTouched);
+    m_watch = platform::FileWatch::shared(file);
+    connect(m_watch.get(), &platform::FileWatch::changed, this, &CourseStore::fileTouched);
 }
 
 void CourseStore::fileTouched()
 {
-    if (QFileInfo::exists(m_watchedFile) && !m_watcher.files().contains(m_watchedFile))
-        m_watcher.addPath(m_watchedFile);
     if (m_cloud.data(storageKey) == m_cloudSeen)
         return; // our own write, or a change of another key
     QTimer::singleShot(0, this, &CourseStore::load);

@@ -5,12 +5,16 @@
 #include "platform/JsonSettings.h"
 
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace platform {
+class FileWatch;
+}
 
 namespace vandrel {
 
@@ -80,6 +84,7 @@ public:
     // others are loaded (none: nothing is watched).
     CourseStore(KeyValueStore &cloud, KeyValueStore &local, std::function<QList<CalendarEvent>()> readCache,
                 const QString &watchedFile = QString(), QObject *parent = nullptr);
+    ~CourseStore() override;
 
     // The application's one store: `keyvalue.json` in its data folder and
     // its standard settings, seeded from the shared cache.
@@ -136,8 +141,7 @@ private:
     // What the cloud store held after our last read or write, to tell our
     // own changes of its file from other processes'.
     std::optional<QByteArray> m_cloudSeen;
-    QFileSystemWatcher m_watcher;
-    QString m_watchedFile;
+    std::shared_ptr<platform::FileWatch> m_watch;
 };
 
 } // namespace vandrel

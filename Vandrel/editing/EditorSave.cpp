@@ -183,7 +183,7 @@ QCoro::Task<> saveEditor(QPointer<EditorState> state, OnSaved onSaved)
 {
     if (!state || !state->canSave())
         co_return;
-    const WorkInFlight counted;
+    WorkInFlight counted(state->effectiveTitle());
     state->setSaving(true);
     state->setError(std::nullopt);
     const Sent sent = co_await sendCaught(saveRequest(*state));
@@ -198,6 +198,7 @@ QCoro::Task<> saveEditor(QPointer<EditorState> state, OnSaved onSaved)
         }
         co_return;
     }
+    counted.succeeded();
     co_await awaitOnSaved(std::move(onSaved), sent.id);
     if (state) {
         Q_EMIT state->dismissRequested();

@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QString>> send(ItemChangeKind kind, CalendarEvent item
 
 QCoro::Task<ItemChangeOutcome> changeItem(ItemChangeKind kind, CalendarEvent item, AfterChange refresh)
 {
-    const WorkInFlight counted;
+    WorkInFlight counted(item.title);
     ItemChangeOutcome outcome;
     std::exception_ptr failure;
     try {
@@ -131,6 +131,7 @@ QCoro::Task<ItemChangeOutcome> changeItem(ItemChangeKind kind, CalendarEvent ite
     }
     if (failure)
         co_return ItemChangeOutcome{failed(kind, failure), std::nullopt};
+    counted.succeeded();
     if (refresh)
         co_await refresh();
     co_return outcome;

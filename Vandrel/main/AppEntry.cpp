@@ -1,19 +1,27 @@
 #include "Vandrel/main/AppEntry.h"
 
+#include "Vandrel/data/google/BackgroundSync.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/google/HttpExchange.h"
 #include "Vandrel/data/google/WorkInFlight.h"
+#include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/TokenStore.h"
+#include "Vandrel/data/store/UnfinishedChanges.h"
 #include "Vandrel/main/FocusTarget.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/QuitKey.h"
+#include "Vandrel/main/QuitNotices.h"
+#include "Vandrel/main/QuitWait.h"
 #include "Vandrel/main/ShowMenuBarSetting.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/settings/SignOutCleanup.h"
 #include "Vandrel/menubar/tray/TrayItem.h"
+#include "platform/DisplayLoss.h"
+#include "platform/SingleInstance.h"
+#include "platform/UnixSignals.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,9 +29,20 @@
 
 #include <algorithm>
 
+#include <csignal>
+
 namespace vandrel {
 
 namespace {
+
+// A change made where no main window shows it (a course rename in Settings
+// opened from the tray): the cache, and the tray with it, follow at once,
+// and a quit waits for that as for the change.
+QCoro::Task<> syncCounted()
+{
+    const WorkInFlight counted;
+    co_await CalendarSync::syncCache();
+}
 
 void bringForward(QWidget *window)
 {
@@ -81,7 +100,16 @@ MyApp::MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent) : QOb
     // However the application is quit, a change sent to Google (and what
     // follows it) and a sign-out's revocation finish first, or fail with
     // their message, within a request's time-out.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { WorkInFlight::waitUntilDone(requestTimeout); });
+    m_quitWait = new QuitWait(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, m_quitWait, [this] { m_quitWait->run(true); });
+    // A desktop ends the session with a signal (SIGTERM at logout and
+    // shutdown, SIGHUP when the session goes, SIGINT from a terminal): a quit.
+    auto *signalWatch = new platform::UnixSignalWatch({SIGTERM, SIGHUP, SIGINT}, this);
+    connect(signalWatch, &platform::UnixSignalWatch::received, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A display that went away ends the process at once: the wait happens
+    // there, without a window.
+    platform::setDisplayLossAction([this] { m_quitWait->run(false); });
+    connect(&NotificationHub::instance(), &NotificationHub::eventsChanged, this, &MyApp::refreshCacheWithoutWindow);
 
     m_tray = new menubar::TrayItem(*m_menuBarModel, menubar::TrayMenuWindow::systemSeams(), std::move(trayHost), this);
     connect(m_tray, &menubar::TrayItem::settingsRequested, this, &MyApp::openSettings);
@@ -99,6 +127,7 @@ MyApp::MyApp(std::unique_ptr<menubar::TrayHost> trayHost, QObject *parent) : QOb
 
 MyApp::~MyApp()
 {
+    platform::setDisplayLossAction({});
     for (MainWindow *window : mainWindows())
         delete window;
     delete m_settings.data();
@@ -242,6 +271,27 @@ void MyApp::start(LaunchRequest request)
     if (!isTrayVisible())
         request.background = false;
     handleLaunch(request);
+    quitting::showUnfinishedChanges(UnfinishedChanges::take());
+}
+
+void MyApp::takeLaterStarts(platform::SingleInstanceServer &server)
+{
+    connect(&server, &platform::SingleInstanceServer::messageReceived, this, &MyApp::handleMessage);
+    connect(m_quitWait, &QuitWait::began, &server, &platform::SingleInstanceServer::stopListening);
+}
+
+bool MyApp::isLeaving() const
+{
+    return m_quitWait->hasBegun();
+}
+
+void MyApp::refreshCacheWithoutWindow()
+{
+    // Each open main window refreshes itself and the cache with it.
+    const QList<MainWindow *> windows = mainWindows();
+    if (std::any_of(windows.begin(), windows.end(), [](const MainWindow *window) { return window->isVisible(); }))
+        return;
+    QCoro::Task<> syncing = syncCounted();
 }
 
 void MyApp::handleLaunch(const LaunchRequest &request)
@@ -263,6 +313,9 @@ void MyApp::handleLaunch(const LaunchRequest &request)
 
 void MyApp::handleMessage(const QByteArray &line)
 {
+    // A window opened now would vanish with this process.
+    if (isLeaving())
+        return;
     const std::optional<LaunchRequest> request = decodeRequest(line);
     if (!request) {
         qWarning("vandrel: ignoring an unknown message from a later start");

@@ -11,9 +11,14 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class SingleInstanceServer;
+}
+
 namespace vandrel {
 
 class MainWindow;
+class QuitWait;
 class ShowMenuBarSetting;
 namespace menubar {
 class MenuBarModel;
@@ -23,7 +28,8 @@ class TrayItem;
 
 // The application object: the process-wide settings made at start, the
 // first-launch clean-up, the main windows, the single Settings and About
-// windows, the tray item, and where links and later starts arrive.
+// windows, the tray item, where links and later starts arrive, and the way
+// out (signals from the desktop and a lost display included).
 class MyApp : public QObject
 {
     Q_OBJECT
@@ -37,7 +43,8 @@ public:
 
     // This process's own start: like a later start, except that a start at
     // login (`--background`) shows only the tray item, or a main window when
-    // there is no tray to show it in.
+    // there is no tray to show it in; changes an earlier run could not wait
+    // for are named.
     void start(LaunchRequest request);
 
     // A new main window, shown.
@@ -60,8 +67,18 @@ public:
     // main window active last (or a new one); a plain start brings one
     // forward (or opens one); a later start at login changes nothing.
     void handleLaunch(const LaunchRequest &request);
-    // A line from a later start; anything unknown is ignored with a warning.
+    // A line from a later start; anything unknown is ignored with a warning,
+    // and every line once the application is on its way out.
     void handleMessage(const QByteArray &line);
+
+    // Takes the messages of later starts from `server` until the application
+    // is on its way out; from then on a later start finds no copy here and
+    // runs as the new one, rather than open a window that would vanish.
+    void takeLaterStarts(platform::SingleInstanceServer &server);
+
+    // The way out, run when the application quits.
+    QuitWait &quitWait() const { return *m_quitWait; }
+    bool isLeaving() const;
 
     // Whether the tray item is wanted ("showMenuBar"), and whether it is up
     // (wanted, and the desktop has a tray).
@@ -78,6 +95,7 @@ private:
     bool hasOpenWindow() const;
     void noteActive(MainWindow *window);
     void forgetClosedWindows();
+    void refreshCacheWithoutWindow();
     QList<QWidget *> windowsInOrder() const;
     QWidget *openSingleWindow(QPointer<QWidget> &window, const std::function<QWidget *()> &create);
 
@@ -88,6 +106,7 @@ private:
     QPointer<QWidget> m_about;
     menubar::MenuBarModel *m_menuBarModel = nullptr;
     menubar::TrayItem *m_tray = nullptr;
+    QuitWait *m_quitWait = nullptr;
     bool m_started = false;
 };
 

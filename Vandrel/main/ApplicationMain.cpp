@@ -107,10 +107,8 @@ int vandrelApplicationMain(int argc, char **argv)
     vandrel::GoogleAuth::setDefaultBrowserOpener(platform::desktopBrowserOpener());
     vandrel::WindowViews::install();
     vandrel::MyApp application;
-    if (server) {
-        QObject::connect(&*server, &platform::SingleInstanceServer::messageReceived, &application,
-                         &vandrel::MyApp::handleMessage);
-    }
+    if (server)
+        application.takeLaterStarts(*server);
     application.start(request);
     return app.exec();
 }

@@ -1,7 +1,8 @@
 #include "Vandrel/main/CalendarChip.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "Vandrel/data/display/FocusRing.h"
+#include "platform/PlainText.h"
 #include "Vandrel/main/MainStyles.h"
 #include "Vandrel/main/MainWindowTexts.h"
 
@@ -37,8 +38,8 @@ void CalendarChip::setChip(Chip chip, bool shown)
     m_chip = std::move(chip);
     m_shown = shown;
     setChecked(shown);
-    setText(m_chip.name);
-    setToolTip(plainToolTip(mainwindow::chipHelpText(m_chip.name, m_shown)));
+    platform::plain::setText(this, m_chip.name);
+    platform::plain::setToolTip(this, mainwindow::chipHelpText(m_chip.name, m_shown));
     // Set only when they change: each setting is told to assistive technology.
     if (accessibleName() != m_chip.name)
         setAccessibleName(m_chip.name);
@@ -65,26 +66,32 @@ void CalendarChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_shown ? shownOpacity : hiddenOpacity);
+    const double opacity = m_shown ? shownOpacity : hiddenOpacity;
 
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(float(m_shown ? shownFill : hiddenFill));
+    fill.setAlphaF(float((m_shown ? shownFill : hiddenFill) * opacity));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
 
     const QRectF bar(paddingX, (height() - barHeight) / 2.0, barWidth, barHeight);
+    painter.setOpacity(opacity);
     painter.setBrush(barColour());
     painter.drawRoundedRect(bar, 1.5, 1.5);
 
-    painter.setPen(palette().color(QPalette::WindowText));
+    // The name of a hidden calendar is faint, but still read: its colour
+    // carries the faintness, not the painter.
+    painter.setOpacity(1.0);
+    QColor name = palette().color(QPalette::WindowText);
+    name.setAlphaF(float(opacity));
+    painter.setPen(readableOn(name, seenOver(fill, palette().color(QPalette::Window))));
     const QRect textRect(paddingX + barWidth + gap, 0, width() - paddingX - barWidth - gap - paddingX + 1, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      fontMetrics().elidedText(m_chip.name, Qt::ElideRight, textRect.width()));
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.setPen(QPen(focusRingColour(palette(), palette().color(QPalette::Window)), 1));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     }
 }

@@ -1,6 +1,6 @@
 #include "Vandrel/main/ChipBarArea.h"
 
-#include "Vandrel/editing/ui/SheetScroll.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -21,7 +21,7 @@ ChipBarArea::ChipBarArea(QWidget *bar, QWidget *parent) : QScrollArea(parent)
     // The chips are the stops; a chip the keyboard reaches from outside
     // (Shift+Tab from below) scrolls into view.
     setFocusPolicy(Qt::NoFocus);
-    followKeyboard(this);
+    platform::followKeyboard(this);
 }
 
 int ChipBarArea::maxHeight() const

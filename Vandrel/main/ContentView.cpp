@@ -1,5 +1,6 @@
 #include "Vandrel/main/ContentView.h"
 
+#include "platform/PlainText.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/main/CalendarChip.h"
 #include "Vandrel/main/ChipBarArea.h"
@@ -46,8 +47,7 @@ QPixmap roundedIcon(int size, qreal ratio)
 
 QLabel *secondaryLabel(const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = platform::plain::label(QString(), parent);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, mainstyle::secondaryText(palette));
@@ -297,7 +297,8 @@ QString ContentView::emptyText() const
 
 QString ContentView::signedOutText() const
 {
-    return mainwindow::signedOutMessage(m_model.justSignedOut(), m_model.signedOutEverywhere());
+    return mainwindow::signedOutMessage(m_model.justSignedOut(), m_model.signedOutEverywhere(),
+                                        m_model.keyringMissing());
 }
 
 void ContentView::updateContent()

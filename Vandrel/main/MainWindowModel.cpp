@@ -5,6 +5,7 @@
 #include "Vandrel/data/google/GoogleRead.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/local/AppleCalendarService.h"
+#include "Vandrel/data/local/PreparationThread.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/store/CacheWatch.h"
@@ -12,6 +13,7 @@
 #include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/MainWindowTexts.h"
+#include "Vandrel/main/ShownItems.h"
 #include "platform/LocalCalendarWatcher.h"
 
 #include <QCoroFuture>
@@ -26,11 +28,6 @@ namespace {
 QCoro::Task<QList<CalendarEvent>> readLocalItemsInBackground()
 {
     co_return co_await AppleCalendarService::eventsInBackground(mainwindow::fetchDays);
-}
-
-bool isSignedInNow()
-{
-    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing;
 }
 
 } // namespace
@@ -50,14 +47,19 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_auth(new GoogleAuth(this))
 {
     m_signedIn = m_auth->isSignedIn();
+    // Signed in, a keyring answered: no second read.
+    m_keyringMissing = !m_signedIn && GoogleToken::signInState() == GoogleToken::SignInState::NoKeyring;
     connect(m_auth, &GoogleAuth::isSignedInChanged, this, &MainWindowModel::setSignedIn);
 
-    const QList<CalendarEvent> cached = EventStore::load();
+    // Decoded already at the program's start; the calendars on this
+    // computer and their chips come with the first showing of their items.
+    const QList<CalendarEvent> cached = m_services.loadCache();
     m_googleItems = cached;
     m_googleCalendars = vandrel::googleCalendars(cached);
-    m_tickedCalendars = AppleCalendarService::tickedCalendars();
     m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
     m_events = AppleCalendarService::mergeItems(cached, {}, m_hiddenCalendars);
+    if (const std::optional<EventStore::StoredFetch> fetch = EventStore::storedFetch())
+        m_namedFetch = fetch->began;
 
     for (QTimer *timer : {&m_localChangeQuiet, &m_selectionChangeQuiet}) {
         timer->setSingleShot(true);
@@ -74,7 +76,7 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
     // answers), every window shows it.
     if (m_services.followCache) {
         auto *cache = new EventStore::CacheWatch(this);
-        connect(cache, &EventStore::CacheWatch::changed, this, &MainWindowModel::takeCache);
+        connect(cache, &EventStore::CacheWatch::changed, this, [this] { QCoro::Task<> t = takeCache(); });
     }
     connect(&hub, &NotificationHub::appleCalendarSelectionChanged, this,
             &MainWindowModel::noteCalendarSelectionChanged);
@@ -90,7 +92,8 @@ MainWindowModel::MainWindowModel(Services services, QObject *parent)
         if (!self)
             co_return;
         self->m_lastApple = local;
-        self->applyItems(EventStore::load(), local);
+        QCoro::Task<> showing = self->showItems(std::nullopt, local);
+        co_await showing;
     }(this);
 }
 
@@ -175,6 +178,21 @@ void MainWindowModel::setSignedIn(bool signedIn)
     Q_EMIT signedInChanged(signedIn);
 }
 
+void MainWindowModel::setKeyringMissing(bool missing)
+{
+    if (m_keyringMissing == missing)
+        return;
+    m_keyringMissing = missing;
+    Q_EMIT signedOutMessageChanged();
+}
+
+void MainWindowModel::readSignIn()
+{
+    const GoogleToken::SignInState state = GoogleToken::signInState();
+    setKeyringMissing(state == GoogleToken::SignInState::NoKeyring);
+    setSignedIn(state == GoogleToken::SignInState::SignedIn);
+}
+
 void MainWindowModel::setBusy(bool busy)
 {
     if (m_busy == busy)
@@ -208,21 +226,53 @@ QCoro::Task<QList<CalendarEvent>> MainWindowModel::readLocalItems()
     co_return items;
 }
 
-void MainWindowModel::takeCache()
+QCoro::Task<> MainWindowModel::takeCache()
 {
-    const QList<CalendarEvent> cached = EventStore::load();
-    if (cached != m_googleItems)
-        applyItems(cached, m_localItems);
+    const QPointer<MainWindowModel> self(this);
+    // The record first: a fetch stored after it is told again, so the items
+    // read next are never older than the fetch named.
+    const std::optional<EventStore::StoredFetch> fetch = EventStore::storedFetch();
+    QCoro::Task<> showing = showItems(std::nullopt, m_localItems, true);
+    co_await showing;
+    if (!self || !fetch || fetch->began == m_namedFetch)
+        co_return;
+    m_namedFetch = fetch->began;
+    setStatus(mainwindow::updatedStatus(fetch->written, m_googleItems.size()));
 }
 
-void MainWindowModel::applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems)
+QCoro::Task<> MainWindowModel::showItems(std::optional<QList<CalendarEvent>> googleItems,
+                                         QList<CalendarEvent> localItems, bool onlyNew)
 {
-    m_googleItems = googleItems;
-    m_googleCalendars = vandrel::googleCalendars(googleItems);
-    m_tickedCalendars = AppleCalendarService::tickedCalendars();
-    // Re-read: another window may have hidden or shown a calendar meanwhile.
-    m_hiddenCalendars = AppleCalendarService::hiddenInWindowIDs();
-    m_events = AppleCalendarService::mergeItems(googleItems, localItems, m_hiddenCalendars);
+    const QPointer<MainWindowModel> self(this);
+    const quint64 number = ++m_showsStarted;
+    const quint64 epoch = m_signOutEpoch;
+    const AppleCalendarService::ImportSettings settings = AppleCalendarService::ImportSettings::read();
+    const LocalItemsRecall calendars = m_services.calendars->recall(settings);
+    const std::function<QList<CalendarEvent>()> loadCache = m_services.loadCache;
+    const QList<CalendarEvent> shownGoogle = m_googleItems;
+    const QDateTime now = m_services.now();
+    QFuture<std::optional<ShownItems>> preparing = prepareInBackground(
+        [googleItems, localItems, onlyNew, settings, calendars, loadCache, shownGoogle, now]() -> std::optional<ShownItems> {
+            const QList<CalendarEvent> google = googleItems ? *googleItems : loadCache();
+            if (onlyNew && google == shownGoogle)
+                return std::nullopt;
+            return prepareShownItems(google, localItems, settings, calendars, now);
+        });
+    ++m_showsPreparing;
+    const std::optional<ShownItems> shown = co_await preparing;
+    if (!self)
+        co_return;
+    --m_showsPreparing;
+    // Older than what is shown: a later one, or a sign-out.
+    if (!shown || epoch != m_signOutEpoch || number < m_showApplied)
+        co_return;
+    m_showApplied = number;
+    m_googleItems = shown->googleItems;
+    m_googleCalendars = shown->googleCalendars;
+    m_tickedCalendars = shown->tickedCalendars;
+    m_hiddenCalendars = shown->hiddenCalendars;
+    m_events = shown->events;
+    m_upcoming = {m_events, shown->today, shown->zone, shown->upcoming};
     Q_EMIT chipsChanged();
     Q_EMIT eventsChanged();
 }
@@ -233,8 +283,9 @@ QCoro::Task<> MainWindowModel::reloadFromCache()
     const QList<CalendarEvent> local = co_await readLocalItems();
     if (!self)
         co_return;
-    // The cache is read after the wait, so that what is applied last is the newest.
-    applyItems(EventStore::load(), local);
+    // The cache is read after the wait, so that what is shown last is the newest.
+    QCoro::Task<> showing = showItems(std::nullopt, local);
+    co_await showing;
 }
 
 void MainWindowModel::startRefresh()
@@ -275,6 +326,7 @@ QCoro::Task<> MainWindowModel::refresh()
         setBusy(false);
         co_return;
     }
+    const QDateTime began = fetched.began;
     const EventStore::FetchSave saved = co_await CalendarSync::storeFetch(std::move(fetched));
     if (!self)
         co_return;
@@ -285,15 +337,24 @@ QCoro::Task<> MainWindowModel::refresh()
     // A later fetch or a change has been stored since this one began: what
     // it read is older than the cache, which the window shows instead.
     if (saved.outcome == EventStore::FetchSaveOutcome::Superseded) {
-        takeCache();
+        QCoro::Task<> taking = takeCache();
+        co_await taking;
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    QCoro::Task<> showing = showItems(saved.items, local);
+    co_await showing;
+    if (!self)
+        co_return;
+    if (epoch != m_signOutEpoch) {
         setBusy(false);
         co_return;
     }
-    applyItems(saved.items, local);
     // Items shown but not stored are never reported as done.
     const bool stored = saved.outcome == EventStore::FetchSaveOutcome::Saved;
-    if (stored && saved.changed)
-        m_services.reloadTimelines();
+    if (stored)
+        m_namedFetch = began;
     setStatus(stored ? mainwindow::updatedStatus(now(), saved.items.size()) : mainwindow::cacheNotSavedStatus);
     setBusy(false);
 }
@@ -304,6 +365,12 @@ void MainWindowModel::handleRefreshFailure(const std::exception_ptr &failure)
         std::rethrow_exception(failure);
     } catch (const AuthError &error) {
         if (error.kind() == AuthError::Kind::KeychainLocked) {
+            // No keyring answers any more: the signed-out page says so.
+            if (error.isNoKeyring()) {
+                readSignIn();
+                setStatus(QString());
+                return;
+            }
             setStatus(mainwindow::keychainLockedStatus);
             return;
         }
@@ -315,7 +382,7 @@ void MainWindowModel::handleRefreshFailure(const std::exception_ptr &failure)
             } catch (const std::exception &signOutFailure) {
                 qWarning().noquote() << QStringLiteral("Sign-out failed: ") + describe(signOutFailure);
             }
-            setSignedIn(isSignedInNow());
+            readSignIn();
             setStatus(mainwindow::signInExpiredStatus);
             return;
         }
@@ -336,7 +403,7 @@ void MainWindowModel::firstAppearance()
 
 QCoro::Task<> MainWindowModel::activated()
 {
-    setSignedIn(isSignedInNow());
+    readSignIn();
     if (m_signedIn && EventStore::isCacheStale(EventStore::modificationDate(), now()))
         startRefresh();
     co_await reloadFromCache();
@@ -345,9 +412,9 @@ QCoro::Task<> MainWindowModel::activated()
 void MainWindowModel::handleSignedOut(bool everywhere)
 {
     ++m_signOutEpoch;
-    setSignedIn(isSignedInNow());
+    readSignIn();
     m_signedOutEverywhere = everywhere;
-    const QFuture<bool> clearing = EventStore::clearAfterSignOut();
+    // The cache is emptied by the application, once however many windows are open.
     m_googleItems.clear();
     m_events.clear();
     m_googleCalendars.clear();
@@ -357,11 +424,6 @@ void MainWindowModel::handleSignedOut(bool everywhere)
     Q_EMIT presentationChanged();
     m_selectedID.reset();
     Q_EMIT selectionChanged();
-    // The widget reads the cache once it is empty.
-    [](QFuture<bool> cleared, std::function<void()> reloadTimelines) -> QCoro::Task<> {
-        co_await cleared;
-        reloadTimelines();
-    }(clearing, m_services.reloadTimelines);
     setStatus(QString());
     m_justSignedOut = true;
     Q_EMIT signedOutMessageChanged();
@@ -398,6 +460,7 @@ QCoro::Task<> MainWindowModel::signInAndRefresh()
         co_return;
     setSigningIn(false);
     if (failure) {
+        readSignIn(); // a keyring that stopped answering shows on the page
         setBusy(false);
         if (!mainwindow::isSilentSignInFailure(failure)) {
             try {
@@ -412,6 +475,7 @@ QCoro::Task<> MainWindowModel::signInAndRefresh()
         co_return;
     }
     m_justSignedOut = false;
+    m_keyringMissing = false; // it has just kept the token
     Q_EMIT signedOutMessageChanged();
     setBusy(false);
     co_await refresh();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Vandrel/data/local/LocalItemsMemo.h"
 #include "Vandrel/data/model/EventModel.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
+#include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/main/GoogleCalendars.h"
 #include "Vandrel/main/NewItemRequest.h"
 #include "Vandrel/main/TimetableViewMode.h"
@@ -38,12 +40,20 @@ public:
     // What the model asks of the world; tests replace parts of it.
     struct Services {
         std::function<QDateTime()> now;               // the current instant
-        std::function<void()> reloadTimelines;        // asks the widget to reload
+        // Asks the widget to reload for what the cache does not hold (the
+        // sign-in, the calendars on this computer); the cache's writes ask
+        // for themselves.
+        std::function<void()> reloadTimelines;
         // The items of the ticked calendars on this computer, read off the
         // GUI thread.
         std::function<QCoro::Task<QList<CalendarEvent>>()> readLocalItems;
         bool watchLocalCalendars = true;              // follow changes of their folders
         bool followCache = true;                      // show the cache whenever anyone replaces it
+        // The calendars on this computer as listed, once per change for
+        // every window and Settings; read off the GUI thread.
+        std::shared_ptr<LocalItemsMemo> calendars = LocalItemsMemo::shared();
+        // The cached items, read off the GUI thread.
+        std::function<QList<CalendarEvent>()> loadCache = &EventStore::load;
 
         static Services standard();
     };
@@ -72,10 +82,14 @@ public:
     const QList<CalendarEvent> &lastApple() const { return m_lastApple; }
     QString status() const { return m_status; }
     bool isBusy() const { return m_busy; }
+    // True while items to show are being prepared off the GUI thread.
+    bool isPreparing() const { return m_showsPreparing > 0; }
     // True while a browser sign-in waits; the sign-in button then cancels it.
     bool isSigningIn() const { return m_signingIn; }
     bool justSignedOut() const { return m_justSignedOut; }
     bool signedOutEverywhere() const { return m_signedOutEverywhere; }
+    // No Secret Service answered the last read: nowhere to keep a sign-in.
+    bool keyringMissing() const { return m_keyringMissing; }
     std::optional<QString> selectedID() const { return m_selectedID; }
     std::optional<CalendarEvent> detailEvent() const { return m_detailEvent; }
     bool showAbout() const { return m_showAbout; }
@@ -102,8 +116,8 @@ public:
     // --- the cycle ---
     // Fetches the whole window from Google and refills the state; reports in
     // the status line, never throws. A refresh overtaken by a later fetch (of
-    // any program) or by a change shows the cache and leaves the status line
-    // as it is.
+    // any program) or by a change shows the cache, and the status line names
+    // the fetch that stored it.
     QCoro::Task<> refresh();
     // The same, awaited by nobody ("Refresh now", activation, notifications).
     void startRefresh();
@@ -137,7 +151,7 @@ Q_SIGNALS:
     void busyChanged(bool busy);
     void signingInChanged(bool signingIn);
     void signedInChanged(bool signedIn);
-    void signedOutMessageChanged(); // justSignedOut or signedOutEverywhere
+    void signedOutMessageChanged(); // justSignedOut, signedOutEverywhere or keyringMissing
     void selectionChanged();
     void presentationChanged(); // detail, About, editor or delete confirmation
     void viewModeChanged();
@@ -147,13 +161,22 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QList<CalendarEvent>> readLocalItems();
-    void applyItems(const QList<CalendarEvent> &googleItems, const QList<CalendarEvent> &localItems);
-    // Shows the cache with the latest local items, unless it is what is shown.
-    void takeCache();
+    // Shows `googleItems` (the cache when none) with `localItems`, prepared
+    // on the preparation thread; with `onlyNew`, only a cache that differs
+    // from the Google items shown. Left out when a later one was shown
+    // first or a sign-out came meanwhile.
+    QCoro::Task<> showItems(std::optional<QList<CalendarEvent>> googleItems, QList<CalendarEvent> localItems,
+                            bool onlyNew = false);
+    // Shows the cache with the latest local items, unless it is what is
+    // shown; a fetch stored by anyone else is named in the status line.
+    QCoro::Task<> takeCache();
     void handleRefreshFailure(const std::exception_ptr &failure);
     QCoro::Task<> localCalendarsSettled();
     QCoro::Task<> calendarSelectionSettled();
     void setSignedIn(bool signedIn);
+    void setKeyringMissing(bool missing);
+    // Signed in and keyringMissing afresh from the keychain.
+    void readSignIn();
     void setBusy(bool busy);
     void setSigningIn(bool signingIn);
     void watchLocalCalendars();
@@ -161,6 +184,7 @@ private:
     Services m_services;
     GoogleAuth *m_auth = nullptr;
     bool m_signedIn = false;
+    bool m_keyringMissing = false;
     QList<CalendarEvent> m_events;
     QList<CalendarEvent> m_googleItems; // the Google part of m_events
     struct Upcoming {
@@ -176,8 +200,13 @@ private:
     QList<CalendarEvent> m_localItems; // the latest read, merged into every load
     quint64 m_localReadsStarted = 0;
     quint64 m_localReadApplied = 0;
+    quint64 m_showsStarted = 0;
+    quint64 m_showApplied = 0;
+    int m_showsPreparing = 0;
     QList<CalendarEvent> m_lastApple;
     QString m_status;
+    // When the fetch the status line names began: its own, or one taken from the cache.
+    QDateTime m_namedFetch;
     bool m_busy = false;
     bool m_signingIn = false;
     std::optional<QString> m_selectedID;

@@ -30,8 +30,10 @@ QString emptyStateText(const QList<Chip> &chips, const QSet<QString> &hidden)
     return QStringLiteral("Nothing to show. Some calendars are hidden — click them above to show them.");
 }
 
-QString signedOutMessage(bool justSignedOut, bool everywhere)
+QString signedOutMessage(bool justSignedOut, bool everywhere, bool keyringMissing)
 {
+    if (keyringMissing)
+        return noKeyringMessage();
     if (!justSignedOut)
         return QStringLiteral("Sign in with your Google account to see your Vandrel, events and tasks.");
     if (everywhere)

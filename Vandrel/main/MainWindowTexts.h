@@ -20,7 +20,7 @@ inline constexpr int fetchDays = 124;
 QString updatedStatus(const QDateTime &instant, qsizetype count);
 
 inline const QString keychainLockedStatus =
-    QStringLiteral("Couldn't read the saved sign-in yet — unlock the device and try again.");
+    QStringLiteral("Couldn't read the saved sign-in yet — unlock your keyring and try again.");
 inline const QString signInExpiredStatus = QStringLiteral("Google sign-in expired. Please sign in again.");
 // A refresh whose items could not be written to the cache: shown, never "Updated".
 inline const QString cacheNotSavedStatus = QStringLiteral("Couldn't save your timetable on this computer.");
@@ -31,8 +31,9 @@ bool allCalendarsHidden(const QList<Chip> &chips, const QSet<QString> &hidden);
 // The text of the signed-in window when nothing from today on is shown.
 QString emptyStateText(const QList<Chip> &chips, const QSet<QString> &hidden);
 
-// The message of the signed-out view.
-QString signedOutMessage(bool justSignedOut, bool everywhere);
+// The message of the signed-out view; with no keyring to keep a sign-in in,
+// what to start first.
+QString signedOutMessage(bool justSignedOut, bool everywhere, bool keyringMissing = false);
 
 // What a failed sign-in leaves in the status line: nothing for a cancelled
 // or timed-out one, else "Sign-in failed. " and the error's sentence.

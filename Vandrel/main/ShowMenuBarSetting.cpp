@@ -2,36 +2,25 @@
 
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
+#include "platform/FileWatch.h"
 
 namespace vandrel {
 
 ShowMenuBarSetting::ShowMenuBarSetting(QObject *parent) : QObject(parent), m_value(stored())
 {
-    // The settings file is replaced whole at every write: watch its folder
-    // for the rename, and the file for edits in place.
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ShowMenuBarSetting::reread);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ShowMenuBarSetting::reread);
     // Settings announces a flip at once; the watch catches another process's.
     connect(&settings::ShowInTray::instance(), &settings::ShowInTray::changed, this, &ShowMenuBarSetting::reread);
-    watch();
+    if (const platform::JsonSettings *defaults = appGroupDefaults()) {
+        m_file = platform::FileWatch::shared(defaults->filePath());
+        connect(m_file.get(), &platform::FileWatch::changed, this, &ShowMenuBarSetting::reread);
+    }
 }
+
+ShowMenuBarSetting::~ShowMenuBarSetting() = default;
 
 bool ShowMenuBarSetting::stored()
 {
     return settings::ShowInTray::instance().isOn();
-}
-
-void ShowMenuBarSetting::watch()
-{
-    const platform::JsonSettings *defaults = appGroupDefaults();
-    if (!defaults)
-        return;
-    const QString file = defaults->filePath();
-    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
-    if (!m_watcher.directories().contains(folder))
-        m_watcher.addPath(folder);
-    if (!m_watcher.files().contains(file))
-        m_watcher.addPath(file); // fails quietly until the file exists
 }
 
 void ShowMenuBarSetting::setValue(bool shown)
@@ -41,7 +30,6 @@ void ShowMenuBarSetting::setValue(bool shown)
 
 void ShowMenuBarSetting::reread()
 {
-    watch();
     const bool now = stored();
     if (now == m_value)
         return;

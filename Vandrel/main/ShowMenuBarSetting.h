@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QObject>
+
+#include <memory>
+
+namespace platform {
+class FileWatch;
+}
 
 namespace vandrel {
 
@@ -12,6 +17,7 @@ class ShowMenuBarSetting : public QObject
     Q_OBJECT
 public:
     explicit ShowMenuBarSetting(QObject *parent = nullptr);
+    ~ShowMenuBarSetting() override;
 
     bool value() const { return m_value; }
     void setValue(bool shown);
@@ -24,10 +30,9 @@ Q_SIGNALS:
 
 private:
     static bool stored();
-    void watch();
 
     bool m_value = true;
-    QFileSystemWatcher m_watcher;
+    std::shared_ptr<platform::FileWatch> m_file;
 };
 
 } // namespace vandrel

@@ -161,6 +161,8 @@ WindowViews::WindowViews(MainWindowModel &model, QWidget *parent)
     m_layout->addLayout(pickerRow);
 
     m_list = new views::EventListView(this);
+    // Heard first as the keyboard comes to the list.
+    m_list->setAccessibleName(QStringLiteral("Items by day"));
     m_list->setClock([this] { return m_model.now(); });
     m_layout->addWidget(m_list, 1);
 

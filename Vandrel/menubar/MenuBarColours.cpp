@@ -1,11 +1,15 @@
 #include "Vandrel/menubar/MenuBarColours.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
+
 namespace vandrel::menubar {
 
 MenuBarColours MenuBarColours::from(const QPalette &palette)
 {
     const QColor foreground = palette.color(QPalette::WindowText);
-    return {palette.color(QPalette::Highlight), foreground, foreground, QColor(0xff, 0x95, 0x00), QColor(0xff, 0x3b, 0x30)};
+    // The countdowns are text: the accent as far as it reads on the window.
+    const QColor countdowns = readableOn(palette.color(QPalette::Highlight), palette.color(QPalette::Window));
+    return {countdowns, foreground, foreground, QColor(0xff, 0x95, 0x00), QColor(0xff, 0x3b, 0x30)};
 }
 
 QColor MenuBarColours::iconColour(IconTone tone) const

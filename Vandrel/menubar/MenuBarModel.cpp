@@ -5,11 +5,11 @@
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/CacheWatch.h"
 #include "Vandrel/data/store/EventCache.h"
-#include "Vandrel/data/store/TimelineReload.h"
 #include "platform/BootClockTicker.h"
+#include "platform/CalendarReads.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vandrel::menubar {
 
@@ -35,7 +35,7 @@ MenuBarModel::Seams MenuBarModel::systemSeams()
     };
     const auto merge = [](const Read &read) { return AppleCalendarService::mergeItems(read.cached, read.local, {}); };
     return {&QDateTime::currentDateTimeUtc, prepareRead, merge, &EventStore::modificationDate,
-            [] { return CalendarSync::syncCache(); }, &reloadAllTimelines, true};
+            [] { return CalendarSync::syncCache(); }, true};
 }
 
 MenuBarModel::MenuBarModel(QObject *parent) : MenuBarModel(systemSeams(), parent) {}
@@ -76,12 +76,19 @@ void MenuBarModel::readCache()
     // Unchanged lists share their items with the last ones: comparing them costs nothing.
     const Read before = m_merged;
     const quint64 against = m_merges;
-    QtConcurrent::run([reader, merge, before, against] {
+    // The watcher, not a continuation on this object: the model may be gone
+    // before the read ends, and then nothing is taken.
+    auto *watcher = new QFutureWatcher<Merged>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        take(number, watcher->result());
+    });
+    watcher->setFuture(platform::CalendarReads::run([reader, merge, before, against] {
         Merged merged{reader(), against, std::nullopt};
         if (!(merged.read == before))
             merged.events = merge(merged.read);
         return merged;
-    }).then(this, [this, number](const Merged &merged) { take(number, merged); });
+    }));
 }
 
 void MenuBarModel::take(quint64 number, const Merged &merged)
@@ -117,13 +124,11 @@ QCoro::Task<> MenuBarModel::refresh()
     setBusy(true);
     const QPointer<MenuBarModel> self(this);
     const std::function<QCoro::Task<CalendarSync::Outcome>()> sync = m_seams.sync;
-    const std::function<void()> reloadTimelines = m_seams.reloadTimelines;
     co_await sync();
-    if (self)
-        self->readCache();
-    reloadTimelines();
-    if (self)
-        self->setBusy(false);
+    if (!self)
+        co_return;
+    readCache();
+    setBusy(false);
 }
 
 void MenuBarModel::setBusy(bool busy)

@@ -17,8 +17,7 @@ namespace vandrel::menubar {
 // computer's calendars merged in, re-read every minute on a clock that
 // counts through suspend and at once when the cache is replaced, and a
 // background sync of its own whenever the cache is missing or older than
-// 900 s. After each of its syncs it asks the widget to reload. The
-// application keeps exactly one, tray shown or not.
+// 900 s. The application keeps exactly one, tray shown or not.
 //
 // The cache and the calendars are read on a worker, never on the thread the
 // model lives on, and merged again only when either gave other items.
@@ -44,7 +43,6 @@ public:
         std::function<QList<CalendarEvent>(const Read &)> merge; // on the worker
         std::function<std::optional<QDateTime>()> modificationDate; // the cache file's
         std::function<QCoro::Task<CalendarSync::Outcome>()> sync;
-        std::function<void()> reloadTimelines;
         bool ticker = true; // a 60 s ticker calls reload()
         // Re-read at once when anyone replaces the cache or the calendars
         // ticked on this computer change.
@@ -63,8 +61,8 @@ public:
     // Re-reads the cache (announced even when nothing changed, so that the
     // views' "now" moves on) and starts a sync, unawaited, when it is stale.
     void reload();
-    // One background sync, then a re-read and a widget reload whatever its
-    // outcome; returns at once while another runs.
+    // One background sync, then a re-read whatever its outcome; returns at
+    // once while another runs.
     QCoro::Task<> refresh();
 
 signals:

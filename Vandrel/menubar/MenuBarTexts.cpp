@@ -11,7 +11,7 @@ namespace vandrel::menubar {
 
 bool isSignedIn()
 {
-    return GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing;
+    return GoogleToken::signInState() == GoogleToken::SignInState::SignedIn;
 }
 
 QList<CalendarEvent> todayItems(const QList<CalendarEvent> &events, const QDateTime &now)

@@ -12,8 +12,7 @@
 // model's items, the current time and whether the student is signed in.
 namespace vandrel::menubar {
 
-// Signed in unless the keyring reports the token missing: a keyring that
-// cannot be read counts as signed in. The read never prompts.
+// Signed in as GoogleToken::signInState() tells; the read never prompts.
 bool isSignedIn();
 
 // Today's items not yet over (also those begun on an earlier day), in

@@ -53,13 +53,11 @@ inline void useHome(const QString &home)
 
 namespace testenv {
 
-// Starts this test again on a D-Bus session bus of its own (dbus-run-session),
-// so that a test of bus services never talks to the desktop's bus and runs
-// alone as it runs under CTest. Returns only when already on such a bus or when
-// dbus-run-session cannot be started.
-inline void useOwnSessionBus()
+// Runs this test process again under `command` (one that runs the rest of
+// its arguments), once: `marker` is set in the environment for that run.
+// Returns only when already so run or when the command cannot be started.
+inline void runAgainUnder(std::vector<const char *> command, const char *marker)
 {
-    constexpr char marker[] = "VANDREL_TEST_OWN_BUS";
     if (qEnvironmentVariableIsSet(marker))
         return;
     QFile cmdline(QStringLiteral("/proc/self/cmdline"));
@@ -73,13 +71,29 @@ inline void useOwnSessionBus()
     if (args.empty())
         return;
     args[0] = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
-    std::vector<const char *> command{"dbus-run-session", "--"};
     for (const std::string &arg : args)
         command.push_back(arg.c_str());
     command.push_back(nullptr);
     qputenv(marker, "1");
     execvp(command[0], const_cast<char *const *>(command.data()));
     qunsetenv(marker);
+}
+
+// Starts this test again on a D-Bus session bus of its own (dbus-run-session),
+// so that a test of bus services never talks to the desktop's bus and runs
+// alone as it runs under CTest.
+inline void useOwnSessionBus()
+{
+    runAgainUnder({"dbus-run-session", "--"}, "VANDREL_TEST_OWN_BUS");
+}
+
+// A virtual X server and a session bus of the test's own, with Qt on X11:
+// for what the offscreen platform leaves out (a tray icon over D-Bus).
+inline void useOwnDisplayAndBus()
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    runAgainUnder({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "dbus-run-session", "--"},
+                  "VANDREL_TEST_OWN_DISPLAY");
 }
 
 } // namespace testenv

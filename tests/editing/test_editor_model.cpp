@@ -306,8 +306,30 @@ private Q_SLOTS:
         QTest::newRow("an encoded ampersand before lt ends as <")
             << std::optional<QString>("<i>a</i> &amp;lt; b &gt; c&nbsp;d") << "a < b > c d";
         QTest::newRow("a link and a self-closing break")
-            << std::optional<QString>("<a href=\"https://example.edu/zoom/123\">Zoom</a><BR />Room 2") << "Zoom\nRoom 2";
-        QTest::newRow("a closing tag alone") << std::optional<QString>("Week 3</P>") << "Week 3";
+            << std::optional<QString>("<a href=\"https://example.edu/zoom/123\">Zoom</a><BR />Room 2")
+            << "Zoom (https://example.edu/zoom/123)\nRoom 2";
+        QTest::newRow("a link whose text is its address")
+            << std::optional<QString>("See <a href=\"https://example.edu/x\">https://example.edu/x</a><br>")
+            << "See https://example.edu/x";
+        QTest::newRow("an e-mail link")
+            << std::optional<QString>("<a href=\"mailto:tutor@uni.edu\">tutor@uni.edu</a> or "
+                                      "<A HREF='mailto:office@uni.edu'>the office</A><br>")
+            << "tutor@uni.edu or the office (mailto:office@uni.edu)";
+        QTest::newRow("a link with styled text, an encoded address, unquoted")
+            << std::optional<QString>("<a target=_blank href=https://example.edu/?a=1&amp;b=2><b>Form</b></a><br>")
+            << "Form (https://example.edu/?a=1&b=2)";
+        QTest::newRow("a link without text, one without an address")
+            << std::optional<QString>("<a href=\"https://example.edu/empty\"></a><br><a name=\"top\">Top</a>")
+            << "https://example.edu/empty\nTop";
+        QTest::newRow("a closing tag alone is typed") << std::optional<QString>("Week 3</P>") << "Week 3</P>";
+        QTest::newRow("tags named in typed text")
+            << std::optional<QString>("HTML lab: practise the <p> and <ul> tags")
+            << "HTML lab: practise the <p> and <ul> tags";
+        QTest::newRow("typed tags closed out of order")
+            << std::optional<QString>("<b>bold <i>both</b> italic</i>") << "<b>bold <i>both</b> italic</i>";
+        QTest::newRow("nested lists and a break")
+            << std::optional<QString>("<ul><li>One</li><li><b>Two</b><br/></li></ul><div>Three</div>")
+            << "OneTwo\nThree";
         QTest::newRow("no tag: exactly as stored")
             << std::optional<QString>("  Bring &amp; a pen  \n") << "  Bring &amp; a pen  \n";
         const QString typed = "Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"

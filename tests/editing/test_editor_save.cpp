@@ -336,21 +336,36 @@ private Q_SLOTS:
             QCOMPARE(stored.value(u"transparency").toString(QStringLiteral("opaque")), free ? "transparent" : "opaque");
     }
 
-    // Notes typed with brackets are no HTML: a notes edit sends them whole.
-    void typedBracketsSurviveANotesEdit()
+    void notesSurviveAnEdit_data()
     {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("opened");
         const QString typed = "Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"
                               "Zoom: https://example.edu/zoom/123";
+        QTest::newRow("typed brackets") << typed << typed;
+        QTest::newRow("tags named in typed text")
+            << "HTML lab: practise the <p> and <ul> tags" << "HTML lab: practise the <p> and <ul> tags";
+        QTest::newRow("a link and a break") << "<a href=\"u\">label</a><br>x" << "label (u)\nx";
+        QTest::newRow("Google's link and a second line")
+            << "<a href=\"https://example.edu/x\">x</a><br>Second line" << "x (https://example.edu/x)\nSecond line";
+    }
+
+    // Typed notes reach the editor as typed, and an HTML note's links keep
+    // their addresses: a notes edit sends both whole.
+    void notesSurviveAnEdit()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, opened);
         QJsonObject resource = lectureResource();
-        resource.insert("description", typed);
+        resource.insert("description", description);
         QVERIFY(m_google->load({resource}));
         CalendarEvent item = lecture();
-        item.notes = typed;
+        item.notes = description;
         const auto state = EditorState::forEdit(item, berlin, {});
-        QCOMPARE(state->notes(), typed);
-        state->setNotes(typed + "\nDr Smith <smith@uni.edu>");
+        QCOMPARE(state->notes(), opened);
+        state->setNotes(opened + "\nDr Smith <smith@uni.edu>");
         save(*state);
-        const QString sent = typed + "\nDr Smith <smith@uni.edu>";
+        const QString sent = opened + "\nDr Smith <smith@uni.edu>";
         QCOMPARE(bodyOf(m_google->requests("PATCH").value(0)).value(u"description").toString(), sent);
         QCOMPARE(m_google->event("ev1").value(u"description").toString(), sent);
     }

@@ -5,7 +5,9 @@
 # moved under a folder whose name is not UTF-8 and run from there. With
 # "prefix", it is installed straight into a folder off PATH whose name needs
 # quoting in a desktop entry, and the entry's Exec, read as a desktop reads
-# it, starts the installed program.
+# it, starts the installed program. With "refused", prefixes no desktop
+# entry can name (a "%", bytes that are not UTF-8) stop the install with a
+# sentence before anything is copied.
 set -u
 BUILD=$1
 SOURCE=$2
@@ -13,14 +15,27 @@ MODE=${3:-staged}
 WORK=$(mktemp -d)
 widget=""
 cleanup() {
-  [ -n "$widget" ] && kill "$widget" 2>/dev/null
+  if [ -n "$widget" ]; then
+    kill "$widget" 2>/dev/null
+    wait "$widget" 2>/dev/null
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+if [ "$MODE" = refused ]; then
+  for prefix in "$WORK/apps 100%" "$WORK/$(printf 'caf\351')"; do
+    cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1 && fail "installed into $prefix"
+    grep -q "Vandrel is not installed: its desktop entry must name" "$WORK/install.log" \
+      || fail "no sentence for $prefix: $(cat "$WORK/install.log")"
+    [ -z "$(find "$prefix" -type f 2>/dev/null)" ] || fail "files were copied into $prefix: $(find "$prefix" -type f)"
+  done
+  echo PASS
+  exit 0
+fi
 if [ "$MODE" = prefix ]; then
-  PREFIX="$WORK/my \$apps 100% & co's \"new\" (test)"
+  PREFIX="$WORK/my \$apps & co's \"new\" (test)"
   cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || fail "cmake --install: $(cat "$WORK/install.log")"
   ROOT=$PREFIX
 else
@@ -53,10 +68,9 @@ done
 
 # A home of its own, as a fresh user has.
 mkdir -p "$WORK/home" "$WORK/run" && chmod 700 "$WORK/run"
-run() {
-  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" \
-    XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" "$@"
-}
+fresh_user=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run"
+  XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share")
+run() { "${fresh_user[@]}" "$@"; }
 
 out=$(run "$BIN/tessaly" --list 2>&1) || fail "tessaly --list: $out"
 [ "$(echo "$out" | head -1)" = CalendarWidget ] || fail "tessaly --list printed: $out"
@@ -114,12 +128,18 @@ if [ "$MODE" = prefix ]; then
   out=$(run "${exec_line[0]}" "$long" 2>&1); status=$?
   [ $status -eq 2 ] || fail "the entry's program with a link (status $status): $out"
   out=$(run "${exec_line[0]}" --help 2>&1) || fail "the entry's program: $out"
+  # GLib (GNOME's desktop) reads the entry and starts its program.
+  if command -v gio >/dev/null 2>&1; then
+    out=$(run gio launch "$desktop_entry" "$long" 2>&1) || fail "gio cannot launch the entry: $out"
+  fi
 fi
 
 # The widget writes its login entry naming the installed program, or, when
 # that path cannot be written into an entry, none and one line saying so.
 entry="$WORK/home/.config/autostart/app.vandrel.Tessaly.desktop"
-run QT_QPA_PLATFORM=offscreen "$BIN/tessaly" >"$WORK/widget.out" 2>&1 &
+# Not through run: a function put in the background is a shell of its own,
+# and ending that shell would leave the widget running.
+"${fresh_user[@]}" QT_QPA_PLATFORM=offscreen "$BIN/tessaly" >"$WORK/widget.out" 2>&1 &
 widget=$!
 for _ in $(seq 100); do
   { [ -e "$entry" ] || grep -q 'login entry' "$WORK/widget.out"; } && break
@@ -138,4 +158,13 @@ else
   [ "${#login[@]}" -eq 1 ] && [ "${login[0]}" = "$BIN/tessaly" ] \
     || fail "the login entry does not start the installed widget: $(cat "$entry")"
 fi
+
+# Nothing started from the installed tree outlives its check.
+left=""
+for exe in /proc/[0-9]*/exe; do
+  for program in "$BIN/tessaly" "$BIN/vandrel"; do
+    [ "$exe" -ef "$program" ] && left+=" ${exe//[!0-9]/}"
+  done
+done
+[ -z "$left" ] || fail "still running from the installed tree, process$left"
 echo PASS

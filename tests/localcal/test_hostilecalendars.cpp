@@ -130,6 +130,8 @@ private Q_SLOTS:
 
     void boundsTheWorkOfOneFile_data();
     void boundsTheWorkOfOneFile();
+    void followsRulesByTheirWork_data();
+    void followsRulesByTheirWork();
     void reReadEqualsAFreshRead_data();
     void reReadEqualsAFreshRead();
 };
@@ -165,10 +167,13 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
     QTest::newRow("an hourly reminder for the window fits")
         << wrap(vevent("h", "DTSTART:20250301T000000Z\r\nRRULE:FREQ=HOURLY\r\n")) << 31 * 24 << QString();
 
+    // A budget of 10,000 steps for each of the window's 31 days.
+    const QString cut = QStringLiteral("repeating rules or time zones that take more than 310000 steps to follow, "
+                                       "the rest of the file skipped");
     QTest::newRow("many counted rules in one event")
         << wrap(vevent("many", "DTSTART:20200101T000000Z\r\n"
                                    + repeated(300, [](int) { return QByteArray("RRULE:FREQ=SECONDLY;COUNT=100000000\r\n"); })))
-        << 0 << QStringLiteral("too many occurrences, cut short");
+        << 0 << cut;
 
     QTest::newRow("rules that can never occur")
         << wrap(repeated(50, [](int i) {
@@ -203,36 +208,35 @@ void TestHostileCalendars::boundsTheWorkOfOneFile_data()
                   }))
         << 744 << QString();
 
-    // Each first step of such a rule walks the times from the start of its
-    // year, seconds at a time.
+    // Such a rule gives every second of a year: counted in millions, its
+    // walk to the window is cut; without a count it starts there.
     const QByteArray everySecond = "RRULE:FREQ=YEARLY;BYMONTH=" + numbers(1, 12) + ";BYMONTHDAY=" + numbers(1, 31)
         + ";BYHOUR=" + numbers(0, 23) + ";BYMINUTE=" + numbers(0, 59) + ";BYSECOND=" + numbers(0, 59);
     QTest::newRow("a yearly rule listing every second, counted from October")
-        << wrap(vevent("slow", "DTSTART:20241001T000000Z\r\n" + everySecond + ";COUNT=100000000\r\n")) << 0
-        << QStringLiteral("too many occurrences, cut short");
+        << wrap(vevent("slow", "DTSTART:20241001T000000Z\r\n" + everySecond + ";COUNT=100000000\r\n")) << 0 << cut;
     QTest::newRow("a yearly rule listing every second, reaching into the window")
-        << wrap(vevent("slow", "DTSTART:20200101T000000Z\r\n" + everySecond + "\r\n")) << 0
-        << QStringLiteral("too many occurrences, cut short");
-
-    // One step of these walks second by second to the next day its filters
-    // pass: years away, or never.
+        << wrap(vevent("slow", "DTSTART:20200101T000000Z\r\n" + everySecond + "\r\n"))
+        << platform::ICalendarReader::maxOccurrenceDaysPerEvent
+        << QStringLiteral("occurrences take more than 5000 days of the window, cut short");
+    // Each second of 29 February is an onset: 86,400 of them for each leap day.
     const QByteArray allDay = ";BYHOUR=" + numbers(0, 23) + ";BYMINUTE=" + numbers(0, 59);
-    const QString refused = QStringLiteral("rule cannot be followed in bounded time, read as its first occurrence");
-    QTest::newRow("a secondly rule on 29 February")
-        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29" + allDay + "\r\n"))
-        << 1 << refused;
-    QTest::newRow("a secondly rule on the 366th day")
-        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYYEARDAY=-366,366" + allDay + "\r\n"))
-        << 1 << refused;
-    QTest::newRow("an hourly rule on a numbered weekday, never met")
-        << wrap(vevent("never", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=HOURLY;BYDAY=1MO\r\n"))
-        << 1 << refused;
-    QTest::newRow("a time zone whose changes follow such a rule")
+    QTest::newRow("a time zone changing every second of 29 February")
         << wrap("BEGIN:VTIMEZONE\r\nTZID:Leap\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\n"
                 "DTSTART:19700101T000000\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29" + allDay
                 + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" + vevent("zoned", "DTSTART;TZID=Leap:20250310T090000\r\n"))
+        << 0 << cut;
+
+    // libical walks these second by second to the next day their filters
+    // pass, years away or never; read a day at a time, they cost a few steps.
+    QTest::newRow("a secondly rule on 29 February")
+        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29" + allDay + "\r\n"))
         << 1 << QString();
-    // Filters that pass a day soon enough are still followed.
+    QTest::newRow("a secondly rule on the 366th day")
+        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYYEARDAY=-366,366" + allDay + "\r\n"))
+        << 1 << QString();
+    QTest::newRow("an hourly rule on a numbered weekday, never met")
+        << wrap(vevent("never", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=HOURLY;BYDAY=1MO\r\n"))
+        << 1 << QString();
     QTest::newRow("a daily rule in March only")
         << wrap(vevent("march", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=DAILY;BYMONTH=3\r\n")) << 22 << QString();
     QTest::newRow("an hourly rule on Mondays at nine")
@@ -277,7 +281,7 @@ void TestHostileCalendars::boundsTheWorkOfOneFile()
     const qint64 before = processMilliseconds();
     const QList<LocalEvent> events =
         folder.events(folder.calendars(), utc(QStringLiteral("2025-03-01 00:00")), utc(QStringLiteral("2025-04-01 00:00")));
-    // A file has a second; five leave room for a loaded machine.
+    // A file's steps are bounded; a generous guard against unbounded work.
     const qint64 spent = processMilliseconds() - before;
     QVERIFY2(spent < 5000, qPrintable(QStringLiteral("%1 ms of processor time").arg(spent)));
 
@@ -298,6 +302,117 @@ void TestHostileCalendars::boundsTheWorkOfOneFile()
         QCOMPARE(captured.size(), 1);
         QVERIFY2(captured[0].contains(fixture.path(QStringLiteral("bad/crafted.ics"))), qPrintable(captured[0]));
         QVERIFY2(captured[0].contains(logged), qPrintable(captured[0]));
+    }
+}
+
+// Whether a rule is cut is decided by the steps it takes, not by its parts:
+// ordinary rules are read whole over any window, rules that had libical
+// walk for seconds or minutes cost a few steps, and only work that is
+// really large meets the budget.
+void TestHostileCalendars::followsRulesByTheirWork_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("first"); // the first item's start, UTC
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("logged"); // empty: nothing
+
+    const QString spring = QStringLiteral("2025-02-01 00:00"), summer = QStringLiteral("2025-05-01 00:00");
+    QTest::newRow("a daily class in March at 9 and 14, from last year")
+        << wrap(vevent("march", "DTSTART:20240301T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;BYMONTH=3;BYHOUR=9,14\r\n"))
+        << spring << summer << 62 << QStringLiteral("2025-03-01 09:00") << QStringLiteral("2025-03-31 14:00") << QString();
+    QTest::newRow("the 1st and the 15th")
+        << wrap(vevent("days", "DTSTART:20250101T100000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;BYMONTHDAY=1,15\r\n"))
+        << spring << summer << 6 << QStringLiteral("2025-02-01 10:00") << QStringLiteral("2025-04-15 10:00") << QString();
+    QTest::newRow("Mondays of September and October")
+        << wrap(vevent("autumn", "DTSTART:20240902T100000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;BYMONTH=9,10\r\n"))
+        << QStringLiteral("2025-08-01 00:00") << QStringLiteral("2025-11-01 00:00") << 9 << QStringLiteral("2025-09-01 10:00")
+        << QStringLiteral("2025-10-27 10:00") << QString();
+    QTest::newRow("the last weekday of each month, counted from 2000")
+        << wrap(vevent("last", "DTSTART:20000131T100000Z\r\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400\r\n"))
+        << spring << summer << 3 << QStringLiteral("2025-02-28 10:00") << QStringLiteral("2025-04-30 10:00") << QString();
+    QTest::newRow("a daily reminder counted from 1990")
+        << wrap(vevent("daily", "DTSTART:19900101T080000Z\r\nRRULE:FREQ=DAILY;COUNT=20000\r\n"))
+        << spring << summer << 89 << QStringLiteral("2025-02-01 08:00") << QStringLiteral("2025-04-30 08:00") << QString();
+
+    // Each had libical search for seconds to minutes: a leap second never
+    // comes, nor a fifth Monday on the 1st.
+    QTest::newRow("a leap second every minute")
+        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=SECONDLY;BYSECOND=60\r\n"))
+        << spring << summer << 1 << QStringLiteral("2025-03-10 09:00") << QStringLiteral("2025-03-10 09:00") << QString();
+    QTest::newRow("a leap second, minutely")
+        << wrap(vevent("leap", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=MINUTELY;BYSECOND=60\r\n"))
+        << spring << summer << 1 << QStringLiteral("2025-03-10 09:00") << QStringLiteral("2025-03-10 09:00") << QString();
+    QTest::newRow("a fifth Monday on the 1st")
+        << wrap(vevent("fifth", "DTSTART:20250310T090000Z\r\nRRULE:FREQ=MONTHLY;BYDAY=5MO;BYMONTHDAY=1\r\n"))
+        << spring << summer << 1 << QStringLiteral("2025-03-10 09:00") << QStringLiteral("2025-03-10 09:00") << QString();
+    // A change every day at 2:00, to the same offset, by a secondly rule.
+    const QByteArray dailyZone = "BEGIN:VTIMEZONE\r\nTZID:Daily\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0100\r\n"
+                                 "TZOFFSETTO:+0100\r\nDTSTART:19700101T000000\r\n"
+                                 "RRULE:FREQ=SECONDLY;BYHOUR=2;BYMINUTE=0;BYSECOND=0\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    QTest::newRow("a time zone whose changes follow a secondly rule")
+        << wrap(dailyZone + vevent("zoned", "DTSTART;TZID=Daily:20250310T090000\r\nDURATION:PT1H\r\n")) << spring
+        << summer << 1 << QStringLiteral("2025-03-10 08:00") << QStringLiteral("2025-03-10 08:00") << QString();
+
+    // A budget of 10,000 steps for each of the window's 89 days.
+    const QString cut = QStringLiteral("repeating rules or time zones that take more than 890000 steps to follow, "
+                                       "the rest of the file skipped");
+    QTest::newRow("a time zone changing every second")
+        << wrap("BEGIN:VTIMEZONE\r\nTZID:Busy\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\n"
+                "DTSTART:19700101T000000\r\nRRULE:FREQ=SECONDLY\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                + vevent("zoned", "DTSTART;TZID=Busy:20250310T090000\r\n"))
+        << spring << summer << 0 << QString() << QString() << cut;
+    // What was read before the budget ran out stays; the rest of the file goes.
+    QTest::newRow("a rule counted to a million seconds before a class")
+        << wrap(vevent("class", "DTSTART:20250303T090000Z\r\nDURATION:PT1H\r\n")
+                + vevent("seconds", "DTSTART:20250101T000000Z\r\nRRULE:FREQ=SECONDLY;COUNT=1000000\r\n")
+                + vevent("later", "DTSTART:20250304T090000Z\r\nDURATION:PT1H\r\n"))
+        << spring << summer << 1 << QStringLiteral("2025-03-03 09:00") << QStringLiteral("2025-03-03 09:00") << cut;
+}
+
+void TestHostileCalendars::followsRulesByTheirWork()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, items);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, logged);
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("bad"));
+    fixture.addCalendar(QStringLiteral("other"));
+    fixture.write(QStringLiteral("bad/crafted.ics"), file);
+    const QDateTime windowStart = utc(from);
+    const QByteArray day = windowStart.addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    fixture.write(QStringLiteral("other/e.ics"), wrap(vevent("other", "DTSTART:" + day + "T090000Z\r\nDURATION:PT1H\r\n")));
+    const LocalCalendarFolder folder(fixture.root());
+
+    const QList<LocalEvent> events = folder.events(folder.calendars(), windowStart, utc(to));
+    QList<QDateTime> starts;
+    bool otherShown = false;
+    for (const LocalEvent &e : events) {
+        if (e.uid == QLatin1String("other"))
+            otherShown = true;
+        else
+            starts.append(e.start.toUTC());
+    }
+    std::sort(starts.begin(), starts.end());
+    QVERIFY(otherShown);
+    QCOMPARE(starts.size(), items);
+    if (items > 0) {
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
+        QCOMPARE(starts.first().toString(format), first);
+        QCOMPARE(starts.last().toString(format), last);
+    }
+    if (logged.isEmpty()) {
+        QCOMPARE(captured, QStringList());
+    } else {
+        QCOMPARE(captured.size(), 1);
+        QVERIFY2(captured[0].endsWith(fixture.path(QStringLiteral("bad/crafted.ics")) + QStringLiteral(": ") + logged),
+                 qPrintable(captured[0]));
     }
 }
 

@@ -83,6 +83,8 @@ private Q_SLOTS:
 
     void readsTimes_data();
     void readsTimes();
+    void followsRepeatingRules_data();
+    void followsRepeatingRules();
 };
 
 void TestICalendarRules::readsTimes_data()
@@ -293,6 +295,171 @@ void TestICalendarRules::readsTimes()
 
     expected.sort();
     QCOMPARE(describeAll(events), expected);
+    QCOMPARE(captured, QStringList());
+}
+
+// The examples of RFC 5545 (3.8.5.3) with the starts it gives, in New York's
+// wall-clock time, and rules where libical's iterator parts from the RFC.
+void TestICalendarRules::followsRepeatingRules_data()
+{
+    QTest::addColumn<QString>("start"); // in New York
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("until"); // the window's end, "yyyyMMdd" UTC; it starts at the series' start
+    QTest::addColumn<QStringList>("expected"); // "yyyyMMdd'T'HHmm" in New York
+
+    // Each of the days ("yyyyMMdd", or "first..last") at each of the times ("HHmm").
+    const auto at = [](const QString &days, const QString &times) {
+        QStringList each;
+        for (const QString &word : days.split(u' ')) {
+            if (!word.contains(QStringLiteral(".."))) {
+                each.append(word);
+                continue;
+            }
+            const QDate last = QDate::fromString(word.mid(10), QStringLiteral("yyyyMMdd"));
+            for (QDate d = QDate::fromString(word.left(8), QStringLiteral("yyyyMMdd")); d <= last; d = d.addDays(1))
+                each.append(d.toString(QStringLiteral("yyyyMMdd")));
+        }
+        QStringList starts;
+        for (const QString &day : std::as_const(each)) {
+            for (const QString &time : times.split(u' '))
+                starts.append(day + u'T' + time);
+        }
+        return starts;
+    };
+
+    const QString nine = QStringLiteral("0900");
+    QTest::newRow("daily for 10") << "19970902T090000" << "FREQ=DAILY;COUNT=10" << "19980101"
+                                  << at(QStringLiteral("19970902..19970911"), nine);
+    QTest::newRow("every 10 days, 5 times")
+        << "19970902T090000" << "FREQ=DAILY;INTERVAL=10;COUNT=5" << "19980101"
+        << at(QStringLiteral("19970902 19970912 19970922 19971002 19971012"), nine);
+    QTest::newRow("weekly on Tuesday and Thursday for five weeks")
+        << "19970902T090000" << "FREQ=WEEKLY;UNTIL=19971007T000000Z;WKST=SU;BYDAY=TU,TH" << "19980101"
+        << at(QStringLiteral("19970902 19970904 19970909 19970911 19970916 19970918 19970923 19970925 "
+                             "19970930 19971002"),
+              nine);
+    QTest::newRow("every other week on Monday, Wednesday and Friday")
+        << "19970901T090000" << "FREQ=WEEKLY;INTERVAL=2;UNTIL=19971224T000000Z;WKST=SU;BYDAY=MO,WE,FR" << "19980101"
+        << at(QStringLiteral("19970901 19970903 19970905 19970915 19970917 19970919 19970929 19971001 "
+                             "19971003 19971013 19971015 19971017 19971027 19971029 19971031 19971110 "
+                             "19971112 19971114 19971124 19971126 19971128 19971208 19971210 19971212 19971222"),
+              nine);
+    QTest::newRow("weeks start on Monday")
+        << "19970805T090000" << "FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=MO" << "19980101"
+        << at(QStringLiteral("19970805 19970810 19970819 19970824"), nine);
+    QTest::newRow("weeks start on Sunday")
+        << "19970805T090000" << "FREQ=WEEKLY;INTERVAL=2;COUNT=4;BYDAY=TU,SU;WKST=SU" << "19980101"
+        << at(QStringLiteral("19970805 19970817 19970819 19970831"), nine);
+    QTest::newRow("monthly on the first Friday")
+        << "19970905T090000" << "FREQ=MONTHLY;COUNT=10;BYDAY=1FR" << "19990101"
+        << at(QStringLiteral("19970905 19971003 19971107 19971205 19980102 19980206 19980306 19980403 "
+                             "19980501 19980605"),
+              nine);
+    QTest::newRow("the second-to-last Monday")
+        << "19970922T090000" << "FREQ=MONTHLY;COUNT=6;BYDAY=-2MO" << "19990101"
+        << at(QStringLiteral("19970922 19971020 19971117 19971222 19980119 19980216"), nine);
+    QTest::newRow("the third-to-last day")
+        << "19970928T090000" << "FREQ=MONTHLY;BYMONTHDAY=-3" << "19980301"
+        << at(QStringLiteral("19970928 19971029 19971128 19971229 19980129 19980226"), nine);
+    QTest::newRow("the first and the last day")
+        << "19970930T090000" << "FREQ=MONTHLY;COUNT=10;BYMONTHDAY=1,-1" << "19990101"
+        << at(QStringLiteral("19970930 19971001 19971031 19971101 19971130 19971201 19971231 19980101 "
+                             "19980131 19980201"),
+              nine);
+    QTest::newRow("30 February is left out")
+        << "20070115T090000" << "FREQ=MONTHLY;BYMONTHDAY=15,30;COUNT=5" << "20080101"
+        << at(QStringLiteral("20070115 20070130 20070215 20070315 20070330"), nine);
+    QTest::newRow("Friday the 13th")
+        << "19980213T090000" << "FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13" << "20010101"
+        << at(QStringLiteral("19980213 19980313 19981113 19990813 20001013"), nine);
+    QTest::newRow("the Saturday after the first Sunday")
+        << "19970913T090000" << "FREQ=MONTHLY;BYDAY=SA;BYMONTHDAY=7,8,9,10,11,12,13" << "19980701"
+        << at(QStringLiteral("19970913 19971011 19971108 19971213 19980110 19980207 19980307 19980411 "
+                             "19980509 19980613"),
+              nine);
+    QTest::newRow("US elections")
+        << "19961105T090000" << "FREQ=YEARLY;INTERVAL=4;BYMONTH=11;BYDAY=TU;BYMONTHDAY=2,3,4,5,6,7,8" << "20050101"
+        << at(QStringLiteral("19961105 20001107 20041102"), nine);
+    QTest::newRow("the third Tuesday, Wednesday or Thursday")
+        << "19970904T090000" << "FREQ=MONTHLY;COUNT=3;BYDAY=TU,WE,TH;BYSETPOS=3" << "19980101"
+        << at(QStringLiteral("19970904 19971007 19971106"), nine);
+    QTest::newRow("the second-to-last weekday")
+        << "19970929T090000" << "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-2" << "19980401"
+        << at(QStringLiteral("19970929 19971030 19971127 19971230 19980129 19980226 19980330"), nine);
+    QTest::newRow("June and July")
+        << "19970610T090000" << "FREQ=YEARLY;COUNT=10;BYMONTH=6,7" << "20030101"
+        << at(QStringLiteral("19970610 19970710 19980610 19980710 19990610 19990710 20000610 20000710 "
+                             "20010610 20010710"),
+              nine);
+    QTest::newRow("every third year on days 1, 100 and 200")
+        << "19970101T090000" << "FREQ=YEARLY;INTERVAL=3;COUNT=10;BYYEARDAY=1,100,200" << "20070101"
+        << at(QStringLiteral("19970101 19970410 19970719 20000101 20000409 20000718 20030101 20030410 "
+                             "20030719 20060101"),
+              nine);
+    QTest::newRow("the 20th Monday") << "19970519T090000" << "FREQ=YEARLY;BYDAY=20MO" << "20000101"
+                                     << at(QStringLiteral("19970519 19980518 19990517"), nine);
+    QTest::newRow("Monday of week 20") << "19970512T090000" << "FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO" << "20000101"
+                                       << at(QStringLiteral("19970512 19980511 19990517"), nine);
+    QTest::newRow("Thursdays in March")
+        << "19970313T090000" << "FREQ=YEARLY;BYMONTH=3;BYDAY=TH" << "19990401"
+        << at(QStringLiteral("19970313 19970320 19970327 19980305 19980312 19980319 19980326 19990304 "
+                             "19990311 19990318 19990325"),
+              nine);
+    QTest::newRow("every 15 minutes, 6 times")
+        << "19970902T090000" << "FREQ=MINUTELY;INTERVAL=15;COUNT=6" << "19971001"
+        << at(QStringLiteral("19970902"), QStringLiteral("0900 0915 0930 0945 1000 1015"));
+    QTest::newRow("every 20 minutes from 9:00 to 16:40, by the minute")
+        << "19970902T090000" << "FREQ=MINUTELY;INTERVAL=20;BYHOUR=9,10,11,12,13,14,15,16" << "19970903"
+        << at(QStringLiteral("19970902"), QStringLiteral("0900 0920 0940 1000 1020 1040 1100 1120 1140 1200 1220 "
+                                                         "1240 1300 1320 1340 1400 1420 1440 1500 1520 1540 1600 "
+                                                         "1620 1640"));
+    // Where libical's iterator gives other starts, or none.
+    QTest::newRow("every other hour, at odd hours only: never")
+        << "20250310T041800" << "FREQ=HOURLY;INTERVAL=2;BYHOUR=7,11,21" << "20250320"
+        << at(QStringLiteral("20250310"), QStringLiteral("0418"));
+    QTest::newRow("an hourly rule's first day is not skipped")
+        << "20250310T030800" << "FREQ=HOURLY;BYHOUR=16;COUNT=2" << "20250320"
+        << (at(QStringLiteral("20250310"), QStringLiteral("0308 1608"))
+            + at(QStringLiteral("20250311"), QStringLiteral("1608")));
+    QTest::newRow("the 7th of each month, yearly")
+        << "20250107T090000" << "FREQ=YEARLY;BYMONTHDAY=7;COUNT=4" << "20260101"
+        << at(QStringLiteral("20250107 20250207 20250307 20250407"), nine);
+    QTest::newRow("daily on the 22nd-to-last day")
+        << "20250501T090000" << "FREQ=DAILY;BYMONTHDAY=-22;COUNT=3" << "20260101"
+        << at(QStringLiteral("20250501 20250510 20250609 20250710"), nine);
+    QTest::newRow("a weekly set's second time")
+        << "20250303T090000" << "FREQ=WEEKLY;BYDAY=MO,TH;BYSETPOS=2;COUNT=2" << "20250401"
+        << at(QStringLiteral("20250303 20250306 20250313"), nine);
+}
+
+void TestICalendarRules::followsRepeatingRules()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, rule);
+    QFETCH(QString, until);
+    QFETCH(QStringList, expected);
+    const QString ny = QStringLiteral("America/New_York");
+    CalendarFixture fixture;
+    fixture.addCalendar(QStringLiteral("cal"));
+    fixture.write(QStringLiteral("cal/rule.ics"),
+                  calendar(vevent({QStringLiteral("UID:r"), QStringLiteral("SUMMARY:r"),
+                                   QStringLiteral("DTSTART;TZID=%1:%2").arg(ny, start),
+                                   QStringLiteral("DURATION:PT10M"), QStringLiteral("RRULE:") + rule})));
+    const LocalCalendarFolder folder(fixture.root());
+    const QTimeZone zone(ny.toLatin1());
+    QDateTime from = QDateTime::fromString(start, QStringLiteral("yyyyMMdd'T'HHmmss"));
+    from.setTimeZone(zone);
+    QDateTime to = QDateTime::fromString(until, QStringLiteral("yyyyMMdd"));
+    to.setTimeSpec(Qt::UTC);
+
+    QList<QDateTime> starts;
+    for (const LocalEvent &e : folder.events(folder.calendars(), from, to))
+        starts.append(e.start);
+    std::sort(starts.begin(), starts.end());
+    QStringList found;
+    for (const QDateTime &t : std::as_const(starts))
+        found.append(t.toTimeZone(zone).toString(QStringLiteral("yyyyMMdd'T'HHmm")));
+    QCOMPARE(found, expected);
     QCOMPARE(captured, QStringList());
 }
 

@@ -59,6 +59,18 @@ for program in "$VANDREL" "$TESSALY"; do
   done
 done
 
+# A platform named in QT_QPA_PLATFORM whose display is not there: the same
+# one line, naming the platform, never Qt's abort.
+for program in "$VANDREL" "$TESSALY"; do
+  for display in "QT_QPA_PLATFORM=xcb" "QT_QPA_PLATFORM=xcb DISPLAY=:987" "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=no-such-wayland-0"; do
+    # shellcheck disable=SC2086
+    headless env $display "$program"
+    [ "$status" -eq 1 ] || fail "$program with $display: status $status: $err"
+    [ "$(printf '%s' "$err" | grep -c '')" -eq 1 ] || fail "$program with $display printed: $err"
+    case "$err" in *"${display%% *}: "*) ;; *) fail "$program with $display said: $err" ;; esac
+  done
+done
+
 # An unknown option is one line, then the usage, never a window.
 headless "$VANDREL" --bogus
 [ "$(printf '%s' "$err" | head -1)" = "vandrel: unknown option --bogus" ] || fail "vandrel --bogus said: $err"

@@ -12,7 +12,12 @@
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/main/ItemActions.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/MainWindowTexts.h"
+#include "Vandrel/menubar/settings/SignOutCleanup.h"
 #include "common/BrowserStandIn.h"
+#include "common/CountedReads.h"
+#include "common/ManyCalendars.h"
+#include "localcal/CalendarFixture.h"
 #include "common/NetTestSupport.h"
 #include "common/StandIn.h"
 #include "common/TestEnvironment.h"
@@ -23,7 +28,9 @@
 #include "common/Keychain.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,12 +38,17 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace vandrel;
 
@@ -57,11 +69,18 @@ QCoro::Task<> followInBackground(QUrl url)
     co_await teststand::followSignInRedirect(url);
 }
 
-// A keychain that cannot be read, as when the keyring is locked.
-class LockedStore : public platform::MemorySecretStore
+// A keychain that cannot be read: locked, or no Secret Service answers.
+class UnreadableStore : public platform::MemorySecretStore
 {
 public:
-    platform::SecretRead read(const QString &, const QString &) override { return platform::SecretRead::failed(7); }
+    explicit UnreadableStore(qint32 status) : m_status(status) {}
+    platform::SecretRead read(const QString &, const QString &) override
+    {
+        return platform::SecretRead::failed(m_status);
+    }
+
+private:
+    qint32 m_status;
 };
 
 QJsonObject threeEventScenario()
@@ -156,12 +175,20 @@ enum class Meanwhile { LaterRefresh, Delete, Close, TitleEdit };
 
 enum class Conversion { Converted, TasksReadFails, TaskAlreadyGone, TaskNotDeleted, InsertFails, NotATask };
 
+// Who writes a newer cache than the window shows.
+enum class Writer { OvertakingSync, IdleSync, OtherWindow };
+
+// The shortest a quiet period may last: Qt's coarse timers may end a
+// twentieth early.
+constexpr qint64 quietAtLeast = MainWindowModel::localChangeQuietMs * 9 / 10;
+
 enum class OldCache { Missing, Same, Reordered, OneFieldChanged, Unreadable, Empty };
 enum class Keychain { Found, Failed, Missing };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Conversion)
 Q_DECLARE_METATYPE(OldCache)
 Q_DECLARE_METATYPE(Keychain)
@@ -179,7 +206,10 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<fakegoogle::FakeGoogle> m_fake;
     std::unique_ptr<platform::MemorySecretStore> m_store;
-    int m_reloads = 0;
+    // The application's own answer to a sign-out, as it runs beside every window.
+    std::unique_ptr<settings::SignOutCleanup> m_signOutCleanup;
+    // Widget reloads, asked by the window or by the cache's writes (on their thread).
+    std::atomic<int> m_reloads = 0;
     QList<CalendarEvent> m_local;
     int m_localReads = 0;
     QDateTime m_now;
@@ -196,7 +226,9 @@ private:
         };
         services.watchLocalCalendars = false;
         auto model = std::make_unique<MainWindowModel>(std::move(services));
-        QCoreApplication::processEvents();
+        // Until the local items joined the first showing.
+        if (!QTest::qWaitFor([this, &model] { return model->lastApple() == m_local && !model->isPreparing(); }))
+            qWarning("The new window never showed its items");
         return model;
     }
 
@@ -227,6 +259,7 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         useTestHome(m_home);
         qInstallMessageHandler(rememberMessage);
+        EventStore::setStoredItemsListener([this] { ++m_reloads; });
     }
 
     void init()
@@ -242,10 +275,12 @@ private Q_SLOTS:
         m_localReads = 0;
         m_now = QDateTime();
         messages.clear();
+        m_signOutCleanup = std::make_unique<settings::SignOutCleanup>();
     }
 
     void cleanup()
     {
+        m_signOutCleanup.reset();
         GoogleToken::setSecretStore(nullptr);
         m_store.reset();
         m_fake.reset();
@@ -269,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(model->events().size(), 3);
         QCOMPARE(model->googleCalendars().size(), 2);
         QCOMPARE(model->googleCalendars().first().name, QStringLiteral("alex@example.edu"));
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
         QVERIFY(!model->isBusy());
 
         const QByteArray before = cacheBytes();
@@ -283,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(cacheBytes(), before);
         QCOMPARE(model->events().size(), 3);
         QCOMPARE(signedOutPosts.count(), 0);
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
         QVERIFY(!model->isBusy());
     }
 
@@ -335,7 +370,7 @@ private Q_SLOTS:
         }
         m_reloads = 0;
         refreshOk(*model);
-        QCOMPARE(m_reloads, reloads ? 1 : 0);
+        QCOMPARE(m_reloads.load(), reloads ? 1 : 0);
         QCOMPARE(EventStore::load(), fetched); // saved whether or not anything changed
         QVERIFY(model->status().endsWith(QLatin1String(" 3 items")));
     }
@@ -357,9 +392,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stillSignedIn");
         QTest::addColumn<bool>("printed");
         QTest::newRow("locked keychain") << "locked"
-                                         << QString::fromUtf8("Couldn't read the saved sign-in yet — unlock the device "
-                                                              "and try again.")
+                                         << QString::fromUtf8("Couldn't read the saved sign-in yet — unlock your "
+                                                              "keyring and try again.")
                                          << true << false;
+        // The signed-out page says what to start; the status line stays empty.
+        QTest::newRow("no Secret Service") << "no keyring" << "" << false << false;
         QTest::newRow("no token stored") << "missing" << "Google sign-in expired. Please sign in again." << false
                                          << false;
         QTest::newRow("server error") << "http500" << "" << true << true;
@@ -374,8 +411,11 @@ private Q_SLOTS:
 
         EventStore::save({googleItem(QStringLiteral("kept"), 1)});
         const QByteArray before = cacheBytes();
+        m_reloads = 0;
         if (failure == QLatin1String("locked"))
-            useStore(std::make_unique<LockedStore>(), QString());
+            useStore(std::make_unique<UnreadableStore>(platform::SecretStore::Locked), QString());
+        else if (failure == QLatin1String("no keyring"))
+            useStore(std::make_unique<UnreadableStore>(platform::SecretStore::ServiceUnavailable), QString());
         else if (failure == QLatin1String("missing"))
             useStore(std::make_unique<platform::MemorySecretStore>(), QString());
         else
@@ -387,7 +427,10 @@ private Q_SLOTS:
         messages.clear();
         run(model->refresh());
 
-        if (status.isEmpty()) // the sentence of the error, never its body
+        QCOMPARE(model->keyringMissing(), failure == QLatin1String("no keyring"));
+        if (failure == QLatin1String("no keyring"))
+            QCOMPARE(model->status(), QString());
+        else if (status.isEmpty()) // the sentence of the error, never its body
             QVERIFY(!model->status().isEmpty() && model->status() != QLatin1String("before")
                     && !model->status().contains(QLatin1String("500")));
         else
@@ -395,27 +438,58 @@ private Q_SLOTS:
         QCOMPARE(model->isSignedIn(), stillSignedIn);
         QCOMPARE(model->events(), shown);
         QCOMPARE(cacheBytes(), before);
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
         QVERIFY(!model->isBusy());
         const qsizetype refreshLines = messages.filter(QRegularExpression(QStringLiteral("^Refresh failed: "))).size();
         QCOMPARE(refreshLines, printed ? 1 : 0);
     }
 
-    // A folder where the cache's lock should be makes every save fail: the
-    // window shows what it fetched and says it could not be kept, never "Updated".
+    // Something other than a file where the cache's lock or its order record
+    // should be makes every save fail: the window shows what it fetched and
+    // says it could not be kept, never "Updated", and one line names it.
+    void aRefreshThatCouldNotBeStoredSaysSo_data()
+    {
+        QTest::addColumn<QString>("name"); // beside the cache
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a folder at the lock") << ".lock" << "folder" << "^EventStore save failed: ";
+        const QString order = QStringLiteral("^EventStore: the fetch order could not be kept: .*events\\.json\\.order is "
+                                             "not written");
+        QTest::newRow("a folder at the order record") << ".order" << "folder" << order;
+        QTest::newRow("a link to a FIFO at the order record") << ".order" << "fifo" << order;
+        QTest::newRow("a link to a device at the order record") << ".order" << "device" << order;
+    }
+
     void aRefreshThatCouldNotBeStoredSaysSo()
     {
-        const QString lock = *EventStore::fileURL() + QStringLiteral(".lock");
-        QVERIFY(QDir().mkpath(lock));
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        QFETCH(QString, line);
+        const QString path = *EventStore::fileURL() + name;
+        const QString fifo = QFileInfo(path).dir().filePath(QStringLiteral("fifo"));
+        const auto clear = [&path, &fifo] {
+            if (!QFile::remove(path))
+                QDir().rmdir(path);
+            QFile::remove(fifo);
+        };
+        clear();
+        const auto cleared = qScopeGuard(clear);
+        if (found == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (found == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
         auto model = makeModel();
+        messages.clear();
         QVERIFY(!run(model->refresh()).error);
         QCOMPARE(model->status(), QStringLiteral("Couldn't save your timetable on this computer."));
         QCOMPARE(model->events().size(), 3);
         QVERIFY(!EventStore::exists());
-        QCOMPARE(m_reloads, 0);
-        QVERIFY(!messages.filter(QRegularExpression(QStringLiteral("^EventStore save failed: "))).isEmpty());
+        QCOMPARE(m_reloads.load(), 0);
+        QCOMPARE(messages.filter(QRegularExpression(line)).size(), 1);
 
-        QVERIFY(QDir().rmdir(lock));
+        clear();
         refreshOk(*model);
         QCOMPARE(EventStore::load().size(), 3);
     }
@@ -427,13 +501,13 @@ private Q_SLOTS:
         QCoro::Task<nettest::Outcome<std::monostate>> running = nettest::captured(model->refresh());
         QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/events"));
         Q_EMIT NotificationHub::instance().signedOut(false);
-        QTRY_COMPARE(m_reloads, 1);
+        QTRY_COMPARE(m_reloads.load(), 1);
         QVERIFY(!QCoro::waitFor(std::move(running)).error);
 
         QCOMPARE(cacheBytes(), QByteArray("[]"));
         QVERIFY(model->events().isEmpty());
         QVERIFY(model->googleCalendars().isEmpty());
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
         QCOMPARE(model->status(), QString());
         QVERIFY(!model->isBusy());
     }
@@ -466,6 +540,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
 
         const QPointer<MainWindowModel> guarded(model.get());
+        const int reloadsBefore = m_reloads;
         switch (meanwhile) {
         case Meanwhile::LaterRefresh:
             deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/") + lab->id);
@@ -483,7 +558,9 @@ private Q_SLOTS:
             break;
         }
         const QString status = model->status();
+        // What came after changed the stored items once: the widget heard once.
         const int reloads = m_reloads;
+        QCOMPARE(reloads - reloadsBefore, 1);
         QVERIFY(!QCoro::waitFor(std::move(older)).error);
 
         for (const QList<CalendarEvent> &items : {model->events(), EventStore::load()}) {
@@ -492,51 +569,70 @@ private Q_SLOTS:
             QCOMPARE(shown && shown->isCompleted(), labCompleted);
         }
         QCOMPARE(model->status(), status);
-        QCOMPARE(m_reloads, reloads);
+        QCOMPARE(m_reloads.load(), reloads);
         QVERIFY(!model->isBusy());
     }
 
-    // Whoever writes a newer cache, the window shows it: through its own
-    // refresh that the newer fetch overtook, or as soon as the file changes.
+    // Whoever writes a newer cache, the window shows it (through its own
+    // refresh that the newer fetch overtook, or as soon as the file
+    // changes), its status line names when that fetch stored it, and the
+    // widget hears of it once.
     void aWindowShowsTheNewestCacheWhoeverWroteIt_data()
     {
-        QTest::addColumn<bool>("overtaken"); // else the window is idle and follows the file
-        QTest::newRow("its refresh overtaken by another program's sync") << true;
-        QTest::newRow("another window refreshed") << false;
+        QTest::addColumn<Writer>("writer");
+        QTest::newRow("its refresh overtaken by another program's sync") << Writer::OvertakingSync;
+        QTest::newRow("another program's sync, the window idle") << Writer::IdleSync;
+        QTest::newRow("another window refreshed") << Writer::OtherWindow;
     }
 
     void aWindowShowsTheNewestCacheWhoeverWroteIt()
     {
-        QFETCH(bool, overtaken);
+        QFETCH(Writer, writer);
+        const bool overtaken = writer == Writer::OvertakingSync;
         auto model = makeModel(!overtaken);
+        // Its own refresh an hour ago, so that its status names another time.
+        const QDateTime anHourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        m_now = anHourAgo;
         refreshOk(*model);
+        m_now = QDateTime();
         QVERIFY(itemWithID(model->events(), QStringLiteral("lab")));
-        const QString status = model->status();
+        QCOMPARE(model->status(), mainwindow::updatedStatus(anHourAgo, 3));
+        m_reloads = 0;
 
-        if (overtaken) {
+        deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
+        switch (writer) {
+        case Writer::OvertakingSync: {
             // This refresh has read the calendars and waits for the tasks.
             m_fake->stallRoute("GET", QStringLiteral("/tasks/v1/users/*/lists"), 1, 800);
             m_fake->clearRequests();
             QCoro::Task<nettest::Outcome<std::monostate>> older = nettest::captured(model->refresh());
             QTRY_VERIFY(!m_fake->requests().isEmpty() && m_fake->requests().last().rawPath.contains("/lists"));
-            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
             QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
             QVERIFY(!QCoro::waitFor(std::move(older)).error);
             QVERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
-            QCOMPARE(model->status(), status);
-        } else {
-            deleteElsewhere(*m_fake, QStringLiteral("/calendar/v3/calendars/primary/events/lab"));
+            break;
+        }
+        case Writer::IdleSync:
+            QCOMPARE(QCoro::waitFor(CalendarSync::syncCache()), CalendarSync::Outcome::Saved);
+            break;
+        case Writer::OtherWindow: {
             auto other = makeModel();
             refreshOk(*other);
-            QTRY_VERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
+            break;
         }
+        }
+        QTRY_VERIFY(!itemWithID(model->events(), QStringLiteral("lab")));
         QCOMPARE(model->events().size(), 2);
+        const std::optional<EventStore::StoredFetch> stored = EventStore::storedFetch();
+        QVERIFY(stored);
+        QTRY_COMPARE(model->status(), mainwindow::updatedStatus(stored->written, 2));
+        QCOMPARE(m_reloads.load(), 1);
         QVERIFY(!model->isBusy());
     }
 
     // Another program holds the cache's lock through a delete: the window
-    // keeps answering, and the delete is recorded before an older fetch of
-    // that program can store it back.
+    // keeps answering while the delete waits for it, and the delete is
+    // recorded before an older fetch of that program can store it back.
     void aDeleteWhileAnotherProgramHoldsTheCacheLock()
     {
         auto model = makeModel();
@@ -549,20 +645,21 @@ private Q_SLOTS:
             platform::lockPrivately(*EventStore::fileURL() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
         QVERIFY(held);
 
-        QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start();
         const QPointer<MainWindowModel> guarded(model.get());
-        QVERIFY(!run(deleteItem(guarded, *lab)).error);
-        ticker.stop();
-        QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longestGap)));
-        QVERIFY(!itemWithID(model->events(), lab->id));
+        QCoro::Task<nettest::Outcome<std::monostate>> deleting = nettest::captured(deleteItem(guarded, *lab));
+        // Google has deleted it; taking it out of the cache waits for the lock.
+        QTRY_VERIFY(std::any_of(m_fake->requests().cbegin(), m_fake->requests().cend(),
+                                [](const fakegoogle::LoggedRequest &request) {
+                                    return request.method == "DELETE" && request.status == 204;
+                                }));
+        bool answered = false;
+        QTimer::singleShot(0, this, [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(!deleting.isReady());
 
         held.reset();
+        QVERIFY(!QCoro::waitFor(std::move(deleting)).error);
+        QVERIFY(!itemWithID(model->events(), lab->id));
         const EventStore::FetchSave older =
             EventStore::saveFetched(olderFetchBegan, [&](const QList<CalendarEvent> &) { return olderFetch; });
         QCOMPARE(older.outcome, EventStore::FetchSaveOutcome::Superseded);
@@ -601,7 +698,7 @@ private Q_SLOTS:
         if (keychain == Keychain::Found)
             useStore(std::make_unique<platform::MemorySecretStore>(), QStringLiteral("rt-main"));
         else if (keychain == Keychain::Failed)
-            useStore(std::make_unique<LockedStore>(), QString());
+            useStore(std::make_unique<UnreadableStore>(platform::SecretStore::Locked), QString());
 
         const QDateTime saved = QDateTime::currentDateTimeUtc().addSecs(-3600);
         if (age >= 0) {
@@ -618,6 +715,23 @@ private Q_SLOTS:
         // Reloaded from the cache in every case.
         QCOMPARE(idsOf(model->events()), age >= 0 ? QStringList{QStringLiteral("cached")} : QStringList{});
         QTRY_VERIFY(!model->isBusy());
+    }
+
+    // A window opened with no keyring to keep a sign-in in says so on its
+    // signed-out page until a keyring answers, at the next activation.
+    void aKeyringStartedLaterIsSeenAtActivation()
+    {
+        useStore(std::make_unique<UnreadableStore>(platform::SecretStore::ServiceUnavailable), QString());
+        auto model = makeModel();
+        QVERIFY(!model->isSignedIn());
+        QVERIFY(model->keyringMissing());
+
+        useStore(std::make_unique<platform::MemorySecretStore>(), QString());
+        QSignalSpy messageChanges(model.get(), &MainWindowModel::signedOutMessageChanged);
+        run(model->activated());
+        QVERIFY(!model->keyringMissing());
+        QVERIFY(!model->isSignedIn());
+        QCOMPARE(messageChanges.count(), 1);
     }
 
     // --- notifications ---
@@ -641,8 +755,10 @@ private Q_SLOTS:
         const QList<Chip> ticked = model->tickedCalendars();
         model->setSelectedID(QStringLiteral("lab"));
         model->setDetailEvent(model->events().first());
+        auto secondWindow = makeModel();
         m_reloads = 0;
         GoogleToken::deleteKeychain();
+        QSignalSpy cleared(m_signOutCleanup.get(), &settings::SignOutCleanup::cleared);
 
         Q_EMIT NotificationHub::instance().signedOut(everywhere);
         QVERIFY(!model->isSignedIn());
@@ -650,9 +766,15 @@ private Q_SLOTS:
         QVERIFY(model->googleCalendars().isEmpty());
         QCOMPARE(model->selectedID(), std::nullopt);
         QVERIFY(!model->detailEvent());
-        // The widget is asked to reload once the cache is empty.
-        QTRY_COMPARE(m_reloads, 1);
+        // The cache is emptied once, by the application, however many
+        // windows are open, and the widget is asked to reload once.
+        QVERIFY(cleared.wait(10000));
+        // Every locked write asked by then has ended, and what followed it here ran.
+        EventStore::noteRemoval([](const CalendarEvent &) { return false; }).waitForFinished();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_reloads.load(), 1);
         QCOMPARE(cacheBytes(), QByteArray("[]"));
+        QVERIFY(secondWindow->events().isEmpty());
         QCOMPARE(model->status(), QString());
         QVERIFY(model->justSignedOut());
         QCOMPARE(model->signedOutEverywhere(), everywhere);
@@ -694,15 +816,75 @@ private Q_SLOTS:
 
         QSignalSpy reloaded(model.get(), &MainWindowModel::eventsChanged);
         model->noteLocalCalendarsChanged();
-        QTest::qWait(100);
+        // A pause in which the first quiet period cannot end, however long it
+        // takes: nothing runs the event loop.
+        QThread::msleep(100);
         model->noteLocalCalendarsChanged();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         QTRY_COMPARE(reloaded.count(), 1);
+        QVERIFY(sinceLast.elapsed() >= quietAtLeast);
         QTest::qWait(MainWindowModel::localChangeQuietMs + 200);
         QCOMPARE(reloaded.count(), 1);
         QCOMPARE(m_localReads - readsBefore, 1);
-        QCOMPARE(m_reloads, reloads);
+        QCOMPARE(m_reloads.load(), reloads);
         QCOMPARE(model->lastApple(), m_local);
         QCOMPARE(model->events().size(), m_local.size());
+    }
+
+    // A change in the calendars on this computer is listed once for every
+    // window; the listing, the cache read and the merge run away from the
+    // GUI thread, whose event loop turns meanwhile.
+    void aFolderChangeIsListedOnceAwayFromTheWindows()
+    {
+        QTemporaryDir folder;
+        const QString root = folder.path() + QStringLiteral("/calendars");
+        sharedDefaults()->setValue(SharedKey::localCalendarRoot, root);
+        AppleCalendarService::saveAccess(AppleCalendarService::Access::Granted);
+        AppleCalendarService::saveSelectedIDs(testing_support::writeManyCalendars(root, 50));
+        testing_support::CountedReads reads(true);
+        const auto makeWindow = [&reads] {
+            MainWindowModel::Services services = MainWindowModel::Services::standard();
+            services.reloadTimelines = [] {};
+            services.calendars = reads.memo();
+            services.loadCache = reads.cache();
+            return std::make_unique<MainWindowModel>(std::move(services));
+        };
+        const auto first = makeWindow();
+        const auto second = makeWindow();
+        QTRY_VERIFY(first->isPreparing() && second->isPreparing());
+        bool turned = false;
+        QTimer::singleShot(0, this, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(first->isPreparing());
+        QCOMPARE(reads.listings(), 1);
+
+        reads.release();
+        QTRY_VERIFY(!first->isPreparing() && !second->isPreparing());
+        QCOMPARE(first->tickedCalendars().size(), 50);
+        QCOMPARE(second->tickedCalendars(), first->tickedCalendars());
+        QCOMPARE(reads.listings(), 1);
+        const qsizetype shown = first->events().size();
+        QVERIFY(shown > 50);
+        // A window opening reads the cache where it opens, decoded at the start.
+        reads.restart();
+
+        QSignalSpy firstShown(first.get(), &MainWindowModel::eventsChanged);
+        QSignalSpy secondShown(second.get(), &MainWindowModel::eventsChanged);
+        QFile added(root + QStringLiteral("/course-7/more.ics"));
+        QVERIFY(added.open(QIODevice::WriteOnly));
+        const QString day = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyyMMdd"));
+        added.write(CalendarFixture::calendarText({{QStringLiteral("UID:more"), QStringLiteral("SUMMARY:More"),
+                                                    QStringLiteral("DTSTART:%1T070000").arg(day),
+                                                    QStringLiteral("DTEND:%1T073000").arg(day)}}));
+        added.close();
+        QTRY_VERIFY(!firstShown.isEmpty() && !secondShown.isEmpty());
+        QTRY_VERIFY(!first->isPreparing() && !second->isPreparing());
+        QCOMPARE(first->events().size(), shown + 1);
+        QCOMPARE(second->events().size(), shown + 1);
+        QCOMPARE(reads.listings(), 1);
+        QCOMPARE(reads.cacheReads(), 2);
+        QVERIFY(!reads.anyOnGuiThread());
     }
 
     void selectionChangesAreDebouncedAndTakeTheNewItems()
@@ -711,11 +893,14 @@ private Q_SLOTS:
         m_local = {localItem(QStringLiteral("choir"), 1)};
         QSignalSpy reloaded(model.get(), &MainWindowModel::eventsChanged);
         Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
-        QTest::qWait(100);
+        QThread::msleep(100); // no event loop: the first quiet period cannot end
         Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         QTRY_COMPARE(reloaded.count(), 1);
+        QVERIFY(sinceLast.elapsed() >= quietAtLeast);
         QCOMPARE(model->lastApple(), m_local);
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
     }
 
     // --- deep links ---
@@ -763,7 +948,7 @@ private Q_SLOTS:
             QCOMPARE(model->detailEvent() ? model->detailEvent()->id : QString(), detail);
         // Only reads: nothing sent, nothing reloaded.
         QVERIFY(m_fake->requests().isEmpty());
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
         saveViewMode(TimetableViewMode::List);
     }
 
@@ -804,7 +989,7 @@ private Q_SLOTS:
         QCOMPARE(sharedDefaults()->stringListValue(SharedKey::appleCalendarsHiddenInWindow),
                  std::optional<QStringList>({"google:primary", "zeta"}));
         QVERIFY(m_fake->requests().isEmpty());
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_reloads.load(), 1);
     }
 
     // --- sign-in ---
@@ -815,7 +1000,7 @@ private Q_SLOTS:
         auto model = makeModel();
         Q_EMIT NotificationHub::instance().signedOut(false); // the window says it was signed out
         QVERIFY(model->justSignedOut());
-        QTRY_COMPARE(m_reloads, 1);
+        QTRY_COMPARE(m_reloads.load(), 1);
         m_reloads = 0;
         model->auth().setBrowserOpener([](const QUrl &url) {
             QCoro::Task<> visit = followInBackground(url);
@@ -829,7 +1014,7 @@ private Q_SLOTS:
         QVERIFY(!model->justSignedOut());
         QVERIFY2(model->status().endsWith(QLatin1String(" 3 items")), qPrintable(model->status()));
         QCOMPARE(model->events().size(), 3);
-        QCOMPARE(m_reloads, 2); // the refresh found new items, then the sign-in's own
+        QCOMPARE(m_reloads.load(), 2); // the refresh found new items, then the sign-in's own
         QVERIFY(!model->isBusy());
         QVERIFY(busy.count() >= 2);
     }
@@ -862,7 +1047,7 @@ private Q_SLOTS:
         QVERIFY(!model->isSignedIn());
         QCOMPARE(model->status(), QString());
         QVERIFY(messages.filter(QStringLiteral("Sign-in failed")).isEmpty());
-        QCOMPARE(m_reloads, 0);
+        QCOMPARE(m_reloads.load(), 0);
     }
 
     void aRefusedSignInSaysSo()

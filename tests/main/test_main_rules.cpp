@@ -186,22 +186,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("justSignedOut");
         QTest::addColumn<bool>("everywhere");
+        QTest::addColumn<bool>("keyringMissing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("never signed out here") << false << true
-                                               << "Sign in with your Google account to see your Vandrel, events and tasks.";
-        QTest::newRow("signed out here") << true << false << "You are signed out. Your cached items have been cleared.";
+        QTest::newRow("never signed out here")
+            << false << true << false << "Sign in with your Google account to see your Vandrel, events and tasks.";
+        QTest::newRow("signed out here") << true << false << false
+                                         << "You are signed out. Your cached items have been cleared.";
         QTest::newRow("signed out everywhere")
-            << true << true
+            << true << true << false
             << QString::fromUtf8("You are signed out on all your devices, and Vandrel’s access to your Google account "
                                  "has been removed.");
+        // What to do first wins over what happened last.
+        const QString noKeyring = QStringLiteral(
+            "No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a keyring that offers "
+            "the Secret Service, such as GNOME Keyring or KWallet, then sign in.");
+        QTest::newRow("no keyring") << false << false << true << noKeyring;
+        QTest::newRow("no keyring after a sign-out") << true << true << true << noKeyring;
     }
 
     void signedOutMessages()
     {
         QFETCH(bool, justSignedOut);
         QFETCH(bool, everywhere);
+        QFETCH(bool, keyringMissing);
         QFETCH(QString, message);
-        QCOMPARE(signedOutMessage(justSignedOut, everywhere), message);
+        QCOMPARE(signedOutMessage(justSignedOut, everywhere, keyringMissing), message);
     }
 
     void header_data()

@@ -16,8 +16,10 @@
 #include "Vandrel/main/ContentView.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/QuitNotices.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/settings/AboutView.h"
+#include "Vandrel/menubar/settings/AccountSection.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/SettingsWindow.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
@@ -574,6 +576,65 @@ private Q_SLOTS:
         saveShot(view, QStringLiteral("main-signed-out-after-updates.png"));
     }
 
+    // What the keyring answers decides the window and Settings alike: a
+    // token it cannot give now (locked) is a sign-in; no Secret Service at
+    // all is none, and both say what to start.
+    void theWindowAndSettingsAgreeOnTheKeyring_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<qint32>("failure");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("signedOutText"); // window and Settings; empty: signed in
+        QTest::addColumn<QString>("shot");          // empty: none saved
+        const qint32 ok = platform::SecretStore::Ok;
+        QTest::newRow("token stored") << true << ok << true << QString() << QString();
+        QTest::newRow("keyring locked") << false << platform::SecretStore::Locked << true << QString() << QString();
+        QTest::newRow("nothing stored") << false << ok << false << QString() << QString();
+        QTest::newRow("no Secret Service")
+            << false << platform::SecretStore::ServiceUnavailable << false
+            << "No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a keyring that "
+               "offers the Secret Service, such as GNOME Keyring or KWallet, then sign in."
+            << "main-no-keyring.png";
+    }
+
+    void theWindowAndSettingsAgreeOnTheKeyring()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(qint32, failure);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, signedOutText);
+        QFETCH(QString, shot);
+        sharedDefaults()->setValue(SharedKey::hasLaunchedBefore, true);
+        if (tokenStored)
+            storeToken();
+        m_store->setFailure(failure);
+
+        auto model = makeModel();
+        ContentView view(*model);
+        view.resize(560, 520);
+        view.show();
+        settings::AccountSection account;
+        account.show();
+
+        QCOMPARE(model->isSignedIn(), signedIn);
+        QCOMPARE(account.model().signedIn(), signedIn);
+        QCOMPARE(view.page() == ContentView::Page::SignedOut, !signedIn);
+        QCOMPARE(view.refreshButton()->isVisibleTo(&view), signedIn);
+        QCOMPARE(view.newButton()->isVisibleTo(&view), signedIn);
+        // The signed-out page, and its button, are made when first shown.
+        QCOMPARE(view.signInButton() && view.signInButton()->isVisibleTo(&view), !signedIn);
+        QCOMPARE(account.findChild<QPushButton *>(QStringLiteral("signOut"))->isVisible(), signedIn);
+        auto *accountSignedOut = account.findChild<QLabel *>(QStringLiteral("signedOutText"));
+        QCOMPARE(accountSignedOut->isVisible(), !signedIn);
+        if (!signedOutText.isEmpty()) {
+            QCOMPARE(view.signedOutText(), signedOutText);
+            QCOMPARE(accountSignedOut->text(), signedOutText);
+        }
+        if (!shot.isEmpty())
+            saveShot(view, shot);
+        m_store->setFailure(platform::SecretStore::Ok);
+    }
+
     // The signed-out page starts on its one action: Return signs in.
     void theSignedOutPageStartsOnSignIn()
     {
@@ -846,6 +907,39 @@ private Q_SLOTS:
         if (area.height() < 500) {
             QString name = QStringLiteral("fit-%1.png").arg(window);
             QVERIFY(checked->grab().save(screenshotPath(name.replace(QLatin1Char(' '), QLatin1Char('-')))));
+        }
+    }
+
+    // While a quit waits, a small window names what is still being saved;
+    // what Google did not make is named at the next start.
+    void theQuitsNoticesNameTheChanges_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("saving");
+        QTest::addColumn<QString>("unfinished");
+        const QString end = QStringLiteral("\nVandrel quits when Google has answered, in at most 15 seconds.");
+        QTest::newRow("no change of the student's")
+            << QStringList{} << QStringLiteral("Finishing your changes with Google\u2026") + end << QString();
+        QTest::newRow("one") << QStringList{"Essay"} << QStringLiteral("Saving \u201CEssay\u201D to Google\u2026") + end
+                             << QStringLiteral("\u201CEssay\u201D may not have been saved.");
+        QTest::newRow("two") << QStringList{"Essay", "COMP2310 \u2192 COMP2320"}
+                             << QStringLiteral("Saving \u201CEssay\u201D to Google\u2026\nSaving \u201CCOMP2310 \u2192 "
+                                               "COMP2320\u201D to Google\u2026")
+                + end
+                             << QStringLiteral("\u201CEssay\u201D may not have been saved.\n\u201CCOMP2310 \u2192 "
+                                               "COMP2320\u201D may not have been saved.");
+    }
+
+    void theQuitsNoticesNameTheChanges()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QString, saving);
+        QFETCH(QString, unfinished);
+        QCOMPARE(quitting::savingText(titles), saving);
+        QCOMPARE(quitting::unfinishedText(titles), unfinished);
+        if (titles.size() == 2) {
+            const std::unique_ptr<QWidget> notice(quitting::createSavingNotice(titles));
+            saveShot(*notice, QStringLiteral("quit-notice.png"));
         }
     }
 

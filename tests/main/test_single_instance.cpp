@@ -2,6 +2,7 @@
 // application and end; they never run as a second copy beside one that holds
 // the socket. The socket lives in a folder of ours, and only a copy of ours
 // is handed anything; whatever else is left at its name does not stop a start.
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SessionSockets.h"
 #include "Vandrel/data/store/SharedDefaults.h"
@@ -9,6 +10,7 @@
 #include "Vandrel/main/AppEntry.h"
 #include "Vandrel/main/MainWindow.h"
 #include "Vandrel/main/MainWindowModel.h"
+#include "Vandrel/main/QuitWait.h"
 #include "common/Keychain.h"
 #include "common/TestEnvironment.h"
 #include "platform/MemorySecretStore.h"
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
@@ -311,6 +314,41 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 2000);
         platform::SingleInstanceServer server(socketPath());
         QCOMPARE(server.listen(), Listen::CopyRunning);
+    }
+
+    // A start while the running copy waits for its changes on its way out
+    // runs as the new copy: it opens no window in the copy that is leaving.
+    void aStartDuringTheQuitsWaitRunsAsTheNewCopy()
+    {
+        platform::SingleInstanceServer server(socketPath());
+        QCOMPARE(server.listen(), Listen::Listening);
+        MyApp app;
+        app.takeLaterStarts(server);
+        auto change = std::make_unique<WorkInFlight>(QStringLiteral("Essay"));
+        HandOver later = HandOver::TooLong;
+        QTimer::singleShot(0, this, [&] {
+            later = handOverFromAnotherThread(socketPath(), "activate", 2000ms);
+            change->succeeded();
+            change.reset();
+        });
+        app.quitWait().run(false);
+        QCOMPARE(later, HandOver::NoCopy);
+        QVERIFY(app.mainWindows().isEmpty());
+        QVERIFY(!QFileInfo::exists(socketPath()));
+    }
+
+    // A copy that drops a message unanswered is on its way out: the later
+    // start tries again and, finding no copy, is the first.
+    void aMessageDroppedUnansweredIsSentAgain()
+    {
+        QLocalServer leaving;
+        QVERIFY(leaving.listen(socketPath()));
+        connect(&leaving, &QLocalServer::newConnection, this, [&leaving] {
+            QLocalSocket *taken = leaving.nextPendingConnection();
+            leaving.close();
+            taken->abort();
+        });
+        QCOMPARE(handOverFromAnotherThread(socketPath(), "activate", 2000ms), HandOver::NoCopy);
     }
 
     void anythingButASocketAtThePathIsNoCopy_data()

@@ -1,10 +1,11 @@
-// The model with its clock, cache, sync and widget reload replaced; ticks
-// are reload() calls made by hand.
+// The model with its clock, cache and sync replaced; ticks are reload()
+// calls made by hand.
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "common/TestEnvironment.h"
 #include "platform/BootClockTicker.h"
+#include "platform/CalendarReads.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -50,7 +51,6 @@ struct World {
     Gate *gate = nullptr; // syncs wait for it when set
     int loads = 0;
     int syncs = 0;
-    int widgetReloads = 0;
 
     std::shared_ptr<std::atomic_int> merges = std::make_shared<std::atomic_int>(0);
     // Reads wait for it while it is held.
@@ -78,7 +78,6 @@ struct World {
                     ++syncs;
                     return gatedSync(gate, syncResult);
                 },
-                [this] { ++widgetReloads; },
                 false,
                 false};
     }
@@ -166,7 +165,6 @@ private slots:
         MenuBarModel model(world.seams());
         model.reload();
         QCOMPARE(world.syncs, syncs);
-        QCOMPARE(world.widgetReloads, syncs);
         QVERIFY(!model.busy());
     }
 
@@ -180,7 +178,6 @@ private slots:
             world.now = world.now.addSecs(60);
             model.reload();
             QCOMPARE(world.syncs, tick);
-            QCOMPARE(world.widgetReloads, tick);
         }
     }
 
@@ -198,13 +195,12 @@ private slots:
         model.reload(); // the next tick: re-reads, and its refresh returns at once
         QCOMPARE(world.loads, loadsBefore + 1);
         QCOMPARE(world.syncs, 1);
-        QCOMPARE(world.widgetReloads, 0);
         emit gate.opened();
         QTRY_VERIFY(!model.busy());
-        QCOMPARE(world.widgetReloads, 1);
+        QCOMPARE(world.syncs, 1);
     }
 
-    void aFailingSyncStillRereadsAndReloadsOnce()
+    void aFailingSyncStillRereads()
     {
         Gate gate;
         World world;
@@ -220,7 +216,6 @@ private slots:
         QTRY_VERIFY(!model.busy());
         QVERIFY(readsTaken(model));
         QCOMPARE(model.events().size(), 1);
-        QCOMPARE(world.widgetReloads, 1);
         QCOMPARE(changed.count(), 3); // busy, not busy, the re-read
     }
 
@@ -293,10 +288,26 @@ private slots:
         QVERIFY(readsTaken(model));
         QCOMPARE(model.events().size(), 2);
         held->release();
-        QThreadPool::globalInstance()->waitForDone();
+        platform::CalendarReads::pool()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(model.events().size(), 2);
         QCOMPARE(model.events().first().id, QStringLiteral("new"));
+    }
+
+    // A read that ends after its model is gone (a quit during it) is dropped.
+    void aModelGoneDuringItsReadIsLeftAlone()
+    {
+        World world;
+        world.cache = {item("a")};
+        const auto held = std::make_shared<QSemaphore>(0);
+        world.held = held;
+        auto model = std::make_unique<MenuBarModel>(world.seams());
+        QVERIFY(model->reading());
+        model.reset();
+        held->release();
+        QVERIFY(platform::CalendarReads::pool()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(*world.merges, 1);
     }
 
     void aModelGoneDuringItsSyncIsLeftAlone()
@@ -309,8 +320,8 @@ private slots:
         const int loads = world.loads;
         model.reset();
         emit gate.opened();
-        QTRY_COMPARE(world.widgetReloads, 1);
-        QCOMPARE(world.loads, loads); // the cache was written: the widget still hears of it
+        QTRY_VERIFY(refresh.isReady());
+        QCOMPARE(world.loads, loads); // the sync ran to its end; nothing read for a model gone
     }
 
     void theTickerTicks()

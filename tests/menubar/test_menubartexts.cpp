@@ -4,6 +4,7 @@
 
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
 #include "Vandrel/data/store/TokenStore.h"
@@ -274,13 +275,27 @@ private slots:
         QCOMPARE(rowMarker(lesson("C", at(9), at(10))).shape, RowMarker::Shape::Dot);
     }
 
+    // The countdowns are in the highlight where it reads on the window
+    // (4.5:1), else as near it as reads; the icon's layers in the text colour.
+    void colours_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<bool>("highlight");
+        QTest::newRow("blue on light") << QColor(0xf0, 0xf0, 0xf0) << true;
+        QTest::newRow("blue on dark") << QColor(0x20, 0x20, 0x20) << false;
+    }
+
     void colours()
     {
+        QFETCH(QColor, window);
+        QFETCH(bool, highlight);
         QPalette palette;
+        palette.setColor(QPalette::Window, window);
         palette.setColor(QPalette::Highlight, Qt::blue);
         palette.setColor(QPalette::WindowText, Qt::white);
         const MenuBarColours colours = MenuBarColours::from(palette);
-        QCOMPARE(colours.menuAccent, QColor(Qt::blue));
+        QCOMPARE(colours.menuAccent == QColor(Qt::blue), highlight);
+        QVERIFY(vandrel::contrastRatio(colours.menuAccent, window) >= 4.5);
         QCOMPARE(colours.iconColour(IconTone::Idle), QColor(Qt::white));
         QCOMPARE(colours.labelBase, QColor(Qt::white));
         QCOMPARE(colours.iconColour(IconTone::Soon), QColor(0xff, 0x95, 0x00));

@@ -6,6 +6,7 @@
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/signin/SignInErrors.h"
+#include "platform/SecretStore.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -66,10 +67,34 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << make(network(QNetworkReply::OperationCanceledError)) << unreachable;
         QTest::newRow("refused") << make(network(QNetworkReply::ConnectionRefusedError)) << unreachable;
         QTest::newRow("closed") << make(network(QNetworkReply::RemoteHostClosedError)) << unreachable;
+        const QString noKeyring =
+            QStringLiteral("No keyring is running to keep the sign-in: start GNOME Keyring or KWallet.");
+        const QString notKept = QStringLiteral(
+            "Your keyring is locked or has no default keyring, so the sign-in was undone. Unlock it and try again.");
+        const QString client =
+            QStringLiteral("Google refuses this build's OAuth client. See \"With a real Google account\" in the README.");
         QTest::newRow("keychain")
-            << make(AuthError::keychainLocked(7))
-            << QStringLiteral("Couldn't read the saved sign-in yet. Unlock the device and try again.");
+            << make(AuthError::keychainLocked(platform::SecretStore::Locked))
+            << QStringLiteral("Couldn't read the saved sign-in yet. Unlock your keyring and try again.");
+        QTest::newRow("keychain, no Secret Service")
+            << make(AuthError::keychainLocked(platform::SecretStore::ServiceUnavailable)) << noKeyring;
+        QTest::newRow("sign-in not kept, locked") << make(SignInNotKept(platform::SecretStore::Locked)) << notKept;
+        QTest::newRow("sign-in not kept, no default keyring")
+            << make(SignInNotKept(platform::SecretStore::NoDefaultCollection)) << notKept;
+        QTest::newRow("sign-in not kept, no Secret Service")
+            << make(SignInNotKept(platform::SecretStore::ServiceUnavailable)) << noKeyring;
         QTest::newRow("401") << make(AuthError::http(401, QStringLiteral("x"))) << renew;
+        QTest::newRow("401 of an API") << make(AuthError::http(401, json("{'error':{'code':401,'status':"
+                                                                        "'UNAUTHENTICATED'}}")))
+                                       << renew;
+        // The token endpoint refusing the program's own client, whatever the status.
+        QTest::newRow("invalid_client 401")
+            << make(AuthError::http(401, json("{'error':'invalid_client','error_description':'Unauthorized'}")))
+            << client;
+        QTest::newRow("invalid_client 400") << make(AuthError::http(400, json("{'error':'invalid_client'}")))
+                                            << client;
+        QTest::newRow("invalid_grant 400") << make(AuthError::http(400, json("{'error':'invalid_grant'}")))
+                                           << QStringLiteral("Google returned an error (400). Please try again.");
         QTest::newRow("403") << make(AuthError::http(403, {}))
                              << QStringLiteral("Google refused access to your calendar. Sign out and sign in "
                                                "again, leaving calendar access ticked.");
@@ -117,6 +142,7 @@ private Q_SLOTS:
         QTest::newRow("http") << make(AuthError::http(404, QStringLiteral("{\"error\":\"x\"}")))
                               << QStringLiteral("http(404, {\"error\":\"x\"})");
         QTest::newRow("keychain") << make(AuthError::keychainLocked(-3)) << QStringLiteral("keychainLocked(-3)");
+        QTest::newRow("sign-in not kept") << make(SignInNotKept(2)) << QStringLiteral("signInNotKept(2)");
         QTest::newRow("notSignedIn") << make(AuthError::notSignedIn()) << QStringLiteral("notSignedIn");
         QTest::newRow("noCode") << make(AuthError::noCode()) << QStringLiteral("noCode");
         QTest::newRow("noRefreshToken") << make(AuthError::noRefreshToken()) << QStringLiteral("noRefreshToken");

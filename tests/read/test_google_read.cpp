@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace vandrel;
@@ -688,6 +689,8 @@ private Q_SLOTS:
         QCoro::Task<CalendarSync::Outcome> older = CalendarSync::syncCache();
         QTRY_VERIFY(!requestsTo(tasksPath("L1")).isEmpty());
 
+        std::atomic<int> widgetReloads = 0;
+        EventStore::setStoredItemsListener([&widgetReloads] { ++widgetReloads; });
         const QString token = m_fake->mintAccessToken();
         QVERIFY(!run(CalendarService::deleteEvent(QStringLiteral("p2"), token)).error);
         if (laterSync) {
@@ -702,9 +705,13 @@ private Q_SLOTS:
         m_linesBefore = nettest::LogCapture::lines().size();
 
         QCOMPARE(QCoro::waitFor(std::move(older)), CalendarSync::Outcome::Superseded);
+        EventStore::setStoredItemsListener({});
         QCOMPARE(cacheBytes(), before);
         QVERIFY(!idsOf(EventStore::load()).contains(QStringLiteral("p2")));
         QVERIFY(printed(QStringLiteral("CalendarSync failed")).isEmpty());
+        // The widget heard once, as the delete took the item out of the
+        // cache; nothing of the older sync.
+        QCOMPARE(widgetReloads.load(), 1);
     }
 
     // A sign-out while a sync waits on Google: the sync began before it, so

@@ -2,6 +2,7 @@
 // cancellations, and the sign-out.
 #include "Vandrel/data/google/GoogleErrors.h"
 #include "Vandrel/data/google/GoogleToken.h"
+#include "Vandrel/data/google/WorkInFlight.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
@@ -234,7 +235,8 @@ private Q_SLOTS:
 
         QTest::newRow("token stored") << QStringLiteral("rt") << platform::SecretStore::Ok << true;
         QTest::newRow("nothing stored") << QString() << platform::SecretStore::Ok << false;
-        QTest::newRow("keychain unreadable") << QString() << qint32(3) << true;
+        QTest::newRow("keychain locked") << QString() << platform::SecretStore::Locked << true;
+        QTest::newRow("no Secret Service") << QString() << platform::SecretStore::ServiceUnavailable << false;
     }
 
     void signedInFlagComesFromTheKeychain()
@@ -441,20 +443,77 @@ private Q_SLOTS:
         QCOMPARE(signedInChanges.count(), 0);
     }
 
-    // A token that cannot be kept is no sign-in: the scopes and the flag stay.
+    // A token that cannot be kept is no sign-in: the scopes and the flag
+    // stay, and the grant Google just gave is revoked again.
+    void tokenThatCannotBeStored_data()
+    {
+        QTest::addColumn<qint32>("failure");
+        QTest::addColumn<QString>("sentence");
+        const QString notKept = QStringLiteral(
+            "Your keyring is locked or has no default keyring, so the sign-in was undone. Unlock it and try again.");
+        QTest::newRow("keyring locked") << platform::SecretStore::Locked << notKept;
+        QTest::newRow("no default keyring") << platform::SecretStore::NoDefaultCollection << notKept;
+        QTest::newRow("keyring gone meanwhile")
+            << platform::SecretStore::ServiceUnavailable
+            << QStringLiteral("No keyring is running to keep the sign-in: start GNOME Keyring or KWallet.");
+    }
+
     void tokenThatCannotBeStored()
     {
+        QFETCH(qint32, failure);
+        QFETCH(QString, sentence);
         QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
         auto task = startSignIn();
-        m_store->setFailure(7);
+        m_store->setFailure(failure);
         QCoro::waitFor(followSignInRedirect(m_opened.last()));
         const std::exception_ptr error = QCoro::waitFor(std::move(task)).error;
 
-        const auto auth = errorAs<AuthError>(error);
-        QVERIFY2(auth && auth->kind() == AuthError::Kind::KeychainLocked && auth->keychainStatus() == 7,
-                 qPrintable(describe(error)));
+        const auto notKept = errorAs<SignInNotKept>(error);
+        QVERIFY2(notKept && notKept->keychainStatus() == failure, qPrintable(describe(error)));
+        QCOMPARE(userMessage(error), sentence);
+        QVERIFY(WorkInFlight::waitUntilDone(std::chrono::seconds(15)));
+        const auto revoked = requestsTo("/revoke");
+        QCOMPARE(revoked.size(), 1);
+        QCOMPARE(revoked[0].status, 200);
+        QVERIFY(m_fake->issuedSecrets().contains(revoked[0].formValue(QStringLiteral("token"))));
         m_store->setFailure(platform::SecretStore::Ok);
         verifyNothingStored(signedInChanges);
+    }
+
+    // With no Secret Service the grant could not be kept: Google is not asked.
+    void noKeyringNoBrowser()
+    {
+        m_store->setFailure(platform::SecretStore::ServiceUnavailable);
+        QSignalSpy signedInChanges(m_auth.get(), &GoogleAuth::isSignedInChanged);
+        const std::exception_ptr error = QCoro::waitFor(captured(m_auth->signIn())).error;
+
+        const auto notKept = errorAs<SignInNotKept>(error);
+        QVERIFY2(notKept && notKept->isNoKeyring(), qPrintable(describe(error)));
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_fake->requests().isEmpty());
+        m_store->setFailure(platform::SecretStore::Ok);
+        verifyNothingStored(signedInChanges);
+    }
+
+    // Google refusing the program's client at the code exchange is said to
+    // be that, never an expired sign-in.
+    void clientRefusedAtTheExchange()
+    {
+        QString error;
+        m_fake = standin::start(QJsonObject{{QStringLiteral("clientId"), QString::fromUtf8(build::googleClientId)},
+                                            {QStringLiteral("clientSecret"), QStringLiteral("not-this-build's")}},
+                                &error);
+        QVERIFY2(m_fake, qPrintable(error));
+        auto task = startSignIn();
+        QCoro::waitFor(followSignInRedirect(m_opened.last()));
+        const std::exception_ptr failure = QCoro::waitFor(std::move(task)).error;
+
+        const auto auth = errorAs<AuthError>(failure);
+        QVERIFY2(auth && auth->kind() == AuthError::Kind::Http && auth->status() == 401, qPrintable(describe(failure)));
+        QCOMPARE(auth->oauthError(), QStringLiteral("invalid_client"));
+        QCOMPARE(userMessage(failure), QStringLiteral("Google refuses this build's OAuth client. See \"With a real "
+                                                      "Google account\" in the README."));
+        QCOMPARE(stored().kind, GoogleToken::KeychainRead::Kind::Missing);
     }
 
     void browserThatCannotStart()

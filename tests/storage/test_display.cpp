@@ -1,6 +1,7 @@
 #include "common/TestEnvironment.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/FocusRing.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
@@ -112,6 +113,9 @@ private slots:
         QTEST(vandrel::colourHex(colour), "expected");
     }
 
+    // Text on a colour is white or black at 85 %, whichever reads better:
+    // on every colour it reads at 4.5:1 at least (opaque black on the mid
+    // greys where neither does). A mid colour such as lavender takes black.
     void textColourForHex_data()
     {
         QTest::addColumn<std::optional<QString>>("hex");
@@ -119,11 +123,17 @@ private slots:
         const QColor black85 = rgbF(0, 0, 0, 0.85);
         const QColor white(Qt::white);
         const QColor paletteText(Qt::darkMagenta);
-        QTest::newRow("just light") << std::optional<QString>(QStringLiteral("#b3b3b3")) << black85;
-        QTest::newRow("just dark") << std::optional<QString>(QStringLiteral("#b2b2b2")) << white;
+        QTest::newRow("light grey") << std::optional<QString>(QStringLiteral("#b3b3b3")) << black85;
+        QTest::newRow("just dark enough for white") << std::optional<QString>(QStringLiteral("#767676")) << white;
+        QTest::newRow("a mid grey: opaque black") << std::optional<QString>(QStringLiteral("#7a7a7a"))
+                                                  << QColor(Qt::black);
+        QTest::newRow("just light enough for 85 % black") << std::optional<QString>(QStringLiteral("#7e7e7e"))
+                                                          << black85;
         QTest::newRow("banana") << std::optional<QString>(QStringLiteral("#f6bf26")) << black85;
         QTest::newRow("ticked grey") << std::optional<QString>(QStringLiteral("#bdbdbd")) << black85;
-        QTest::newRow("lavender") << std::optional<QString>(QStringLiteral("#7986cb")) << white;
+        QTest::newRow("lavender") << std::optional<QString>(QStringLiteral("#7986cb")) << black85;
+        QTest::newRow("tomato") << std::optional<QString>(QStringLiteral("#d50000")) << white;
+        QTest::newRow("grape") << std::optional<QString>(QStringLiteral("#8e24aa")) << white;
         QTest::newRow("absent") << std::optional<QString>() << paletteText;
         QTest::newRow("name") << std::optional<QString>(QStringLiteral("blue")) << paletteText;
     }
@@ -132,7 +142,85 @@ private slots:
     {
         QFETCH(std::optional<QString>, hex);
         QFETCH(QColor, expected);
-        QCOMPARE(vandrel::textColourForHex(hex, palette(Qt::white, Qt::darkMagenta)), expected);
+        const QColor text = vandrel::textColourForHex(hex, palette(Qt::white, Qt::darkMagenta));
+        QCOMPARE(text, expected);
+        if (const std::optional<QColor> fill = vandrel::colourFromHex(hex))
+            QVERIFY2(vandrel::contrastRatio(seenOver(text, *fill), *fill) >= readableContrast, qPrintable(fill->name()));
+    }
+
+    // Whatever the fill, its text colour reads at 4.5:1 at least.
+    void textColourOnEveryFillReads()
+    {
+        for (int r = 0; r < 256; r += 15) {
+            for (int g = 0; g < 256; g += 15) {
+                for (int b = 0; b < 256; b += 15) {
+                    const QColor fill(r, g, b);
+                    const double ratio = vandrel::contrastRatio(seenOver(textColourOn(fill), fill), fill);
+                    QVERIFY2(ratio >= readableContrast, qPrintable(fill.name() + u' ' + QString::number(ratio)));
+                }
+            }
+        }
+    }
+
+    // The keyboard's ring is the highlight where that stands out from what
+    // lies under it (3:1), else the text colour on it: on a block filled in
+    // the highlight it is not the highlight.
+    void focusRingColour_data()
+    {
+        QTest::addColumn<QColor>("highlight");
+        QTest::addColumn<QColor>("under");
+        QTest::addColumn<bool>("highlighted");
+        const QColor blue(0x30, 0x7a, 0xf0);
+        QTest::newRow("on the light window") << blue << QColor(0xf6, 0xf6, 0xf6) << true;
+        QTest::newRow("on the dark window") << blue << QColor(0x2a, 0x2a, 0x2c) << true;
+        QTest::newRow("on a block in the highlight") << blue << blue << false;
+        QTest::newRow("on a block in peacock") << blue << QColor(0x03, 0x9b, 0xe5) << false;
+        QTest::newRow("on a block in banana") << blue << QColor(0xf6, 0xbf, 0x26) << false;
+    }
+
+    void focusRingColour()
+    {
+        QFETCH(QColor, highlight);
+        QFETCH(QColor, under);
+        QFETCH(bool, highlighted);
+        QPalette p = palette(QColor(0xf6, 0xf6, 0xf6), Qt::black);
+        p.setColor(QPalette::Highlight, highlight);
+        const QColor ring = vandrel::focusRingColour(p, under);
+        QCOMPARE(ring == highlight, highlighted);
+        QVERIFY2(vandrel::contrastRatio(seenOver(ring, under), under) >= 3.0, qPrintable(ring.name()));
+    }
+
+    // Text meant in a colour keeps it where it reads, and is moved towards
+    // black or white only as far as 4.5:1 needs: the accents on the light
+    // and the dark window, a translucent colour seen over its fill.
+    void readableOn_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<bool>("kept");
+        const QColor lightWindow(0xf6, 0xf6, 0xf6);
+        const QColor darkWindow(0x2a, 0x2a, 0x2c);
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << true;
+        QTest::newRow("highlight on the dark window") << QColor(0x30, 0x7a, 0xf0) << darkWindow << false;
+        QTest::newRow("dark highlight on the dark window") << QColor(0x15, 0x53, 0x9e) << QColor(0x35, 0x35, 0x35)
+                                                           << false;
+        QTest::newRow("light orange on the light window") << rgbF(0.85, 0.40, 0.0) << lightWindow << false;
+        QTest::newRow("dark orange on the dark window") << rgbF(1.0, 0.62, 0.25) << darkWindow << true;
+        QTest::newRow("white at half on the light window") << rgbF(1, 1, 1, 0.5) << lightWindow << false;
+        QTest::newRow("white at half on the dark window") << rgbF(1, 1, 1, 0.5) << darkWindow << true;
+        QTest::newRow("grey on its own grey") << QColor(0x80, 0x80, 0x80) << QColor(0x80, 0x80, 0x80) << false;
+    }
+
+    void readableOn()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, fill);
+        QFETCH(bool, kept);
+        const QColor shown = vandrel::readableOn(text, fill);
+        QVERIFY2(vandrel::contrastRatio(seenOver(shown, fill), fill) >= readableContrast, qPrintable(shown.name()));
+        QCOMPARE(shown == text, kept);
+        if (!kept) // no further than needed
+            QVERIFY2(vandrel::contrastRatio(shown, fill) < readableContrast + 0.1, qPrintable(QString::number(vandrel::contrastRatio(shown, fill))));
     }
 
     void accents_data()

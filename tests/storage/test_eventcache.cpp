@@ -5,8 +5,12 @@
 
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/CacheOrder.h"
+#include "Vandrel/data/store/CacheWatch.h"
 #include "Vandrel/data/store/EventCache.h"
+#include "Vandrel/data/store/SessionSockets.h"
+#include "Vandrel/data/store/TimelineReload.h"
 #include "platform/PrivateFolder.h"
+#include "platform/TimelineReload.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +20,14 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cstdio>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace vandrel;
@@ -71,7 +80,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 using teststand::posixMode;
 
+// How a test writes the cache.
+enum class Write { Save, Fetch, SupersededFetch, LockedFetch, Removal, SignOut };
+
 Q_DECLARE_METATYPE(vandrel::EventStore::FetchSaveOutcome)
+Q_DECLARE_METATYPE(Write)
 
 class TestEventCache : public QObject
 {
@@ -95,6 +108,8 @@ private slots:
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
         qputenv("XDG_DATA_HOME", m_home->path().toUtf8());
+        // No widget of the user's own hears of this test's writes.
+        EventStore::setStoredItemsListener({});
     }
 
     void locationIsInTheSharedFolder()
@@ -286,6 +301,122 @@ private slots:
         QCOMPARE(EventStore::load(), QList<CalendarEvent>{older});
     }
 
+    // A removal that waited for the lock in vain (another program held it
+    // past the wait) is made by the next save of a fetch, before that fetch
+    // composes its items: a fetch that keeps the cached items of a source it
+    // could not read does not bring the removed item back.
+    void aRemovalThatWaitedInVainIsMadeBeforeTheNextFetchStores()
+    {
+        CalendarEvent gone = lecture();
+        gone.id = QStringLiteral("gone");
+        QVERIFY(EventStore::save({lecture(), gone}));
+        {
+            const std::unique_ptr<QLockFile> held =
+                platform::lockPrivately(cachePath() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
+            QVERIFY(held);
+            QTest::ignoreMessage(QtWarningMsg, "EventStore: removed items stay in the cache until its next write: it is "
+                                               "locked by another program");
+            EventStore::noteRemoval([](const CalendarEvent &item) { return item.id == QLatin1String("gone"); })
+                .waitForFinished();
+        }
+        QCOMPARE(EventStore::load().size(), 2);
+        QTest::qWait(2);
+        const EventStore::FetchSave saved = EventStore::saveFetched(
+            QDateTime::currentDateTimeUtc(), [](const QList<CalendarEvent> &cached) { return cached; });
+        QCOMPARE(saved.outcome, EventStore::FetchSaveOutcome::Saved);
+        QCOMPARE(saved.items, QList<CalendarEvent>{lecture()});
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
+    }
+
+    // Every write that leaves other items stored tells the widget once, after
+    // the cache's lock is let go; a write of the same items tells nothing.
+    // A sign-out's clear always tells: the student is signed out.
+    void theWidgetHearsOfEveryChangeOfTheStoredItems_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<bool>("sameItems"); // the write gives what the cache holds
+        QTest::addColumn<int>("told");
+        QTest::newRow("a save of other items") << Write::Save << false << 1;
+        QTest::newRow("a save of the same items") << Write::Save << true << 0;
+        QTest::newRow("a fetch of other items") << Write::Fetch << false << 1;
+        QTest::newRow("a fetch of the same items") << Write::Fetch << true << 0;
+        QTest::newRow("a fetch overtaken by a change") << Write::SupersededFetch << false << 0;
+        QTest::newRow("a fetch not saved for the lock") << Write::LockedFetch << false << 0;
+        QTest::newRow("a removal of a stored item") << Write::Removal << false << 1;
+        QTest::newRow("a removal of nothing stored") << Write::Removal << true << 0;
+        QTest::newRow("a sign-out's clear") << Write::SignOut << false << 1;
+        QTest::newRow("a sign-out's clear of an empty cache") << Write::SignOut << true << 1;
+    }
+
+    void theWidgetHearsOfEveryChangeOfTheStoredItems()
+    {
+        QFETCH(Write, write);
+        QFETCH(bool, sameItems);
+        QFETCH(int, told);
+        CalendarEvent other = lecture();
+        other.title = QStringLiteral("Other");
+        const QList<CalendarEvent> stored = write == Write::SignOut && sameItems ? QList<CalendarEvent>() : QList{lecture()};
+        QVERIFY(EventStore::save(stored));
+        const QList<CalendarEvent> given = sameItems ? stored : QList{other};
+
+        std::atomic<int> heard = 0;
+        std::atomic<bool> lockFree = true;
+        EventStore::setStoredItemsListener([&] {
+            ++heard;
+            lockFree = lockFree && platform::lockPrivately(cachePath() + QStringLiteral(".lock"),
+                                                          std::chrono::milliseconds(0)) != nullptr;
+        });
+        const auto compose = [given](const QList<CalendarEvent> &) { return given; };
+        switch (write) {
+        case Write::Save:
+            QVERIFY(EventStore::save(given));
+            break;
+        case Write::Fetch:
+            QCOMPARE(EventStore::saveFetchedInBackground(QDateTime::currentDateTimeUtc(), compose).result().outcome,
+                     EventStore::FetchSaveOutcome::Saved);
+            break;
+        case Write::SupersededFetch: {
+            const QDateTime began = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+            EventStore::noteChangeCompleted();
+            QCOMPARE(EventStore::saveFetched(began, compose).outcome, EventStore::FetchSaveOutcome::Superseded);
+            break;
+        }
+        case Write::LockedFetch: {
+            const std::unique_ptr<QLockFile> held =
+                platform::lockPrivately(cachePath() + QStringLiteral(".lock"), std::chrono::milliseconds(1000));
+            QVERIFY(held);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^EventStore save failed: ")));
+            QCOMPARE(EventStore::saveFetched(QDateTime::currentDateTimeUtc(), compose).outcome,
+                     EventStore::FetchSaveOutcome::Failed);
+            break;
+        }
+        case Write::Removal:
+            EventStore::noteRemoval([sameItems](const CalendarEvent &item) {
+                return !sameItems && item.id == QLatin1String("ev1");
+            }).waitForFinished();
+            break;
+        case Write::SignOut:
+            QVERIFY(EventStore::clearAfterSignOut().result());
+            break;
+        }
+        EventStore::setStoredItemsListener({});
+        QCOMPARE(heard.load(), told);
+        QVERIFY(lockFree);
+    }
+
+    // By default the running widget is asked, through its reload channel.
+    void theRunningWidgetIsAskedToReload()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_home->path().toUtf8());
+        EventStore::setStoredItemsListener(reloadAllTimelines);
+        platform::TimelineReloadServer widget({});
+        QVERIFY(widget.listen(*timelineChannelPath()));
+        QSignalSpy reloads(&widget, &platform::TimelineReloadServer::reloadRequested);
+        QVERIFY(EventStore::save({lecture()}));
+        QVERIFY(reloads.wait(10000));
+        EventStore::setStoredItemsListener({});
+    }
+
     void byteForm()
     {
         CalendarEvent e = lecture();
@@ -362,6 +493,27 @@ private slots:
         QCOMPARE(EventStore::load(), QList<CalendarEvent>{lecture()});
         QVERIFY(QFile::remove(cachePath()));
         QCOMPARE(EventStore::loadWithProblem().problem, EventStore::LoadProblem::Missing);
+    }
+
+    // Another program's save of the same size, within the same clock tick,
+    // is still told: it is another file.
+    void theCacheWatchTellsEveryReplacement()
+    {
+        CalendarEvent renamed = lecture();
+        renamed.title[renamed.title.size() - 1] = u'X';
+        QVERIFY(EventStore::save({lecture()}));
+        EventStore::CacheWatch watch;
+        QSignalSpy changed(&watch, &EventStore::CacheWatch::changed);
+
+        const QString next = cachePath() + QStringLiteral(".next");
+        writeFile(next, EventStore::encode({renamed}));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(cachePath()).constData(), &before), 0);
+        const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0), 0);
+        QCOMPARE(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(cachePath()).constData()), 0);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(EventStore::load(), QList<CalendarEvent>{renamed});
     }
 
     void unreadableFileLoadsEmpty_data()
@@ -488,27 +640,27 @@ private slots:
     }
 
     // What is no regular file where the cache, its order record or its lock
-    // should be is never replaced, also through a link: the save fails (the
-    // fetch's items are stored without their order) with one line naming it.
+    // should be is never replaced, also through a link: the save fails, and
+    // nothing is stored, with one line naming it.
     void aSaveReplacesNothingButAFile_data()
     {
-        QTest::addColumn<QString>("name");   // beside the cache
-        QTest::addColumn<bool>("linkToFifo"); // else a folder there
-        QTest::addColumn<EventStore::FetchSaveOutcome>("outcome");
+        QTest::addColumn<QString>("name");  // beside the cache
+        QTest::addColumn<QString>("found"); // a folder, or a link to a FIFO or a device
         QTest::addColumn<QStringList>("lines");
-        using Outcome = EventStore::FetchSaveOutcome;
         const QString failed = QStringLiteral("EventStore save failed: ");
         const QString notAFile = QStringLiteral("%1 is not written: it is not a regular file");
-        const QString leadsToFifo = QStringLiteral("%1 is not written: it leads to %2, which is not a regular file");
-        QTest::newRow("a folder at the cache") << "events.json" << false << Outcome::Failed
-                                               << QStringList{failed + notAFile};
-        QTest::newRow("a link to a FIFO at the cache") << "events.json" << true << Outcome::Failed
-                                                       << QStringList{failed + leadsToFifo};
+        const QString leadsTo = QStringLiteral("%1 is not written: it leads to %2, which is not a regular file");
+        const QString noOrder = QStringLiteral("EventStore: the fetch order could not be kept: ");
+        QTest::newRow("a folder at the cache") << "events.json" << "folder" << QStringList{failed + notAFile};
+        QTest::newRow("a link to a FIFO at the cache") << "events.json" << "fifo" << QStringList{failed + leadsTo};
+        QTest::newRow("a link to a device at the cache") << "events.json" << "device" << QStringList{failed + leadsTo};
+        QTest::newRow("a folder at the order record") << "events.json.order" << "folder" << QStringList{noOrder + notAFile};
         QTest::newRow("a link to a FIFO at the order record")
-            << "events.json.order" << true << Outcome::Saved
-            << QStringList{QStringLiteral("EventStore: the fetch order could not be kept: ") + leadsToFifo};
+            << "events.json.order" << "fifo" << QStringList{noOrder + leadsTo};
+        QTest::newRow("a link to a device at the order record")
+            << "events.json.order" << "device" << QStringList{noOrder + leadsTo};
         QTest::newRow("a folder at the lock")
-            << "events.json.lock" << false << Outcome::Failed
+            << "events.json.lock" << "folder"
             << QStringList{QStringLiteral("%1 is no lock file and stays"),
                            failed + QStringLiteral("the cache is locked by another program")};
     }
@@ -516,31 +668,33 @@ private slots:
     void aSaveReplacesNothingButAFile()
     {
         QFETCH(QString, name);
-        QFETCH(bool, linkToFifo);
-        QFETCH(EventStore::FetchSaveOutcome, outcome);
+        QFETCH(QString, found);
         QFETCH(QStringList, lines);
         QVERIFY(EventStore::fileURL());
         const QString path = QFileInfo(cachePath()).dir().filePath(name);
         const QString fifo = m_home->filePath(QStringLiteral("fifo"));
-        if (linkToFifo) {
-            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-            QVERIFY(QFile::link(fifo, path));
-        } else {
+        const QString end = found == QLatin1String("device") ? QStringLiteral("/dev/null") : fifo;
+        if (found == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
-        }
-        const teststand::FifoUnblocker unblocker(linkToFifo ? fifo : QString());
+        else
+            QVERIFY(QFile::link(end, path));
+        if (found == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const teststand::FifoUnblocker unblocker(found == QLatin1String("fifo") ? fifo : QString());
 
         for (QString line : lines)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(line.replace("%1", path).replace("%2", fifo)));
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(line.replace("%1", path).replace("%2", end)));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         const EventStore::FetchSave saved = EventStore::saveFetched(
             QDateTime::currentDateTimeUtc(), [](const QList<CalendarEvent> &) { return QList<CalendarEvent>{lecture()}; });
-        QCOMPARE(saved.outcome, outcome);
-        QCOMPARE(EventStore::load().isEmpty(), outcome == EventStore::FetchSaveOutcome::Failed);
+        QCOMPARE(saved.outcome, EventStore::FetchSaveOutcome::Failed);
+        QVERIFY(EventStore::load().isEmpty());
         QVERIFY(!unblocker.readerWasStuck());
         struct stat info {};
         QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
-        QVERIFY(linkToFifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode));
+        QVERIFY(found == QLatin1String("folder") ? S_ISDIR(info.st_mode)
+                                                 : found == QLatin1String("fifo") ? S_ISFIFO(info.st_mode)
+                                                                                  : S_ISCHR(info.st_mode));
     }
 
     // Two processes save in a loop while this one loads: every load sees one

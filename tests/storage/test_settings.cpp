@@ -255,6 +255,7 @@ private slots:
         teststand::growTo(filePath(), size);
 
         QTest::ignoreMessage(QtWarningMsg, teststand::tooLargeWarning(filePath(), JsonSettings::maxFileBytes));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(filePath() + " is not written: it holds no settings that can be read"));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QVERIFY(!JsonSettings::open(m_folder, QStringLiteral("settings.json")));
         QVERIFY(openedBefore.value(QStringLiteral("a")).isUndefined());
@@ -329,6 +330,50 @@ private slots:
         QVERIFY(!unblocker.readerWasStuck());
         QVERIFY(!QFileInfo(filePath()).isFile()); // left as it was
         QVERIFY(fifo ? QFile::remove(filePath()) : QDir().rmdir(filePath()));
+    }
+
+    // The store at a path whatever is there: a write to what is not a regular
+    // file (also through a link) fails, leaves it as it was, and says so in
+    // one line naming the file; reads give nothing.
+    void aWriteToWhatIsNoFileSaysSo_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to a FIFO") << "link>fifo";
+        QTest::newRow("a link to a device") << "link>device";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a folder") << "link>folder";
+    }
+
+    void aWriteToWhatIsNoFileSaysSo()
+    {
+        QFETCH(QString, found);
+        const QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("settings.json"));
+        const bool linked = found.startsWith(QLatin1String("link>"));
+        const QString kind = found.section(u'>', -1);
+        const QString end = kind == QLatin1String("device") ? QStringLiteral("/dev/null")
+            : linked                                          ? dir.filePath(QStringLiteral("end"))
+                                                              : saved;
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(end).constData(), 0600) == 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(end));
+        if (linked)
+            QVERIFY(QFile::link(end, saved));
+        const teststand::FifoUnblocker unblocker(kind == QLatin1String("fifo") ? end : QString());
+
+        std::optional<JsonSettings> settings = JsonSettings::at(dir.path(), QStringLiteral("settings.json"));
+        QVERIFY(settings);
+        QVERIFY(settings->values().isEmpty());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(saved) + " is not written: "));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QVERIFY(!settings->setValue(QStringLiteral("a"), true));
+        QVERIFY(!unblocker.readerWasStuck());
+        QCOMPARE(QFileInfo(saved).isSymLink(), linked);
+        QVERIFY(!QFileInfo(end).isFile());
+        QVERIFY(!JsonSettings::at(dir.filePath(QStringLiteral("missing")), QStringLiteral("settings.json")));
     }
 
     // A save replaces a regular file, also one reached through links; what

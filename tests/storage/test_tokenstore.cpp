@@ -34,6 +34,7 @@ public:
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(vandrel::GoogleToken::SignInState)
 
 class TestTokenStore : public QObject
 {
@@ -82,6 +83,34 @@ private slots:
         QCOMPARE(failed.kind, Kind::Failed);
         QCOMPARE(failed.status, 7);
         QVERIFY(failed.token.isEmpty());
+    }
+
+    // A keyring that holds a token it cannot give now is signed in; one that
+    // does not answer at all keeps nothing, so nobody is signed in.
+    void signInStateFollowsTheRead_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<qint32>("failure");
+        QTest::addColumn<GoogleToken::SignInState>("state");
+        using State = GoogleToken::SignInState;
+        using Store = platform::SecretStore;
+        QTest::newRow("found") << true << Store::Ok << State::SignedIn;
+        QTest::newRow("missing") << false << Store::Ok << State::SignedOut;
+        QTest::newRow("locked") << false << Store::Locked << State::SignedIn;
+        QTest::newRow("access denied") << false << Store::AccessDenied << State::SignedIn;
+        QTest::newRow("not text") << false << Store::NotText << State::SignedIn;
+        QTest::newRow("no Secret Service") << false << Store::ServiceUnavailable << State::NoKeyring;
+    }
+
+    void signInStateFollowsTheRead()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(qint32, failure);
+        QFETCH(GoogleToken::SignInState, state);
+        if (tokenStored)
+            QCOMPARE(GoogleToken::saveKeychain(QStringLiteral("1//token")), platform::SecretStore::Ok);
+        m_keychain->setFailure(failure);
+        QCOMPARE(GoogleToken::signInState(), state);
     }
 
     void itemIsKeptUnderTheApplicationAndAccount()

@@ -42,8 +42,15 @@ for tz in 'XYZ+-19:-46' 'ABC+99' garbage xyz nonsense123; do
 done
 
 # A calendar on this computer with an event on a day long past, asked about
-# at that day: the printed timeline and the drawing both hold it. Signed in
-# as far as the widget can tell: the keyring cannot be reached.
+# at that day: the printed timeline and the drawing both hold it. Signed in:
+# a token in a keyring of the test's own. Where no Secret Service answers,
+# nobody is signed in and nothing shows.
+keyring_script="$(dirname "$0")/../../scripts/with-own-keyring.sh"
+signed_in() {
+  dbus-run-session -- sh "$keyring_script" "$WORK/keyring" sh -c \
+    'printf rt | secret-tool store --label=t service app.vandrel.Vandrel account refresh_token && exec "$@"' sh "$@" \
+    2>>"$WORK/keyring.err"
+}
 mkdir -p "$WORK/calendars/mine"
 printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//t//EN BEGIN:VEVENT UID:loc1 SUMMARY:Choir \
   DTSTART:20240304T120000 DTEND:20240304T130000 END:VEVENT END:VCALENDAR > "$WORK/calendars/mine/e.ics"
@@ -54,18 +61,28 @@ local_calendars() {
 }
 printf '[]' > "$WORK/data/app.vandrel.shared/events.json"
 past=2024-03-04T08:00:00
-for ids in '["mine"]' '[]'; do
-  local_calendars "$ids"
-  name=$(echo "$ids" | tr -dc a-z)
-  out=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$TESSALY" --print-timeline medium --now $past) \
-    || fail "local calendar $ids: exit"
-  want=0; [ "$name" = mine ] && want=1
-  [ "$(echo "$out" | head -1)" = "2024-03-04T08:00:00+01:00 signedIn=true events=$want" ] \
-    || fail "local calendar $ids, printed: $out"
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" QT_QPA_PLATFORM=offscreen \
-    "$TESSALY" --render medium --now $past "$WORK/local-$name.png" || fail "local calendar $ids: render"
-done
-cmp -s "$WORK/local-mine.png" "$WORK/local-.png" && fail "the render leaves out the local event"
+local_calendars '["mine"]'
+out=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$TESSALY" --print-timeline medium --now $past) \
+  || fail "no Secret Service: exit"
+[ "$(echo "$out" | head -1)" = "2024-03-04T08:00:00+01:00 signedIn=false events=0" ] \
+  || fail "no Secret Service, printed: $out"
+if command -v gnome-keyring-daemon >/dev/null && command -v dbus-run-session >/dev/null \
+    && command -v secret-tool >/dev/null; then
+  for ids in '["mine"]' '[]'; do
+    local_calendars "$ids"
+    name=$(echo "$ids" | tr -dc a-z)
+    out=$(signed_in "$TESSALY" --print-timeline medium --now $past) \
+      || fail "local calendar $ids: exit: $(cat "$WORK/keyring.err")"
+    want=0; [ "$name" = mine ] && want=1
+    [ "$(echo "$out" | head -1)" = "2024-03-04T08:00:00+01:00 signedIn=true events=$want" ] \
+      || fail "local calendar $ids, printed: $out"
+    QT_QPA_PLATFORM=offscreen signed_in "$TESSALY" --render medium --now $past "$WORK/local-$name.png" \
+      || fail "local calendar $ids: render"
+  done
+  cmp -s "$WORK/local-mine.png" "$WORK/local-.png" && fail "the render leaves out the local event"
+else
+  echo "skipped the signed-in local calendar: gnome-keyring-daemon, dbus-run-session or secret-tool is missing"
+fi
 rm -f "$settings"
 
 "$TESSALY" --reload; [ $? -eq 1 ] || fail "--reload without a widget"

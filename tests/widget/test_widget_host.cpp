@@ -50,6 +50,10 @@ QJsonObject scenario()
                        {"calendars", QJsonArray{QJsonObject{{"primary", true}, {"events", QJsonArray{seminar}}}}}};
 }
 
+// The most a test waits for what it expects: far beyond what a loaded or
+// instrumented machine takes.
+constexpr int eventWaitMs = 30'000;
+
 QStringList titles(const CalendarEntry &entry)
 {
     QStringList found;
@@ -103,7 +107,7 @@ private:
         QSignalSpy delivered(host.get(), &WidgetHost::timelineDelivered);
         for (const WidgetFamily family : families)
             host->addFamily(family);
-        if (!QTest::qWaitFor([&] { return delivered.size() == families.size(); }))
+        if (!QTest::qWaitFor([&] { return delivered.size() == families.size(); }, eventWaitMs))
             qFatal("no timeline came");
         return host;
     }
@@ -163,7 +167,7 @@ private Q_SLOTS:
         host->addFamily(WidgetFamily::Medium);
         // The snapshot (the whole cache, signed out) at once, then the first entry of the timeline.
         QCOMPARE(shown.size(), 1);
-        QTRY_COMPARE(shown.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, eventWaitMs);
         QCOMPARE(titles(shown[0]), QStringList{QStringLiteral("Lecture")});
         QVERIFY(!shown[0].signedIn);
         QCOMPARE(shown[1].events.first().id, QStringLiteral("c"));
@@ -193,7 +197,7 @@ private Q_SLOTS:
         host->addFamily(WidgetFamily::Medium);
         QCOMPARE(titles(*host->shownEntry(WidgetFamily::Medium)), QStringList{QStringLiteral("Lecture")});
         const QStringList both{QStringLiteral("Lecture"), QStringLiteral("Choir")};
-        QTRY_COMPARE(titles(*host->shownEntry(WidgetFamily::Medium)), both);
+        QTRY_COMPARE_WITH_TIMEOUT(titles(*host->shownEntry(WidgetFamily::Medium)), both, eventWaitMs);
         QVERIFY(host->shownEntry(WidgetFamily::Medium)->signedIn);
         host->addFamily(WidgetFamily::Small);
         QCOMPARE(titles(*host->shownEntry(WidgetFamily::Small)), both);
@@ -221,7 +225,7 @@ private Q_SLOTS:
             QVERIFY(host.shownEntry(family)->signedIn);
             QVERIFY(host.isRequesting(family));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, eventWaitMs);
         // One sync served the three requests.
         QCOMPARE(syncs.size(), 1);
         QCOMPARE(fake->requestsTo("/token").size(), 1);
@@ -231,27 +235,27 @@ private Q_SLOTS:
                  qPrintable(seen.join(QStringLiteral(", "))));
     }
 
-    // One family's sync gives up; a later one of another family saves: every
-    // family takes the new cache. How many syncs the first requests share
-    // depends on how fast the machine adds the families; each sync asks for
-    // one token, and no request asks without one.
+    // The families' sync fails; a later one of another family saves: every
+    // family takes the new cache. Each sync asks for one token, and no
+    // request asks without one. The limit only bounds the wait: every sync
+    // here ends on its own, however slow the machine.
     void aSyncThatSavesReachesEveryFamily()
     {
         const auto fake = signInWithAStaleCache();
-        fake->stallRoute("POST", QStringLiteral("/token"), 1);
-        const Provider provider(300ms, {}, QTimeZone("Europe/Berlin"));
+        fake->failRoute("POST", QStringLiteral("/token"), 500, R"({"error":"server_error"})");
+        const Provider provider(std::chrono::milliseconds(eventWaitMs), {}, QTimeZone("Europe/Berlin"));
         QSignalSpy syncs(provider.syncRace(), &SyncRace::ended);
         WidgetHost host(provider);
         QSignalSpy delivered(&host, &WidgetHost::timelineDelivered);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^CalendarSync failed: ")));
         for (const WidgetFamily family : allFamilies)
             host.addFamily(family);
-        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 3, eventWaitMs);
         host.requestTimeline(WidgetFamily::Medium);
         for (const WidgetFamily family : allFamilies)
             QTRY_COMPARE_WITH_TIMEOUT(titles(*host.shownEntry(family)), QStringList{QStringLiteral("Seminar from Google")},
-                                      30000);
-        QVERIFY(syncs.size() >= 2);
+                                      eventWaitMs);
+        QCOMPARE(syncs.size(), 2);
         QCOMPARE(fake->requestsTo("/token").size(), syncs.size());
     }
 
@@ -264,7 +268,7 @@ private Q_SLOTS:
         host->clockTick();
         QCOMPARE(host->shownEntry(WidgetFamily::Small)->date, at("09:00"));
         // The new timeline, asked at 09:00, steps every five minutes.
-        QTRY_COMPARE(delivered.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, eventWaitMs);
         QCOMPARE(host->nextWakeUp(), std::optional<QDateTime>(at("09:05")));
         // The reload date (08:30 + 30 min) has passed: one new request, not one per tick.
         QCOMPARE(requested.size(), 1);
@@ -282,7 +286,7 @@ private Q_SLOTS:
         host->checkClockJump();
         QCOMPARE(requested.size(), 2);
         // After the jump the first entry of the new timeline shows.
-        QTRY_COMPARE(host->shownEntry(WidgetFamily::Small)->date, at("07:30"));
+        QTRY_COMPARE_WITH_TIMEOUT(host->shownEntry(WidgetFamily::Small)->date, at("07:30"), eventWaitMs);
     }
 
     void reloadAsksOncePerFamilyInFamilyOrder()
@@ -333,7 +337,7 @@ private Q_SLOTS:
         socket.write(sent);
         socket.flush();
         // The server drops a connection that stays open for a second.
-        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, eventWaitMs);
         QCOMPARE(reloadSpy.size(), reloads);
         QStringList names;
         for (const auto &args : showSpy)
@@ -348,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(server.listen(path));
         QSignalSpy reloadSpy(&server, &platform::TimelineReloadServer::reloadRequested);
         QVERIFY(platform::sendTimelineReload(path));
-        QTRY_COMPARE(reloadSpy.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloadSpy.size(), 1, eventWaitMs);
         platform::TimelineReloadServer second({"small"});
         QVERIFY(!second.listen(path));
     }
@@ -396,7 +400,7 @@ private Q_SLOTS:
         QVERIFY(server.listen(path));
         QSignalSpy reloadSpy(&server, &platform::TimelineReloadServer::reloadRequested);
         QVERIFY(platform::sendTimelineReload(path));
-        QTRY_COMPARE(reloadSpy.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloadSpy.size(), 1, eventWaitMs);
         if (kind == QLatin1String("full folder")) {
             // What was in the folder is moved aside, not deleted.
             const QStringList aside = QDir(m_home->path()).entryList({QStringLiteral("test.timelines.moved-*")});

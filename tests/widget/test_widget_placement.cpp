@@ -79,36 +79,62 @@ private Q_SLOTS:
         QCOMPARE(tessaly::placedOnScreen(saved, screens), placed);
     }
 
-    // The window asks the screens it has: a place far off any of them comes
-    // back whole inside one, a place on screen is kept.
-    // With no place saved, the families open in a column at the top right
-    // of the screen; on a short screen the column's foot stays inside it.
-    void firstPlaceInColumn_data()
+    // With no place saved, the families (small, medium, large) open at the
+    // top right of the free area: in columns where it holds them side by
+    // side, none covering another; where it cannot, in a cascade whose
+    // lower windows lie above, so each title row shows.
+    void firstPlacesInColumns_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QList<int>>("above");
         QTest::addColumn<QRect>("free");
-        QTest::addColumn<QPoint>("placed");
-        const QRect wide(0, 0, 1920, 1080);
-        QTest::newRow("the first at the top right") << small << QList<int>{} << wide << QPoint(1919 - 170 - 24, 24);
-        QTest::newRow("the large below two, roomy") << large << QList<int>{170, 170} << wide
-                                                    << QPoint(1919 - 364 - 24, 24 + 170 + 16 + 170 + 16);
-        QTest::newRow("below a top panel") << small << QList<int>{} << QRect(0, 32, 1366, 736)
-                                           << QPoint(1365 - 170 - 24, 32 + 24);
-        QTest::newRow("the large above a 48 px panel") << large << QList<int>{170, 170} << QRect(0, 0, 1024, 552)
-                                                       << QPoint(1023 - 364 - 24, 552 - 382);
-        QTest::newRow("the large at twice the scale") << large << QList<int>{170, 170} << QRect(0, 0, 640, 426)
-                                                      << QPoint(639 - 364 - 24, 426 - 382);
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << true;
+        QTest::newRow("1366x768 below a top panel") << QRect(0, 32, 1366, 736) << true;
+        QTest::newRow("1024x600 above a 48 px panel") << QRect(0, 0, 1024, 552) << true;
+        QTest::newRow("1280x900 at 2x above a panel") << QRect(0, 0, 640, 426) << false;
+        QTest::newRow("1366x768 at 2x") << QRect(0, 0, 683, 384) << false;
+        QTest::newRow("1366x768 at 2x above a 48 px panel") << QRect(0, 0, 683, 360) << false;
+        QTest::newRow("1366x768 at 2x, a second screen's offset") << QRect(1366, 100, 683, 384) << false;
     }
 
-    void firstPlaceInColumn()
+    void firstPlacesInColumns()
     {
-        QFETCH(QSize, size);
-        QFETCH(QList<int>, above);
         QFETCH(QRect, free);
-        QFETCH(QPoint, placed);
-        QCOMPARE(tessaly::firstPlaceInColumn(size, above, free), placed);
-        QVERIFY(free.contains(QRect(placed, size)));
+        QFETCH(bool, sideBySide);
+        const QList<QSize> sizes{small, medium, large};
+        const QList<QPoint> places = tessaly::firstPlacesInColumns(sizes, free);
+        QCOMPARE(places.size(), sizes.size());
+        QList<QRect> windows;
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            windows << QRect(places[i], sizes[i]);
+        const auto describe = [&windows] {
+            QStringList rects;
+            for (const QRect &w : windows)
+                rects << QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height());
+            return rects.join(QLatin1String("; "));
+        };
+        // The column, or the cascade, starts in the top right corner.
+        const QRect &first = *std::min_element(windows.cbegin(), windows.cend(),
+                                               [](const QRect &a, const QRect &b) { return a.y() < b.y(); });
+        QCOMPARE(first.right(), free.right() - 24);
+        QVERIFY(first.top() <= free.top() + 24);
+        if (sideBySide)
+            QCOMPARE(windows[0].topRight(), QPoint(free.right() - 24, free.top() + 24));
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            const QRect title(windows[i].topLeft(), QSize(windows[i].width(), cascadeStep));
+            QVERIFY2(free.contains(title), qPrintable(describe()));
+            if (windows[i].height() <= free.height())
+                QVERIFY2(free.contains(windows[i]), qPrintable(describe()));
+            for (qsizetype j = 0; j < windows.size(); ++j) {
+                if (i == j)
+                    continue;
+                if (sideBySide) {
+                    QVERIFY2(!windows[i].intersects(windows[j]), qPrintable(describe()));
+                } else if (windows[j].y() >= windows[i].y()) {
+                    // The lower one lies above: it leaves the title row in sight.
+                    QVERIFY2(!windows[j].intersects(title), qPrintable(describe()));
+                }
+            }
+        }
     }
 
     void theWindowComesBack_data()

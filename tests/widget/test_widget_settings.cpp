@@ -23,7 +23,24 @@ namespace {
 
 const QByteArray remembered = "[General]\nfamilies=large\n";
 
+// A file as a person may write it.
+const QByteArray byHand = "# Kept by hand \xe9t\xe9 2025  \n"
+                           "[General]\n"
+                           "families = large, small   \n"
+                           "caf\xe9=cr\xe8me br\xfbl\xe9" "e  \n"
+                           "x\\y=1\n"
+                           "position\\small=@Point(1 2)\n"
+                           "\n"
+                           "[position]\n"
+                           "; the large one sits top right\n"
+                           "large=@Point(10 20)\n"
+                           "\n"
+                           "[other]\n"
+                           "kept=\\\\server\\share \n";
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::function<void(WidgetSettings &)>)
 
 class TestWidgetSettings : public QObject
 {
@@ -246,7 +263,7 @@ private Q_SLOTS:
     }
 
     // A value that is not used is never decoded: a write keeps it as it was
-    // written, beside the value written.
+    // written, beside the value written; a new key ends its section.
     void aWriteKeepsOtherLinesAsTheyAre()
     {
         const QByteArray payload = "@Variant(\\0\\0\\0\\v\\0\\x80\\0\\0\\0)";
@@ -259,11 +276,99 @@ private Q_SLOTS:
         QFile file(this->file());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "[General]\nfamilies=small, large\nnote=" + payload
-                                     + "\n\n[position]\nlarge=@Point(-5 6)\nsmall=@Point(1 2)\n");
+                                     + "\n\n[position]\nsmall=@Point(1 2)\nlarge=@Point(-5 6)\n");
         const WidgetSettings reread;
         QCOMPARE(reread.families(), (QList{WidgetFamily::Small, WidgetFamily::Large}));
         QCOMPARE(reread.position(WidgetFamily::Large), QPoint(-5, 6));
         QCOMPARE(reread.text(QStringLiteral("note")), QString::fromLatin1(payload));
+    }
+
+    // A file written by hand is read by its keys, "\\" standing for "/".
+    void aFileWrittenByHandIsRead()
+    {
+        write(byHand, 0600);
+        const WidgetSettings settings;
+        QCOMPARE(settings.families(), (QList{WidgetFamily::Large, WidgetFamily::Small}));
+        QCOMPARE(settings.position(WidgetFamily::Small), QPoint(1, 2));
+        QCOMPARE(settings.position(WidgetFamily::Large), QPoint(10, 20));
+        QCOMPARE(settings.text(QStringLiteral("x/y")), QStringLiteral("1"));
+        QCOMPARE(settings.text(QStringLiteral("other/kept")), QStringLiteral("\\\\server\\share"));
+    }
+
+    // A file written by hand, read and saved: what the widget does not own
+    // stays byte for byte (comments, Latin-1 bytes, trailing blanks, keys
+    // with a backslash, line ends), and the file is written only when a
+    // place or the families shown change.
+    void aSaveKeepsWhatTheWidgetDoesNotOwn_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<std::function<void(WidgetSettings &)>>("save");
+        QTest::addColumn<QByteArray>("expected"); // empty: the file is not written
+
+        const QList<WidgetFamily> both{WidgetFamily::Small, WidgetFamily::Large};
+        QTest::newRow("a start: the families and places it read")
+            << byHand << std::function([both](WidgetSettings &s) {
+                   s.rememberFamilies(both);
+                   s.rememberPosition(WidgetFamily::Small, QPoint(1, 2));
+                   s.rememberPosition(WidgetFamily::Large, QPoint(10, 20));
+               })
+            << QByteArray();
+        QTest::newRow("the same text set again")
+            << byHand << std::function([](WidgetSettings &s) { s.setValue(QStringLiteral("position/large"), QPoint(10, 20)); })
+            << QByteArray();
+        QByteArray moved = byHand;
+        moved.replace("large=@Point(10 20)", "large=@Point(-30 40)");
+        QTest::newRow("a window moved")
+            << byHand << std::function([](WidgetSettings &s) { s.rememberPosition(WidgetFamily::Large, QPoint(-30, 40)); })
+            << moved;
+        QByteArray movedByBackslashKey = byHand;
+        movedByBackslashKey.replace("position\\small=@Point(1 2)", "position\\small=@Point(5 6)");
+        QTest::newRow("a window moved whose place is under a backslash key")
+            << byHand << std::function([](WidgetSettings &s) { s.rememberPosition(WidgetFamily::Small, QPoint(5, 6)); })
+            << movedByBackslashKey;
+        QByteArray placed = byHand;
+        placed.replace("large=@Point(10 20)\n", "large=@Point(10 20)\nmedium=@Point(7 8)\n");
+        QTest::newRow("a window placed for the first time")
+            << byHand << std::function([](WidgetSettings &s) { s.rememberPosition(WidgetFamily::Medium, QPoint(7, 8)); })
+            << placed;
+        QByteArray oneMore = byHand;
+        oneMore.replace("families = large, small   ", "families = small, medium, large   ");
+        QTest::newRow("a family shown")
+            << byHand
+            << std::function([](WidgetSettings &s) {
+                   s.rememberFamilies({WidgetFamily::Small, WidgetFamily::Medium, WidgetFamily::Large});
+               })
+            << oneMore;
+        QTest::newRow("lines ending in CR LF, a new section")
+            << QByteArray("; mine\r\n[General]\r\nfamilies=small\r\n")
+            << std::function([](WidgetSettings &s) { s.rememberPosition(WidgetFamily::Small, QPoint(1, 1)); })
+            << QByteArray("; mine\r\n[General]\r\nfamilies=small\r\n\r\n[position]\r\nsmall=@Point(1 1)\r\n");
+    }
+
+    void aSaveKeepsWhatTheWidgetDoesNotOwn()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(std::function<void(WidgetSettings &)>, save);
+        QFETCH(QByteArray, expected);
+        write(bytes, 0600);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(file()).constData(), &before), 0);
+        {
+            WidgetSettings settings;
+            save(settings);
+        }
+        QFile file(this->file());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected.isEmpty() ? bytes : expected);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(this->file()).constData(), &after), 0);
+        // Not written at all: the same file, never replaced.
+        if (expected.isEmpty()) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        }
+        QCOMPARE(posixMode(this->file()), 0600);
     }
 };
 

@@ -62,12 +62,8 @@ QColor textColourForHex(const std::optional<QString> &hex)
 
 QColor textColourForHex(const std::optional<QString> &hex, const QPalette &palette)
 {
-    const std::optional<QRgb> rgb = parseHex(hex);
-    if (!rgb)
-        return palette.color(QPalette::WindowText);
-    const double luminance = 0.2126 * linear(qRed(*rgb)) + 0.7152 * linear(qGreen(*rgb))
-        + 0.0722 * linear(qBlue(*rgb));
-    return luminance > 0.45 ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
+    const std::optional<QColor> fill = colourFromHex(hex);
+    return fill ? textColourOn(*fill) : palette.color(QPalette::WindowText);
 }
 
 Appearance appearanceOf(const QPalette &palette)
@@ -122,22 +118,60 @@ double contrastRatio(const QColor &a, const QColor &b)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
+namespace {
+
+QColor mixed(const QColor &from, const QColor &to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+} // namespace
+
+QColor seenOver(const QColor &colour, const QColor &under)
+{
+    return mixed(under.toRgb(), colour.toRgb(), colour.alphaF());
+}
+
+QColor textColourOn(const QColor &fill)
+{
+    const QColor white(Qt::white);
+    const QColor nearBlack = QColor::fromRgbF(0, 0, 0, 0.85f);
+    const double onWhite = contrastRatio(white, fill);
+    const double onBlack = contrastRatio(seenOver(nearBlack, fill.toRgb()), fill);
+    if (std::max(onWhite, onBlack) >= readableContrast)
+        return onWhite >= onBlack ? white : nearBlack;
+    // Mid greys: neither reads; opaque black does.
+    const QColor black(Qt::black);
+    return onWhite >= contrastRatio(black, fill) ? white : black;
+}
+
+QColor readableOn(const QColor &text, const QColor &fill)
+{
+    return readableOn(text, fill, seenOver(textColourOn(fill), fill.toRgb()));
+}
+
+QColor readableOn(const QColor &text, const QColor &fill, const QColor &towards)
+{
+    const QColor base = fill.toRgb();
+    const QColor from = seenOver(text, base);
+    if (contrastRatio(from, base) >= readableContrast)
+        return text;
+    const QColor to = seenOver(towards, base);
+    // The least mix that reads: the contrast grows along the way to `to`.
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double t = (low + high) / 2;
+        (contrastRatio(mixed(from, to, t), base) >= readableContrast ? high : low) = t;
+    }
+    return mixed(from, to, high);
+}
+
 QColor readableSecondary(const QPalette &palette, QPalette::ColorRole background, QPalette::ColorRole foreground)
 {
-    constexpr double readable = 4.5;
-    const QColor base = palette.color(background).toRgb();
-    const QColor text = palette.color(foreground).toRgb();
-    const QColor placeholder = palette.color(QPalette::PlaceholderText).toRgb();
-    const auto mix = [](const QColor &from, const QColor &to, double t) {
-        return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                                float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                                float(from.blueF() + (to.blueF() - from.blueF()) * t));
-    };
-    // A placeholder colour with alpha is seen over the background.
-    QColor shown = mix(base, placeholder, placeholder.alphaF());
-    for (int step = 1; step <= 20 && contrastRatio(shown, base) < readable; ++step)
-        shown = mix(mix(base, placeholder, placeholder.alphaF()), text, step / 20.0);
-    return shown;
+    return readableOn(palette.color(QPalette::PlaceholderText), palette.color(background), palette.color(foreground));
 }
 
 std::optional<QString> colourHex(const std::optional<QColor> &colour)

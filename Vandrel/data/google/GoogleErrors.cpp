@@ -1,5 +1,7 @@
 #include "Vandrel/data/google/GoogleErrors.h"
 
+#include "platform/SecretStore.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,6 +24,28 @@ QString reducedOAuthErrorBody(const QByteArray &body)
             kept.insert(QLatin1String(key), value);
     }
     return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+bool AuthError::isNoKeyring() const
+{
+    return m_kind == Kind::KeychainLocked && m_value == platform::SecretStore::ServiceUnavailable;
+}
+
+QString AuthError::oauthError() const
+{
+    if (m_kind != Kind::Http)
+        return {};
+    return QJsonDocument::fromJson(m_body.toUtf8()).object().value(QLatin1String("error")).toString();
+}
+
+bool SignInNotKept::isNoKeyring() const
+{
+    return m_status == platform::SecretStore::ServiceUnavailable;
+}
+
+QString SignInNotKept::describe() const
+{
+    return QStringLiteral("signInNotKept(%1)").arg(m_status);
 }
 
 QString AuthError::describe() const

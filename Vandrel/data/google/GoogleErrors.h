@@ -26,6 +26,11 @@ public:
     qint32 keychainStatus() const { return m_kind == Kind::KeychainLocked ? m_value : 0; }
     int status() const { return m_kind == Kind::Http ? m_value : 0; }
     QString body() const { return m_body; }
+    // A keychain failure because no Secret Service answers at all.
+    bool isNoKeyring() const;
+    // The OAuth error code of a token endpoint's answer ("invalid_grant",
+    // "invalid_client"); empty for any other error or body.
+    QString oauthError() const;
 
     // "http(404, <body>)", "keychainLocked(<code>)", "notSignedIn", …; a body
     // longer than a log line may hold is cut.
@@ -37,6 +42,23 @@ private:
     Kind m_kind;
     qint32 m_value;
     QString m_body;
+};
+
+// A sign-in the keyring could not keep: no Secret Service answers (Google
+// was not asked), or the keyring refused the new token (its grant has been
+// revoked again).
+class SignInNotKept : public Error
+{
+public:
+    explicit SignInNotKept(qint32 keychainStatus) : m_status(keychainStatus) {}
+    qint32 keychainStatus() const { return m_status; }
+    bool isNoKeyring() const;
+
+    // "signInNotKept(<code>)"
+    QString describe() const override;
+
+private:
+    qint32 m_status;
 };
 
 // A request that got no HTTP answer: no connection, our time-out, a cancel.

@@ -3,12 +3,12 @@
 #include "Vandrel/data/local/CalendarColour.h"
 #include "Vandrel/data/model/LocalTime.h"
 #include "Vandrel/data/store/SharedDefaults.h"
+#include "platform/CalendarReads.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QJsonArray>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -29,26 +29,30 @@ QSet<QString> readSet(QLatin1String key)
 
 void saveSet(QLatin1String key, const QSet<QString> &set)
 {
-    std::optional<platform::JsonSettings> settings = sharedDefaults();
-    if (!settings)
-        return;
     QStringList sorted(set.begin(), set.end());
     std::sort(sorted.begin(), sorted.end());
-    settings->setValue(key, QJsonArray::fromStringList(sorted));
+    setShared(key, QJsonArray::fromStringList(sorted));
 }
 
-// The ticked calendars that exist, in folder order.
-QList<platform::LocalCalendar> tickedFolders(const ImportSettings &settings)
+// The ticked calendars among those listed, in folder order.
+QList<platform::LocalCalendar> tickedAmong(const ImportSettings &settings, const QList<platform::LocalCalendar> &all)
 {
     QList<platform::LocalCalendar> kept;
-    if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
+    if (settings.readsNothing())
         return kept;
-    const QList<platform::LocalCalendar> all = platform::LocalCalendarFolder(settings.root).calendars();
     for (const platform::LocalCalendar &calendar : all) {
         if (settings.tickedIDs.contains(calendar.id))
             kept.append(calendar);
     }
     return kept;
+}
+
+// The ticked calendars that exist, in folder order.
+QList<platform::LocalCalendar> tickedFolders(const ImportSettings &settings)
+{
+    if (settings.readsNothing())
+        return {};
+    return tickedAmong(settings, platform::LocalCalendarFolder(settings.root).calendars());
 }
 
 std::optional<CalendarEvent> itemOf(const platform::LocalEvent &event, const QString &calendarTitle,
@@ -85,18 +89,15 @@ Access access()
 
 void saveAccess(Access answer)
 {
-    std::optional<platform::JsonSettings> settings = sharedDefaults();
-    if (!settings)
-        return;
     switch (answer) {
     case Access::Granted:
-        settings->setValue(SharedKey::localCalendarAccess, QStringLiteral("granted"));
+        setShared(SharedKey::localCalendarAccess, QStringLiteral("granted"));
         break;
     case Access::Denied:
-        settings->setValue(SharedKey::localCalendarAccess, QStringLiteral("denied"));
+        setShared(SharedKey::localCalendarAccess, QStringLiteral("denied"));
         break;
     case Access::NotDetermined:
-        settings->remove(SharedKey::localCalendarAccess);
+        setShared(SharedKey::localCalendarAccess, QJsonValue::Undefined);
         break;
     }
 }
@@ -108,6 +109,11 @@ QString calendarRoot()
     if (root && QDir::isAbsolutePath(*root))
         return *root;
     return platform::defaultLocalCalendarRoot();
+}
+
+bool ImportSettings::readsNothing() const
+{
+    return tickedIDs.isEmpty() || !hasFullAccess;
 }
 
 ImportSettings ImportSettings::read()
@@ -156,7 +162,7 @@ QFuture<QList<CalendarEvent>> eventsInBackground(int daysAhead)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (settings.tickedIDs.isEmpty() || !settings.hasFullAccess)
         return QtFuture::makeReadyFuture(QList<CalendarEvent>());
-    return QtConcurrent::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });
+    return platform::CalendarReads::run([daysAhead, settings, now] { return events(daysAhead, settings, now); });
 }
 
 std::optional<CalendarEvent> calendarEvent(const platform::LocalEvent &event)
@@ -282,8 +288,13 @@ QList<Ticked> tickedCalendars()
 
 QList<Ticked> tickedCalendars(const ImportSettings &settings)
 {
+    return tickedCalendars(settings, tickedFolders(settings));
+}
+
+QList<Ticked> tickedCalendars(const ImportSettings &settings, const QList<platform::LocalCalendar> &listed)
+{
     QList<Ticked> ticked;
-    for (const platform::LocalCalendar &calendar : tickedFolders(settings)) {
+    for (const platform::LocalCalendar &calendar : tickedAmong(settings, listed)) {
         ticked.append({calendar.id, calendarName(calendar),
                        calendarColourHex(calendar.colour)});
     }

@@ -48,6 +48,8 @@ struct ImportSettings {
     QString root;
 
     static ImportSettings read();
+    // Nothing ticked, or no access: no folder is looked at.
+    bool readsNothing() const;
     friend bool operator==(const ImportSettings &, const ImportSettings &) = default;
 };
 
@@ -98,6 +100,8 @@ QCollator calendarNameCollator();
 // equal names keep the folder order.
 QList<Ticked> tickedCalendars();
 QList<Ticked> tickedCalendars(const ImportSettings &settings);
+// The same among the calendars `listed` under the root of `settings`.
+QList<Ticked> tickedCalendars(const ImportSettings &settings, const QList<platform::LocalCalendar> &listed);
 
 } // namespace AppleCalendarService
 

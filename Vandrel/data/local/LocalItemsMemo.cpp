@@ -28,9 +28,18 @@ struct LocalItemsRecall::Memory {
         return watchedRoot == key.settings.root && this->key == key && readAtChanges == changes;
     }
 
+    // Whether the calendars listed under `root` still hold; under the mutex.
+    bool listingHolds(const QString &root) const
+    {
+        return watchedRoot == root && listedRoot == root && listedAtChanges == changes;
+    }
+
     const Reader reader;
+    const Lister lister;
     // Held through a read: a second asker waits and takes what it read.
     QMutex reading;
+    // The same for a listing.
+    QMutex listing;
     // Guards what follows, never through a read, so that the memo's thread
     // is not held up by a read on another.
     QMutex mutex;
@@ -39,20 +48,14 @@ struct LocalItemsRecall::Memory {
     std::optional<Key> key;
     quint64 readAtChanges = 0;
     QList<CalendarEvent> items;
+    std::optional<QString> listedRoot;
+    quint64 listedAtChanges = 0;
+    QList<platform::LocalCalendar> calendars;
 };
-
-namespace {
-
-bool readsNothing(const LocalItemsRecall::Settings &settings)
-{
-    return settings.tickedIDs.isEmpty() || !settings.hasFullAccess;
-}
-
-} // namespace
 
 QList<CalendarEvent> LocalItemsRecall::events(int daysAhead, const Settings &settings, const QDateTime &now) const
 {
-    if (readsNothing(settings))
+    if (settings.readsNothing())
         return {};
     Memory &memory = *m_memory;
     const Memory::Key key = Memory::keyOf(daysAhead, settings, now);
@@ -75,7 +78,7 @@ QList<CalendarEvent> LocalItemsRecall::events(int daysAhead, const Settings &set
 std::optional<QList<CalendarEvent>> LocalItemsRecall::remembered(int daysAhead, const Settings &settings,
                                                                  const QDateTime &now) const
 {
-    if (readsNothing(settings))
+    if (settings.readsNothing())
         return QList<CalendarEvent>();
     const Memory::Key key = Memory::keyOf(daysAhead, settings, now);
     const QMutexLocker lock(&m_memory->mutex);
@@ -84,13 +87,46 @@ std::optional<QList<CalendarEvent>> LocalItemsRecall::remembered(int daysAhead, 
     return m_memory->items;
 }
 
-LocalItemsMemo::LocalItemsMemo(Reader reader, QObject *parent)
+QList<platform::LocalCalendar> LocalItemsRecall::calendars(const QString &root) const
+{
+    Memory &memory = *m_memory;
+    const QMutexLocker listing(&memory.listing);
+    QMutexLocker lock(&memory.mutex);
+    if (memory.listingHolds(root))
+        return memory.calendars;
+    const bool watched = memory.watchedRoot == root;
+    const quint64 changes = memory.changes;
+    lock.unlock();
+    QList<platform::LocalCalendar> calendars = memory.lister(root);
+    lock.relock();
+    memory.calendars = calendars;
+    memory.listedRoot = root;
+    // As for a read: a change seen meanwhile, or an unwatched root, lists again.
+    memory.listedAtChanges = watched ? changes : memory.changes - 1;
+    return calendars;
+}
+
+LocalItemsMemo::LocalItemsMemo(Reader reader, Lister lister, QObject *parent)
     : QObject(parent)
     , m_memory(std::make_shared<LocalItemsRecall::Memory>(
           reader ? std::move(reader) : Reader([](int daysAhead, const Settings &settings, const QDateTime &now) {
               return AppleCalendarService::events(daysAhead, settings, now);
-          })))
+          }),
+          lister ? std::move(lister)
+                 : Lister([](const QString &root) { return platform::LocalCalendarFolder(root).calendars(); })))
 {
+}
+
+std::shared_ptr<LocalItemsMemo> LocalItemsMemo::shared()
+{
+    // Per thread, as the watcher it holds.
+    thread_local std::weak_ptr<LocalItemsMemo> kept;
+    if (std::shared_ptr<LocalItemsMemo> held = kept.lock())
+        return held;
+    // Let go later: the last holder may be reacting to its signal.
+    std::shared_ptr<LocalItemsMemo> made(new LocalItemsMemo, [](LocalItemsMemo *memo) { memo->deleteLater(); });
+    kept = made;
+    return made;
 }
 
 LocalItemsMemo::~LocalItemsMemo() = default;
@@ -108,8 +144,14 @@ QList<CalendarEvent> LocalItemsMemo::merge(const QList<CalendarEvent> &items, co
 
 LocalItemsRecall LocalItemsMemo::recall(const Settings &settings)
 {
-    if (!readsNothing(settings))
+    if (!settings.readsNothing())
         watch(settings.root);
+    return LocalItemsRecall(m_memory);
+}
+
+LocalItemsRecall LocalItemsMemo::recallCalendars(const QString &root)
+{
+    watch(root);
     return LocalItemsRecall(m_memory);
 }
 
@@ -121,9 +163,12 @@ void LocalItemsMemo::watch(const QString &root)
         disconnect(m_watcher.get(), nullptr, this, nullptr);
     m_watcher = platform::LocalCalendarWatcher::shared(root);
     // The memory, not the memo: a read on another thread may outlive the memo.
-    connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this, [memory = m_memory] {
-        const QMutexLocker lock(&memory->mutex);
-        ++memory->changes;
+    connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this, [this, memory = m_memory] {
+        {
+            const QMutexLocker lock(&memory->mutex);
+            ++memory->changes;
+        }
+        Q_EMIT changed();
     });
     const QMutexLocker lock(&m_memory->mutex);
     m_memory->watchedRoot = root;

@@ -6,6 +6,12 @@ namespace vandrel {
 
 namespace {
 
+// As short as a status line needs; noKeyringMessage() says it at length.
+QString noKeyringSentence()
+{
+    return QStringLiteral("No keyring is running to keep the sign-in: start GNOME Keyring or KWallet.");
+}
+
 QString networkMessage(const NetworkError &error)
 {
     switch (error.kind()) {
@@ -20,8 +26,13 @@ QString networkMessage(const NetworkError &error)
     return QStringLiteral("Couldn't reach Google. Check your connection and try again.");
 }
 
-QString httpMessage(int status)
+QString httpMessage(const AuthError &error)
 {
+    // The program's own client refused: no sign-in of the student's helps.
+    if (error.oauthError() == QLatin1String("invalid_client"))
+        return QStringLiteral(
+            "Google refuses this build's OAuth client. See \"With a real Google account\" in the README.");
+    const int status = error.status();
     if (status == 401)
         return QStringLiteral("Google sign-in needs renewing. Sign out and sign in again.");
     if (status == 403)
@@ -38,9 +49,11 @@ QString authMessage(const AuthError &error)
 {
     switch (error.kind()) {
     case AuthError::Kind::KeychainLocked:
-        return QStringLiteral("Couldn't read the saved sign-in yet. Unlock the device and try again.");
+        if (error.isNoKeyring())
+            return noKeyringSentence();
+        return QStringLiteral("Couldn't read the saved sign-in yet. Unlock your keyring and try again.");
     case AuthError::Kind::Http:
-        return httpMessage(error.status());
+        return httpMessage(error);
     case AuthError::Kind::NoCode:
     case AuthError::Kind::NoRefreshToken:
         return QStringLiteral("Google didn't complete the sign-in. Please try again.");
@@ -58,9 +71,21 @@ QString userMessage(const std::exception &error)
         return networkMessage(*network);
     if (const auto *auth = dynamic_cast<const AuthError *>(&error))
         return authMessage(*auth);
+    if (const auto *notKept = dynamic_cast<const SignInNotKept *>(&error)) {
+        if (notKept->isNoKeyring())
+            return noKeyringSentence();
+        return QStringLiteral(
+            "Your keyring is locked or has no default keyring, so the sign-in was undone. Unlock it and try again.");
+    }
     if (dynamic_cast<const DecodeError *>(&error))
         return QStringLiteral("Google sent something unexpected. Please try again.");
     return QStringLiteral("Something went wrong. Please try again.");
+}
+
+QString noKeyringMessage()
+{
+    return QStringLiteral("No keyring is running, and Vandrel keeps your Google sign-in only in one. Start a "
+                          "keyring that offers the Secret Service, such as GNOME Keyring or KWallet, then sign in.");
 }
 
 QString userMessage(const std::exception_ptr &error)

@@ -11,4 +11,8 @@ namespace vandrel {
 QString userMessage(const std::exception &error);
 QString userMessage(const std::exception_ptr &error);
 
+// Where no Secret Service answers: what to start before signing in. The
+// main window and Settings say it in the same words.
+QString noKeyringMessage();
+
 } // namespace vandrel

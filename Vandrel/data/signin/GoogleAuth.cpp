@@ -61,7 +61,7 @@ GoogleToken::Form codeExchange(const QString &code, const QString &verifier, con
 
 GoogleAuth::GoogleAuth(QObject *parent)
     : QObject(parent),
-      m_signedIn(GoogleToken::readKeychain().kind != GoogleToken::KeychainRead::Kind::Missing)
+      m_signedIn(GoogleToken::signInState() == GoogleToken::SignInState::SignedIn)
 {
 }
 
@@ -98,6 +98,10 @@ QCoro::Task<> GoogleAuth::signIn()
     if (m_pending)
         m_pending->cancel(SignInCancelled::Reason::Superseded);
 
+    // Without a keyring the grant could not be kept: Google is not asked.
+    if (GoogleToken::signInState() == GoogleToken::SignInState::NoKeyring)
+        throw SignInNotKept(platform::SecretStore::ServiceUnavailable);
+
     const QString verifier = makeCodeVerifier();
     SignInAttempt attempt(m_timeout);
     if (!attempt.listen())
@@ -132,10 +136,13 @@ QCoro::Task<> GoogleAuth::signIn()
     if (!response.refresh_token)
         throw AuthError::noRefreshToken();
 
-    // The token first: a sign-in whose token could not be kept changes nothing.
+    // The token first: a sign-in whose token could not be kept changes
+    // nothing here, and leaves no grant behind at Google.
     const qint32 status = GoogleToken::saveKeychain(*response.refresh_token);
-    if (status != platform::SecretStore::Ok)
-        throw AuthError::keychainLocked(status);
+    if (status != platform::SecretStore::Ok) {
+        startRevocation(*response.refresh_token);
+        throw SignInNotKept(status);
+    }
     GoogleToken::saveGrantedScopes(response.scope);
     setSignedIn(true);
 }

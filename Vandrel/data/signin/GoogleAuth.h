@@ -23,8 +23,7 @@ class GoogleAuth : public QObject
 public:
     static constexpr std::chrono::minutes defaultSignInTimeout{5};
 
-    // Reads the keychain: signed in unless no token is stored (a keychain
-    // that cannot be read counts as signed in).
+    // Reads the keychain: signed in as GoogleToken::signInState() tells.
     explicit GoogleAuth(QObject *parent = nullptr);
     ~GoogleAuth() override;
 
@@ -39,9 +38,10 @@ public:
     // Opens Google's consent page in the browser, waits for its redirect,
     // exchanges the code and stores the refresh token; then isSignedIn is
     // true. Throws SignInCancelled (cancelSignIn(), the time-out, or a newer
-    // signIn()), SignInFailed, AuthError (noCode, noRefreshToken, http,
-    // keychainLocked when the token could not be stored), NetworkError or
-    // DecodeError. Nothing is stored unless it returns normally.
+    // signIn()), SignInFailed, AuthError (noCode, noRefreshToken, http),
+    // SignInNotKept (no keyring answers, before the browser opens; or the
+    // keyring refused the token, whose grant is then revoked), NetworkError
+    // or DecodeError. Nothing is stored unless it returns normally.
     QCoro::Task<> signIn();
 
     // Forgets the sign-in on this computer; `everywhere` also asks Google to

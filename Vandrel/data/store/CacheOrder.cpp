@@ -63,6 +63,11 @@ CacheOrder withFetchStored(CacheOrder order, qint64 began, qint64 now)
     return order;
 }
 
+QString orderPath(const QString &cachePath)
+{
+    return cachePath + QStringLiteral(".order");
+}
+
 CacheOrder readOrder(const QString &path)
 {
     const platform::FileContent content = platform::readRegularFile(path, maxRecordBytes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // Which writer of the cache is newest. Every program that fetches the Google
 // items, and every change request, leaves its time beside the cache, so that
@@ -31,6 +31,9 @@ bool mayReplace(const CacheOrder &order, qint64 began, qint64 now);
 // hides no change made after the clock was set back.
 CacheOrder withChangeCompleted(CacheOrder order, qint64 now);
 CacheOrder withFetchStored(CacheOrder order, qint64 began, qint64 now);
+
+// Where the record of the cache at `cachePath` is kept, beside it.
+QString orderPath(const QString &cachePath);
 
 // The record as kept in its file; zeros when there is none or it cannot be read.
 CacheOrder readOrder(const QString &path);

@@ -1,8 +1,8 @@
 #include "Vandrel/data/store/CacheWatch.h"
 
+#include "Vandrel/data/store/CacheOrder.h"
 #include "Vandrel/data/store/EventCache.h"
-
-#include <QFileInfo>
+#include "platform/FileWatch.h"
 
 namespace vandrel::EventStore {
 
@@ -17,31 +17,16 @@ CacheWatch::CacheWatch(QObject *parent) : QObject(parent)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
-    connect(&m_settle, &QTimer::timeout, this, &CacheWatch::check);
+    connect(&m_settle, &QTimer::timeout, this, &CacheWatch::changed);
     const std::optional<QString> path = fileURL();
     if (!path)
         return;
-    m_path = *path;
-    m_seen = stampOf(m_path);
-    m_folder.addPath(QFileInfo(m_path).path());
-    connect(&m_folder, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+    m_cache = platform::FileWatch::shared(*path);
+    m_order = platform::FileWatch::shared(orderPath(*path));
+    for (const auto &watch : {m_cache, m_order})
+        connect(watch.get(), &platform::FileWatch::changed, &m_settle, qOverload<>(&QTimer::start));
 }
 
-CacheWatch::Stamp CacheWatch::stampOf(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {true, info.size(), info.lastModified()};
-}
-
-void CacheWatch::check()
-{
-    const Stamp now = stampOf(m_path);
-    if (now == m_seen)
-        return;
-    m_seen = now;
-    Q_EMIT changed();
-}
+CacheWatch::~CacheWatch() = default;
 
 } // namespace vandrel::EventStore

@@ -1,40 +1,34 @@
 #pragma once
 
-#include <QDateTime>
-#include <QFileSystemWatcher>
 #include <QObject>
-#include <QString>
 #include <QTimer>
+
+#include <memory>
+
+namespace platform {
+class FileWatch;
+}
 
 namespace vandrel::EventStore {
 
-// Tells when the cache file was replaced, by this process or another program
-// (the answers, the widget, another window's refresh). Follows the shared
-// folder, where every save renames a new file into place.
+// Tells when the cache file was replaced, or the record of which fetch it
+// holds, by this process or another program (the answers, the widget,
+// another window's refresh, the tray).
 class CacheWatch : public QObject
 {
     Q_OBJECT
 public:
     explicit CacheWatch(QObject *parent = nullptr);
+    ~CacheWatch() override;
 
 Q_SIGNALS:
-    // The cache holds something else than when last told; a burst of writes
-    // in the folder is told once.
+    // The cache or its record is another version than when last told; a
+    // save, which writes both, is told once.
     void changed();
 
 private:
-    struct Stamp {
-        bool exists = false;
-        qint64 size = 0;
-        QDateTime modified;
-        bool operator==(const Stamp &) const = default;
-    };
-    static Stamp stampOf(const QString &path);
-    void check();
-
-    QString m_path;
-    Stamp m_seen;
-    QFileSystemWatcher m_folder;
+    std::shared_ptr<platform::FileWatch> m_cache;
+    std::shared_ptr<platform::FileWatch> m_order;
     QTimer m_settle;
 };
 

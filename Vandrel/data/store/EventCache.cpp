@@ -3,6 +3,7 @@
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/store/CacheOrder.h"
 #include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/store/TimelineReload.h"
 #include "platform/PrivateFolder.h"
 #include "platform/RegularFile.h"
 
@@ -255,18 +256,79 @@ QByteArray encode(const QList<CalendarEvent> &items)
     return writer.take();
 }
 
-bool save(const QList<CalendarEvent> &items)
+namespace {
+
+// What a write of the cache did.
+struct Written {
+    bool stored = false;
+    bool changed = false; // the file held anything else before
+};
+
+Written writeItems(const QList<CalendarEvent> &items)
 {
     const std::optional<QString> path = fileURL();
     if (!path) {
         qWarning().noquote() << "EventStore: no App Group container";
-        return false;
+        return {};
     }
-    if (const std::optional<QString> failure = platform::writeRegularFile(*path, encode(items))) {
+    const QByteArray bytes = encode(items);
+    const platform::FileContent before = platform::readRegularFile(*path, maxFileBytes);
+    const bool changed = before.status != platform::FileContent::Status::Read || before.bytes != bytes;
+    if (const std::optional<QString> failure = platform::writeRegularFile(*path, bytes)) {
         qWarning().noquote() << "EventStore save failed: " + *failure;
-        return false;
+        return {};
     }
-    return true;
+    return {true, changed};
+}
+
+class Listener
+{
+public:
+    void set(StoredItemsListener listener)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_tell = std::move(listener);
+    }
+    void tell()
+    {
+        StoredItemsListener tell;
+        {
+            const QMutexLocker lock(&m_mutex);
+            tell = m_tell;
+        }
+        if (tell)
+            tell();
+    }
+
+private:
+    QMutex m_mutex;
+    StoredItemsListener m_tell = reloadAllTimelines;
+};
+
+Listener &listener()
+{
+    static Listener one;
+    return one;
+}
+
+void tellIfChanged(const Written &written)
+{
+    if (written.changed)
+        listener().tell();
+}
+
+} // namespace
+
+void setStoredItemsListener(StoredItemsListener tell)
+{
+    listener().set(std::move(tell));
+}
+
+bool save(const QList<CalendarEvent> &items)
+{
+    const Written written = writeItems(items);
+    tellIfChanged(written);
+    return written.stored;
 }
 
 namespace {
@@ -278,11 +340,6 @@ std::unique_ptr<QLockFile> lockCache(const QString &cachePath,
                                      std::chrono::milliseconds timeout = cacheLockTimeout)
 {
     return platform::lockPrivately(cachePath + QStringLiteral(".lock"), timeout);
-}
-
-QString orderPath(const QString &cachePath)
-{
-    return cachePath + QStringLiteral(".order");
 }
 
 // Where a change is noted while another program holds the lock; every
@@ -318,40 +375,101 @@ QThreadPool *lockedWrites()
     return pool;
 }
 
+// Removals that gave up waiting for the lock. The next locked write of this
+// process takes their items out first, so that no fetch's save brings them
+// back (a fetch keeps the cached items of a source it could not read).
+class PendingRemovals
+{
+public:
+    void add(const ItemFilter &removed)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_filters.append(removed);
+    }
+
+    void clear()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_filters.clear();
+    }
+
+    // Takes them out of the cache, under its lock; kept for the next write
+    // when the cache could not be written.
+    Written applyUnderLock()
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_filters.isEmpty())
+            return {};
+        QList<CalendarEvent> items = load();
+        const auto removed = [this](const CalendarEvent &item) {
+            return std::any_of(m_filters.begin(), m_filters.end(), [&item](const ItemFilter &f) { return f(item); });
+        };
+        if (items.removeIf(removed) == 0) {
+            m_filters.clear();
+            return {};
+        }
+        const Written written = writeItems(items);
+        if (written.stored)
+            m_filters.clear();
+        return written;
+    }
+
+private:
+    QMutex m_mutex;
+    QList<ItemFilter> m_filters;
+};
+
+PendingRemovals &pendingRemovals()
+{
+    static PendingRemovals pending;
+    return pending;
+}
+
 bool clearUnderLock(qint64 signedOut)
 {
+    pendingRemovals().clear();
     const std::optional<QString> path = fileURL();
     if (!path)
-        return save({});
+        return writeItems({}).stored;
     const std::unique_ptr<QLockFile> lock = lockCache(*path);
     if (!lock) {
         qWarning().noquote() << "EventStore: the cache is locked by another program; it is emptied without the lock";
         recordChange(unlockedChangePath(*path), signedOut);
-        return save({});
+        return writeItems({}).stored;
     }
-    const bool cleared = save({});
+    const bool cleared = writeItems({}).stored;
     recordChange(orderPath(*path), signedOut);
     return cleared;
 }
 
 // Taking items out waits for the lock, so it runs with the other locked
 // writes, before any fetch's save asked after it.
-void removeUnderLock(const ItemFilter &removed)
+Written removeUnderLock(const ItemFilter &removed)
 {
     const std::optional<QString> path = fileURL();
     const std::unique_ptr<QLockFile> lock = path ? lockCache(*path) : nullptr;
+    pendingRemovals().add(removed);
     if (path && !lock) {
-        qWarning().noquote() << "EventStore: removed items stay in the cache: it is locked by another program";
-        return;
+        qWarning().noquote() << "EventStore: removed items stay in the cache until its next write: it is locked by "
+                                "another program";
+        return {};
     }
-    QList<CalendarEvent> items = load();
-    if (items.removeIf(removed) > 0)
-        save(items);
+    return pendingRemovals().applyUnderLock();
 }
 
-} // namespace
+// Whether the order record can be replaced. A fetch's items are stored only
+// with their order, or a fetch that began earlier could replace them.
+bool orderWritable(const QString &cachePath)
+{
+    QString why;
+    if (platform::saveTarget(orderPath(cachePath), &why))
+        return true;
+    qWarning().noquote() << "EventStore: the fetch order could not be kept: " + why;
+    return false;
+}
 
-FetchSave saveFetched(const QDateTime &began, const Compose &compose)
+// `removedOwed` tells whether removals still owed changed the file first.
+FetchSave saveFetchedUnderLock(const QDateTime &began, const Compose &compose, bool &removedOwed)
 {
     const std::optional<QString> path = fileURL();
     const std::unique_ptr<QLockFile> lock = path ? lockCache(*path) : nullptr;
@@ -360,6 +478,8 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
         const QList<CalendarEvent> cached = load();
         return {FetchSaveOutcome::Failed, compose(cached), false};
     }
+    // Removals still owed come out before anything else is stored.
+    removedOwed = path && pendingRemovals().applyUnderLock().changed;
     const qint64 beganAt = began.toMSecsSinceEpoch();
     const auto superseded = [&path, beganAt] {
         return path && !mayReplace(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch());
@@ -367,16 +487,31 @@ FetchSave saveFetched(const QDateTime &began, const Compose &compose)
     if (superseded())
         return {FetchSaveOutcome::Superseded, {}, false};
 
-    const QList<CalendarEvent> cached = load();
-    FetchSave result{FetchSaveOutcome::Failed, compose(cached), false};
-    result.changed = result.items != cached;
+    FetchSave result{FetchSaveOutcome::Failed, compose(load()), false};
     // A change noted without the lock while this save read and composed.
     if (superseded())
         return {FetchSaveOutcome::Superseded, {}, false};
-    if (!save(result.items))
+    if (path && !orderWritable(*path))
         return result;
-    writeOrder(orderPath(*path), withFetchStored(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch()));
+    const Written written = writeItems(result.items);
+    if (!written.stored)
+        return result;
+    result.changed = removedOwed || written.changed;
+    if (path && !writeOrder(orderPath(*path),
+                            withFetchStored(currentOrder(*path), beganAt, QDateTime::currentMSecsSinceEpoch())))
+        return result;
     result.outcome = FetchSaveOutcome::Saved;
+    return result;
+}
+
+} // namespace
+
+FetchSave saveFetched(const QDateTime &began, const Compose &compose)
+{
+    bool removedOwed = false;
+    const FetchSave result = saveFetchedUnderLock(began, compose, removedOwed);
+    if (removedOwed || (result.outcome == FetchSaveOutcome::Saved && result.changed))
+        listener().tell();
     return result;
 }
 
@@ -388,7 +523,7 @@ QFuture<FetchSave> saveFetchedInBackground(const QDateTime &began, const Compose
 QFuture<void> noteRemoval(const ItemFilter &removed)
 {
     noteChangeCompleted();
-    return QtConcurrent::run(lockedWrites(), [removed] { removeUnderLock(removed); });
+    return QtConcurrent::run(lockedWrites(), [removed] { tellIfChanged(removeUnderLock(removed)); });
 }
 
 void noteChangeCompleted()
@@ -404,7 +539,24 @@ void noteChangeCompleted()
 QFuture<bool> clearAfterSignOut(const QDateTime &signedOut)
 {
     const qint64 at = signedOut.toMSecsSinceEpoch();
-    return QtConcurrent::run(lockedWrites(), [at] { return clearUnderLock(at); });
+    return QtConcurrent::run(lockedWrites(), [at] {
+        const bool cleared = clearUnderLock(at);
+        // Told even when the cache held nothing: the student is signed out.
+        listener().tell();
+        return cleared;
+    });
+}
+
+std::optional<StoredFetch> storedFetch()
+{
+    const std::optional<QString> path = fileURL();
+    if (!path)
+        return std::nullopt;
+    const qint64 began = readOrder(orderPath(*path)).fetchBegan;
+    if (began <= 0)
+        return std::nullopt;
+    const QDateTime beganAt = QDateTime::fromMSecsSinceEpoch(began, Qt::UTC);
+    return StoredFetch{beganAt, modificationDate().value_or(beganAt)};
 }
 
 QList<CalendarEvent> load()

@@ -33,6 +33,15 @@ inline constexpr qint64 staleAfterSeconds = 900;
 // saveFetched instead.
 bool save(const QList<CalendarEvent> &items);
 
+// Who hears of this process's writes of the cache: told once for each write
+// that leaves other items stored than the file held, and at each sign-out's
+// clear (which also changes who is signed in). Unless set otherwise, every
+// running widget is asked to reload. Told on the thread that wrote, once the
+// cache's lock is let go. The widget itself sets none: it takes its own
+// writes.
+using StoredItemsListener = std::function<void()>;
+void setStoredItemsListener(StoredItemsListener listener);
+
 // How the save of a fetch ended. Superseded is no failure: the cache holds
 // something newer than the fetch (a later fetch's items, or items read after
 // a change), and stays as it is.
@@ -40,12 +49,14 @@ enum class FetchSaveOutcome { Saved, Superseded, Failed };
 struct FetchSave {
     FetchSaveOutcome outcome = FetchSaveOutcome::Failed;
     QList<CalendarEvent> items; // what was saved, or would have been when the save failed
-    bool changed = false;       // whether that differs from what the cache held
+    bool changed = false;       // whether the file held anything else before
 };
 
 // Saves the items of a fetch that began at `began`, unless the cache was
 // written by a fetch that began later or a change request completed after
-// `began`. `compose` makes the items from those the cache holds; it runs,
+// `began`. The items are stored with their order record or not at all: when
+// the record cannot be written (something other than a file in its place),
+// the save fails with one line naming it. `compose` makes the items from those the cache holds; it runs,
 // like the whole save, under a lock that every writer of the cache takes.
 // Waits for that lock while another program holds it: callers on the GUI
 // thread use saveFetchedInBackground.
@@ -65,7 +76,9 @@ void noteChangeCompleted();
 // A change request removed items at Google (a delete, a task converted):
 // the change is noted at once, and the items leave the cache on the thread of
 // the locked writes, before any fetch saved after it, so that no later read
-// that fails brings them back from the cache.
+// that fails brings them back from the cache. When another program holds
+// the lock past the wait, the next locked write of this process (a fetch's
+// save) takes them out first.
 using ItemFilter = std::function<bool(const CalendarEvent &item)>;
 QFuture<void> noteRemoval(const ItemFilter &removed);
 
@@ -74,6 +87,15 @@ QFuture<void> noteRemoval(const ItemFilter &removed);
 // that began before it writes the student's items back. Runs on the thread
 // of the locked writes; false when the file could not be written.
 QFuture<bool> clearAfterSignOut(const QDateTime &signedOut = QDateTime::currentDateTimeUtc());
+
+// The fetch whose items the cache holds: when it began, as the order record
+// keeps it, and when the file was written (when it began, while there is no
+// file). Absent when no fetch is recorded.
+struct StoredFetch {
+    QDateTime began;
+    QDateTime written;
+};
+std::optional<StoredFetch> storedFetch();
 
 // The saved items in file order; empty when nothing readable is there.
 QList<CalendarEvent> load();

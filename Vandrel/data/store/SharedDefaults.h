@@ -36,12 +36,21 @@ inline constexpr std::array all = {
 std::optional<QString> sharedFolder();
 
 // The shared settings, opened afresh for one access; absent when they cannot
-// be opened (then a read gives the key's absent value and a write does nothing).
+// be opened (then a read gives the key's absent value).
 std::optional<platform::JsonSettings> sharedDefaults();
+
+// Writes one shared setting; an undefined value removes it. False, with one
+// line naming the file and why, when it was not written: also when the file
+// cannot be opened at all (a folder, a FIFO or a device in its place).
+bool setShared(QLatin1String key, const QJsonValue &value);
 
 // The shared settings as opened at the first call and kept for the life of the
 // process; nullptr when they could not be opened then. Backs the menu-bar switch.
 platform::JsonSettings *appGroupDefaults();
+
+// The application's own data folder (`$XDG_DATA_HOME/<app id>`, private to
+// the user); absent when it cannot be created.
+std::optional<QString> appDataFolder();
 
 // The application's own settings, in its configuration folder.
 std::optional<platform::JsonSettings> standardDefaults();

@@ -50,6 +50,25 @@ KeychainRead readKeychain(const QString &account)
     return {};
 }
 
+SignInState signInState(const KeychainRead &read)
+{
+    switch (read.kind) {
+    case KeychainRead::Kind::Found:
+        return SignInState::SignedIn;
+    case KeychainRead::Kind::Failed:
+        return read.status == platform::SecretStore::ServiceUnavailable ? SignInState::NoKeyring
+                                                                         : SignInState::SignedIn;
+    case KeychainRead::Kind::Missing:
+        break;
+    }
+    return SignInState::SignedOut;
+}
+
+SignInState signInState()
+{
+    return signInState(readKeychain());
+}
+
 qint32 saveKeychain(const QString &value, const QString &account)
 {
     // Delete, then add: whatever the delete answers, only the add decides
@@ -110,16 +129,14 @@ void saveGrantedScopes(const std::optional<QString> &scope)
 {
     if (!scope)
         return;
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::grantedScopes, *scope);
+    setShared(SharedKey::grantedScopes, *scope);
 }
 
 void saveAccountEmail(const std::optional<QString> &email)
 {
     if (!email || !email->contains(QLatin1Char('@')))
         return;
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::googleAccountEmail, *email);
+    setShared(SharedKey::googleAccountEmail, *email);
 }
 
 } // namespace vandrel::GoogleToken

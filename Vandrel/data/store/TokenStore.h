@@ -31,6 +31,15 @@ platform::SecretStore &secretStore();
 void setSecretStore(platform::SecretStore *store); // not owned; nullptr restores the default
 
 KeychainRead readKeychain(const QString &account = QString::fromLatin1(refreshTokenAccount));
+
+// Whether the student counts as signed in, by what the keyring answers for
+// the refresh token: a token, or one it holds but cannot give now (locked,
+// denied, not text), is signed in; nothing stored is signed out; no Secret
+// Service answering at all is signed out too, with nowhere to keep a sign-in.
+enum class SignInState { SignedIn, SignedOut, NoKeyring };
+SignInState signInState(const KeychainRead &read);
+SignInState signInState(); // reads the keychain
+
 // Replaces the item; returns SecretStore::Ok when it was stored, else the failure status.
 qint32 saveKeychain(const QString &value, const QString &account = QString::fromLatin1(refreshTokenAccount));
 // Removes the item (absent counts as removed); returns the status.

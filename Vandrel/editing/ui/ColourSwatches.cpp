@@ -1,6 +1,7 @@
 #include "Vandrel/editing/ui/ColourSwatches.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/FocusRing.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/google/GoogleTables.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int swatchSize = 26;
 constexpr int ringGap = 4;
 constexpr qreal ringWidth = 2.5;
+// The keyboard's ring, just around the selection's.
+constexpr int focusRingSide = swatchSize + 2 * ringGap + 6;
 
 // One round swatch: filled with its colour, ringed while selected.
 class SwatchButton : public QAbstractButton
@@ -25,7 +28,7 @@ class SwatchButton : public QAbstractButton
 public:
     SwatchButton(std::optional<QColor> colour, QWidget *parent) : QAbstractButton(parent), m_colour(colour)
     {
-        setMinimumSize(swatchSize + 2 * ringGap + 4, swatchSize + 2 * ringGap + 4);
+        setMinimumSize(focusRingSide + 2, focusRingSide + 2);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         setCheckable(true);
@@ -69,6 +72,11 @@ protected:
             p.setPen(QPen(palette().color(QPalette::WindowText), ringWidth));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(ring);
+        }
+        if (hasFocus()) {
+            const QRectF focus(centre.x() - focusRingSide / 2.0, centre.y() - focusRingSide / 2.0, focusRingSide,
+                               focusRingSide);
+            drawFocusRing(p, focus, focusRingSide / 2.0, palette());
         }
     }
 

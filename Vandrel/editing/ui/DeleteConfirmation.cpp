@@ -1,6 +1,6 @@
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 
-#include "Vandrel/data/model/TitleParsing.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/SheetKeys.h"
 
 #include <QLabel>
@@ -55,8 +55,8 @@ QString deleteTitle(const std::optional<CalendarEvent> &item)
 {
     if (!item)
         return QStringLiteral("Delete?");
-    const QString name = item->isTask() ? taskText(*item) : item->title;
-    return QStringLiteral("Delete “") + name + QStringLiteral("”?");
+    // Cut as every view cuts it: the box lays its title out whole.
+    return QStringLiteral("Delete “") + eventTitleText(*item).title + QStringLiteral("”?");
 }
 
 QString deleteMessage()

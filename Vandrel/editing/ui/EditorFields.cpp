@@ -1,6 +1,7 @@
 #include "Vandrel/editing/ui/EditorFields.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/FocusRing.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/editing/TypedInput.h"
@@ -61,7 +62,8 @@ WeekdayButton::WeekdayButton(const QString &symbol, const QString &name, QWidget
     setAccessibleName(name);
     setToolTip(name);
     setCheckable(true);
-    setFixedSize(30, 30);
+    // The circle, with room around it for the keyboard's ring.
+    setFixedSize(weekdayCircle + 2 * weekdayRingRoom, weekdayCircle + 2 * weekdayRingRoom);
     setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
 }
@@ -73,11 +75,15 @@ void WeekdayButton::paintEvent(QPaintEvent *)
     QColor fill = isChecked() ? palette().color(QPalette::Highlight) : secondaryColour(palette());
     if (!isChecked())
         fill.setAlphaF(0.15);
+    const QRectF circle = QRectF(rect()).adjusted(weekdayRingRoom, weekdayRingRoom, -weekdayRingRoom, -weekdayRingRoom);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawEllipse(QRectF(rect()));
-    p.setPen(isChecked() ? QColor(Qt::white) : palette().color(QPalette::WindowText));
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawEllipse(circle);
+    const QColor shown = seenOver(fill, palette().color(QPalette::Window));
+    p.setPen(isChecked() ? textColourOn(shown) : readableOn(palette().color(QPalette::WindowText), shown));
+    p.drawText(circle, Qt::AlignCenter, text());
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()), width() / 2.0, palette());
 }
 
 TimeField::TimeField(QWidget *parent)

@@ -16,7 +16,10 @@ namespace vandrel {
 // The colour of captions and unticked toggles.
 QColor secondaryColour(const QPalette &palette);
 
-// A round weekday toggle: accent-filled with white text while ticked.
+// A round weekday toggle: accent-filled while ticked, its letter in the text
+// colour for its fill, ringed while it has the keyboard.
+inline constexpr int weekdayCircle = 30;
+inline constexpr int weekdayRingRoom = 3; // between the circle and the widget's edge
 class WeekdayButton : public QAbstractButton
 {
 public:

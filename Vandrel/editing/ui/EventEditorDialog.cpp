@@ -1,6 +1,7 @@
 #include "Vandrel/editing/ui/EventEditorDialog.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/EventModel.h"
@@ -128,8 +129,7 @@ void EventEditorDialog::build()
     };
 
     // Section 1: the item.
-    m_heading = new QLabel;
-    m_heading->setTextFormat(Qt::PlainText);
+    m_heading = platform::plain::label(QString());
     m_heading->setFont(textStyleFont(TextStyle::Title3, QFont::DemiBold));
     m_heading->setWordWrap(true);
     m_heading->setMaximumHeight(2 * QFontMetrics(m_heading->font()).lineSpacing());
@@ -219,7 +219,8 @@ void EventEditorDialog::build()
     auto *weekdays = new QWidget;
     auto *weekdayLayout = new QHBoxLayout(weekdays);
     weekdayLayout->setContentsMargins(0, 0, 0, 0);
-    weekdayLayout->setSpacing(6);
+    // 6 between the circles: each button has room for its ring around them.
+    weekdayLayout->setSpacing(6 - 2 * weekdayRingRoom);
     const QLocale locale;
     for (int weekday : weekdayOrder(locale)) {
         auto *button = new WeekdayButton(narrowWeekdayName(locale, weekday), fullWeekdayName(locale, weekday), weekdays);
@@ -377,7 +378,7 @@ void EventEditorDialog::sync()
 {
     const EditorState &s = *m_state;
     setWindowTitle(s.windowTitle());
-    m_heading->setText(s.windowTitle());
+    platform::plain::setText(m_heading, s.windowTitle());
     {
         const QSignalBlocker blockEvent(m_eventType), blockCoursework(m_courseworkType);
         m_eventType->setChecked(!s.isCoursework());

@@ -48,11 +48,11 @@ QIcon sheetIcon(const QString &symbol)
     platform::useInstalledIconThemes();
     const SymbolIcon icon = symbolIcons().value(symbol);
     for (const QString &name : icon.names) {
-        // The one-colour form first: the rows draw their symbols in a muted tone.
-        for (const QString &candidate : {name + QStringLiteral("-symbolic"), name}) {
-            if (QIcon::hasThemeIcon(candidate))
-                return QIcon::fromTheme(candidate);
-        }
+        // The one-colour form first, in the palette's text colour.
+        if (const QString symbolic = name + QStringLiteral("-symbolic"); QIcon::hasThemeIcon(symbolic))
+            return platform::symbolicIcon(symbolic);
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
     }
     if (icon.styleFallback)
         return QApplication::style()->standardIcon(*icon.styleFallback);

@@ -2,16 +2,10 @@
 # installed program by its full path, which only the install knows (--prefix
 # may differ from the configured prefix). The path is quoted as the Desktop
 # Entry rules quote an Exec argument, then escaped as a string value.
-# Set before: entry_template, entry_name, entry_bindir, entry_datadir.
-
-if(IS_ABSOLUTE "${entry_bindir}")
-  set(program "${entry_bindir}/vandrel")
-else()
-  set(program "${CMAKE_INSTALL_PREFIX}/${entry_bindir}/vandrel")
-endif()
+# Set before: entry_template, entry_name, entry_datadir, and `program`
+# (DesktopEntryProgram.cmake).
 
 set(argument "${program}")
-string(REPLACE "%" "%%" argument "${argument}")
 # The reserved characters; ";" cannot stand in a list and is looked for alone.
 set(needs_quotes FALSE)
 string(FIND "${program}" ";" at)

@@ -22,7 +22,7 @@ QString dayAccessibleName(QDate day, int items, bool loaded)
     return weekdayMonthDay(day) + QStringLiteral(", ") + count;
 }
 
-QString itemAccessibleName(const CalendarEvent &item)
+QString itemAccessibleName(const CalendarEvent &item, const QString &days)
 {
     QString when;
     if (item.isAllDay)
@@ -31,7 +31,19 @@ QString itemAccessibleName(const CalendarEvent &item)
         when = QStringLiteral("due ") + shortTime(item.start);
     else
         when = shortTime(item.start) + QStringLiteral(" to ") + shortTime(item.end);
-    return weekItemLabel(item) + QStringLiteral(", ") + when;
+    return weekItemLabel(item) + QStringLiteral(", ") + days + QStringLiteral(", ") + when + itemStateText(item);
+}
+
+QString itemStateText(const CalendarEvent &item)
+{
+    // The drawing strikes a closed task through; its name says so.
+    return item.isTask() && item.isCompleted() ? QStringLiteral(", done") : QString();
+}
+
+QString daysAccessibleText(QDate first, QDate last)
+{
+    return last > first ? weekdayMonthDay(first) + QStringLiteral(" to ") + weekdayMonthDay(last)
+                        : weekdayMonthDay(first);
 }
 
 namespace {
@@ -90,7 +102,11 @@ public:
         s.selectable = true;
         s.selected = parts->partSelected(m_index);
         s.focused = m_widget->hasFocus() && parts->currentPart() == m_index;
-        s.invisible = !m_widget->isVisible() || !m_widget->visibleRegion().intersects(parts->partRect(m_index));
+        s.invisible = !parts->partShowing(m_index);
+        if (const std::optional<bool> done = parts->partDone(m_index)) {
+            s.checkable = true;
+            s.checked = *done;
+        }
         return s;
     }
 

@@ -55,6 +55,22 @@ QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const Vi
     return event.isPast(now) ? withOpacity(colour, 0.22) : colour;
 }
 
+QColor shownItemFill(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours)
+{
+    return seenOver(itemFillColour(event, now, colours), colours.background);
+}
+
+QColor itemLabelColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours)
+{
+    const QColor fill = shownItemFill(event, now, colours);
+    return event.isPast(now) ? colours.text(colours.secondary, fill) : textColourOn(fill);
+}
+
+QColor todayNumberColour(const ViewColours &colours)
+{
+    return textColourOn(colours.red);
+}
+
 bool liesOnDays(const CalendarEvent &item, QDate first, QDate last)
 {
     const QTimeZone zone = systemZone();

@@ -30,6 +30,12 @@ QDate pageDayOf(const CalendarEvent &item, const QDateTime &now);
 // The fill of an item drawn as a block, chip or bar: its colour, else the
 // task colour or the accent; faint once it is past.
 QColor itemFillColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours);
+// That fill as it shows over the view, and the colour of the item's label
+// on it: faint once past, else the text colour for the fill.
+QColor shownItemFill(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours);
+QColor itemLabelColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours);
+// Today's number on its red circle, in the month and the week.
+QColor todayNumberColour(const ViewColours &colours);
 
 // The days the fetch window holds: from the first day of the previous month
 // to today plus 123 days.

@@ -1,8 +1,9 @@
 #include "Vandrel/main/views/EventListModel.h"
 
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/main/views/CalendarAccessibility.h"
 #include "Vandrel/main/views/RowPresentation.h"
 
 namespace vandrel::views {
@@ -59,10 +60,16 @@ QVariant EventListModel::data(const QModelIndex &index, int role) const
                     text += QStringLiteral(", ") + *time;
                 if (const std::optional<QString> place = shownLocation(event))
                     text += QStringLiteral(", ") + *place;
+                text += itemStateText(event);
             }
-            return role == Qt::ToolTipRole ? plainToolTip(text) : text;
+            return role == Qt::ToolTipRole ? platform::plain::toolTip(text) : text;
         }
         }
+        break;
+    case Qt::CheckStateRole:
+        // A task is stated checked while done, as its row is struck through.
+        if (row.kind == DayListRow::Kind::Item && m_list.items[row.item].isTask())
+            return m_list.items[row.item].isCompleted() ? Qt::Checked : Qt::Unchecked;
         break;
     default:
         break;

@@ -94,6 +94,8 @@ void EventListView::setDayList(DayList list)
     const int current = currentIndex().row();
     const std::optional<DayListRow> before =
         current >= 0 ? std::optional<DayListRow>(m_model->rowAt(current)) : std::nullopt;
+    const CalendarEvent *currentEvent = m_model->eventAt(current);
+    const bool selectionOnCurrent = currentEvent && currentEvent->id == m_context.selectedID;
     m_placingCurrent = true;
     m_model->setList(std::move(list));
     m_placingCurrent = false;
@@ -101,10 +103,16 @@ void EventListView::setDayList(DayList list)
     int row = before ? rowLike(*before) : -1;
     if (row < 0 && m_context.selectedID)
         row = m_model->list().rowOf(*m_context.selectedID);
-    // A row that went (a deleted item) leaves the keyboard on its neighbour.
-    if (row < 0 && before)
+    // A row that went (a deleted item) leaves the keyboard on its neighbour,
+    // and the selection that was on it goes there too.
+    const bool toNeighbour = row < 0 && before;
+    if (toNeighbour)
         row = std::min(current, int(m_model->list().rows.size()) - 1);
     placeCurrent(row);
+    if (toNeighbour && selectionOnCurrent) {
+        const CalendarEvent *neighbour = m_model->eventAt(row);
+        emit currentItemMoved(neighbour ? std::optional<QString>(neighbour->id) : std::nullopt);
+    }
 }
 
 int EventListView::rowLike(const DayListRow &before) const

@@ -78,7 +78,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QFontMetricsF metrics(m_headingFont);
         const bool today = r.day == m_context->now.toTimeZone(systemZone()).date();
         painter->setFont(m_headingFont);
-        painter->setPen(today ? colours.red : colours.green);
+        painter->setPen(colours.text(today ? colours.red : colours.green));
         const QString text = metrics.elidedText(dayHeading(r.dayStart, m_context->now), Qt::ElideRight, box.width());
         painter->drawText(QPointF(box.left(), box.top() + headingTopPadding + metrics.ascent()), text);
         const qreal ruleTop = box.top() + headingTopPadding + metrics.height() + headingRuleGap;
@@ -104,7 +104,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     }
     if (option.state.testFlag(QStyle::State_HasFocus))
-        paintFocusRing(*painter, option.rect, r.kind, colours.accent);
+        paintFocusRing(*painter, option.rect, r.kind, colours.focusRing);
     painter->restore();
 }
 

@@ -2,6 +2,8 @@
 
 #include "Vandrel/main/views/ViewStyles.h"
 
+#include "platform/PlainText.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -109,16 +111,26 @@ QAction *twoLineAction(const MenuEntry &entry, QMenu *menu)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin) + 28, 4, 12, 4);
     layout->setSpacing(0);
-    layout->addWidget(new QLabel(entry.text, box));
-    auto *help = new QLabel(entry.help, box);
+    layout->addWidget(platform::plain::label(entry.text, box));
+    QLabel *help = platform::plain::label(entry.help, box);
     QPalette palette = help->palette();
     palette.setColor(QPalette::WindowText, withOpacity(palette.color(QPalette::WindowText), 0.55));
     help->setPalette(palette);
     layout->addWidget(help);
     widgetAction->setDefaultWidget(box);
-    widgetAction->setToolTip(entry.help);
-    widgetAction->setText(entry.text);
+    platform::plain::setToolTip(widgetAction, entry.help);
+    platform::plain::setText(widgetAction, entry.text);
     return widgetAction;
+}
+
+// An entry that shows its text as written, and as its tooltip too: the menu
+// shows tooltips, and an entry without one of its own shows its text.
+QAction *plainEntry(QMenu *menu, const MenuEntry &entry)
+{
+    QAction *action = menu->addAction(symbolIcon(entry.symbol), QString());
+    platform::plain::setText(action, entry.text);
+    platform::plain::setToolTip(action, entry.text);
+    return action;
 }
 
 void fillMenu(QMenu *menu, const QList<MenuEntry> &entries, const std::function<void(MenuEntry::Call)> &run)
@@ -130,17 +142,15 @@ void fillMenu(QMenu *menu, const QList<MenuEntry> &entries, const std::function<
             menu->addSeparator();
             break;
         case MenuEntry::Kind::Section:
-            menu->addSection(entry.text);
+            menu->addSection(platform::plain::actionText(entry.text));
             break;
-        case MenuEntry::Kind::Disabled: {
-            QAction *a = menu->addAction(symbolIcon(entry.symbol), entry.text);
-            a->setEnabled(false);
+        case MenuEntry::Kind::Disabled:
+            plainEntry(menu, entry)->setEnabled(false);
             break;
-        }
         case MenuEntry::Kind::Action: {
             QAction *a = nullptr;
             if (entry.help.isEmpty()) {
-                a = menu->addAction(symbolIcon(entry.symbol), entry.text);
+                a = plainEntry(menu, entry);
             } else {
                 a = twoLineAction(entry, menu);
                 a->setIcon(symbolIcon(entry.symbol));

@@ -1,5 +1,7 @@
 #include "Vandrel/main/views/MonthCalendarView.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/FocusRing.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/model/TitleParsing.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
@@ -78,6 +80,11 @@ bool MonthGrid::partSelected(int index) const
     return m_cells[m_dayCells[index]] == m_selected;
 }
 
+bool MonthGrid::partShowing(int index) const
+{
+    return isVisible() && visibleRegion().intersects(partRect(index));
+}
+
 int MonthGrid::currentPart() const
 {
     for (int i = 0; i < m_dayCells.size(); ++i) {
@@ -150,12 +157,15 @@ void MonthGrid::paintEvent(QPaintEvent *)
         const QDate day = *m_cells[i];
         const QRectF cell = monthCellRect(int(i), width());
         const bool isToday = day == today;
+        QColor under = colours.background;
         if (day == m_selected) {
+            const QColor selection = withOpacity(colours.accent, 0.15);
+            under = seenOver(selection, colours.background);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(colours.accent, 0.15));
+            painter.setBrush(selection);
             painter.drawRoundedRect(cell, 6, 6);
             if (hasFocus())
-                drawFocusRing(painter, cell, 6, palette());
+                drawFocusRing(painter, cell, 6, palette(), under);
         }
         // The number in a 26 x 26 frame, 3 below the cell's top.
         const QRectF frame(cell.center().x() - 13, cell.top() + 3, 26, 26);
@@ -165,7 +175,8 @@ void MonthGrid::paintEvent(QPaintEvent *)
             painter.drawEllipse(frame);
         }
         painter.setFont(isToday ? todayNumber : number);
-        painter.setPen(isToday ? QColor(Qt::white) : isLoaded(day, now) ? colours.primary : colours.secondary);
+        painter.setPen(isToday ? todayNumberColour(colours)
+                               : colours.text(isLoaded(day, now) ? colours.primary : colours.secondary, under));
         painter.drawText(frame, Qt::AlignCenter, QString::number(day.day()));
 
         const DayDots dots = dayDots(m_items[i], colours);
@@ -184,7 +195,7 @@ void MonthGrid::paintEvent(QPaintEvent *)
         }
         if (dots.more) {
             painter.setFont(plus);
-            painter.setPen(colours.secondary);
+            painter.setPen(colours.text(colours.secondary, under));
             painter.drawText(QRectF(x, rowTop - 4, plusWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("+"));
         }
     }
@@ -383,7 +394,7 @@ void MonthCalendarView::updateDayList()
     m_list->setAccessibleName(m_heading->text());
     QPalette headingPalette = m_heading->palette();
     headingPalette.setColor(QPalette::WindowText,
-                            m_selectedDay == LocalDays().dateOf(now) ? colours.red : colours.green);
+                            colours.text(m_selectedDay == LocalDays().dateOf(now) ? colours.red : colours.green));
     m_heading->setPalette(headingPalette);
 
     DayList list;

@@ -39,6 +39,7 @@ public:
     QString partName(int index) const override;
     QRect partRect(int index) const override;
     bool partSelected(int index) const override;
+    bool partShowing(int index) const override;
     int currentPart() const override;
     void pressPart(int index) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

@@ -203,9 +203,12 @@ void drawRightAligned(QPainter &painter, const QString &text, const QFont &font,
 void paintRow(QPainter &painter, const RowPresentation &row, const RowGeometry &g, const RowFonts &fonts)
 {
     painter.save();
-    painter.setOpacity(painter.opacity() * row.opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // The texts' colours carry their dimming; the fills and marks take it here.
+    const qreal textOpacity = painter.opacity();
+    const qreal shapeOpacity = textOpacity * row.opacity;
+    painter.setOpacity(shapeOpacity);
 
     if (row.background) {
         painter.setPen(Qt::NoPen);
@@ -217,6 +220,7 @@ void paintRow(QPainter &painter, const RowPresentation &row, const RowGeometry &
         painter.setBrush(row.markColour);
         painter.drawEllipse(g.mark);
     }
+    painter.setOpacity(textOpacity);
 
     const qreal titleRight = g.title.right() + 0.5;
     qreal x = g.title.left();
@@ -225,8 +229,13 @@ void paintRow(QPainter &painter, const RowPresentation &row, const RowGeometry &
         x = drawRun(painter, row.kindLabel + u' ', titleFont, fonts.titleMetrics, row.kindLabelColour, x,
                     g.baseline, titleRight);
     drawRun(painter, row.title, titleFont, fonts.titleMetrics, row.titleColour, x, g.baseline, titleRight);
+    const auto notesGlyph = [&](const QRectF &box) {
+        painter.setOpacity(shapeOpacity);
+        paintNotesGlyph(painter, box, row.notesIconColour);
+        painter.setOpacity(textOpacity);
+    };
     if (row.notesIcon)
-        paintNotesGlyph(painter, g.notesIcon, row.notesIconColour);
+        notesGlyph(g.notesIcon);
 
     for (int i = 0; i < row.topicLines.size(); ++i) {
         const TopicLine &line = row.topicLines[i];
@@ -237,7 +246,7 @@ void paintRow(QPainter &painter, const RowPresentation &row, const RowGeometry &
                            rect.left(), baseline, right);
         drawRun(painter, line.text, fonts.detail, fonts.detailMetrics, line.textColour, lx, baseline, right);
         if (line.notesIcon)
-            paintNotesGlyph(painter, g.topicNotesIcons[i], row.notesIconColour);
+            notesGlyph(g.topicNotesIcons[i]);
     }
     if (!row.location.isEmpty())
         drawRun(painter, row.location, fonts.detail, fonts.detailMetrics, row.locationColour, g.location.left(),
@@ -250,6 +259,7 @@ void paintRow(QPainter &painter, const RowPresentation &row, const RowGeometry &
         drawRightAligned(painter, row.countdownText, fonts.countdown, fonts.countdownMetrics, row.countdownColour,
                          g.countdown);
 
+    painter.setOpacity(shapeOpacity);
     if (row.hoverOverlay) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(*row.hoverOverlay);

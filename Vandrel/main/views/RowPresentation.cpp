@@ -68,7 +68,6 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
     const std::optional<QColor> own = colourFromHex(event.eventColour);
     p.coloured = own.has_value();
 
-    const QColor content = p.past ? colours.secondary : textColourForHex(event.eventColour);
     if (p.coloured) {
         p.background = p.past ? withOpacity(*own, 0.22) : *own;
         if (state.hover > 0)
@@ -90,7 +89,13 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
                                .value_or(taskLike ? colours.orange : colours.accent);
         }
     }
-    const auto pick = [&](const QColor &onCard, const QColor &plain) { return p.coloured ? onCard : plain; };
+    // Every text is read on what lies under it: the card, or the row's fill
+    // over the view; a past plain row's texts are dimmed as far as they read.
+    const QColor fill = p.background ? seenOver(*p.background, colours.background) : colours.background;
+    const QColor content = p.past ? colours.text(colours.secondary, fill) : textColourOn(fill);
+    const auto pick = [&](const QColor &onCard, const QColor &plain, double opacity = 1.0) {
+        return colours.text(withOpacity(p.coloured ? onCard : plain, opacity * p.opacity), fill);
+    };
 
     const TitleText title = eventTitleText(event);
     p.kindLabel = title.kindLabel;
@@ -100,7 +105,8 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
     p.strikeThrough = p.past;
 
     p.notesIcon = hasNotes(event.notes);
-    p.notesIconColour = pick(withOpacity(content, 0.75), colours.secondary);
+    // A symbol, dimmed with the row's marks.
+    p.notesIconColour = p.coloured ? withOpacity(content, 0.75) : colours.secondary;
 
     if (!p.past) {
         for (const CalendarEvent &task : topicTasks) {
@@ -115,7 +121,7 @@ RowPresentation rowPresentation(const CalendarEvent &event, const QList<Calendar
         }
         if (const std::optional<QString> place = shownLocation(event)) {
             p.location = *place;
-            p.locationColour = pick(withOpacity(content, 0.85), colours.secondary);
+            p.locationColour = pick(content, colours.secondary, 0.85);
         }
     }
 

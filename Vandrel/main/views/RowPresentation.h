@@ -37,7 +37,7 @@ struct RowPresentation {
 
     bool coloured = false; // a filled card in the item's own colour
     bool past = false;
-    double opacity = 1.0;  // of the whole row
+    double opacity = 1.0;  // of the row's fills and marks; its text colours are dimmed already
 
     // Behind the content: the card, or a plain row's hover and selection fill.
     std::optional<QColor> background;

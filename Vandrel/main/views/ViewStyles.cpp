@@ -1,6 +1,7 @@
 #include "Vandrel/main/views/ViewStyles.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/FocusRing.h"
 #include "Vandrel/data/display/TextStyles.h"
 
 #include <QPainter>
@@ -19,25 +20,23 @@ QColor withOpacity(QColor colour, double opacity)
     return colour;
 }
 
-void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius, const QPalette &palette)
-{
-    painter.save();
-    painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
-    painter.restore();
-}
-
 ViewColours ViewColours::from(const QPalette &palette)
 {
     ViewColours c;
+    c.background = palette.color(QPalette::Window);
     c.primary = palette.color(QPalette::WindowText);
-    c.secondary = withOpacity(c.primary, 0.55);
+    c.secondary = readableOn(withOpacity(c.primary, 0.55), c.background);
     c.accent = palette.color(QPalette::Highlight);
+    c.focusRing = focusRingColour(palette, c.background);
     c.orange = orangeAccent().resolved(palette);
     c.green = greenAccent().resolved(palette);
     c.red = redAccent().resolved(palette);
     return c;
+}
+
+QColor ViewColours::text(const QColor &colour, const std::optional<QColor> &fill) const
+{
+    return readableOn(colour, fill.value_or(background));
 }
 
 QFont rowTitleFont()

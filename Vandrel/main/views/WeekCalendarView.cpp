@@ -1,6 +1,7 @@
 #include "Vandrel/main/views/WeekCalendarView.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "Vandrel/data/display/FocusRing.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/main/views/CalendarShared.h"
@@ -39,15 +40,6 @@ QFont blockTitleFont()
 QFont blockTimeFont()
 {
     return scaledFont(8);
-}
-
-// The label's colour: faint once past, else what reads on its fill.
-QColor labelColour(const CalendarEvent &event, const QDateTime &now, const ViewColours &colours)
-{
-    if (event.isPast(now))
-        return colours.secondary;
-    const auto hex = event.effectiveColourHex();
-    return colourFromHex(hex) ? textColourForHex(hex) : QColor(Qt::white);
 }
 
 // The frame of the selected item, as a selected row has it.
@@ -98,14 +90,15 @@ protected:
     }
 
     // The keyboard's ring, when its part lies in this area.
-    void paintFocusRing(QPainter &p, bool grid) const
+    void paintFocusRing(QPainter &p, bool grid, const QDateTime &now, const ViewColours &colours) const
     {
         const int current = m_page->currentPart();
         if (!m_page->hasFocus() || current < 0)
             return;
         const QList<WeekPart> parts = m_page->parts();
+        // Inside the item, in a colour that stands out from its fill.
         if (current < parts.size() && parts[current].inGrid == grid)
-            drawFocusRing(p, parts[current].rect.adjusted(-2, -2, 2, 2), 5, m_page->palette());
+            drawFocusRing(p, parts[current].rect, 3, m_page->palette(), shownItemFill(parts[current].event, now, colours));
     }
 
     WeekPage *m_page;
@@ -163,7 +156,7 @@ protected:
                 p.drawEllipse(frame);
             }
             p.setFont(day == today ? todayNumber : dayNumber);
-            p.setPen(day == today ? QColor(Qt::white) : colours.primary);
+            p.setPen(day == today ? todayNumberColour(colours) : colours.primary);
             p.drawText(frame, Qt::AlignCenter, QString::number(day.day()));
         }
 
@@ -174,7 +167,7 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(itemFillColour(b.event, now, colours));
             p.drawRoundedRect(r, 3, 3);
-            p.setPen(labelColour(b.event, now, colours));
+            p.setPen(itemLabelColour(b.event, now, colours));
             p.setFont(bar);
             p.drawText(r.adjusted(chipPadX, 0, -chipPadX, 0), Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetricsF(bar).elidedText(weekItemLabel(b.event), Qt::ElideRight, r.width() - 2 * chipPadX));
@@ -194,7 +187,7 @@ protected:
                 p.setPen(Qt::NoPen);
                 p.setBrush(itemFillColour(cell.chips[i], now, colours));
                 p.drawRoundedRect(rects[i], 3, 3);
-                p.setPen(labelColour(cell.chips[i], now, colours));
+                p.setPen(itemLabelColour(cell.chips[i], now, colours));
                 drawLines(p, wrappedLines(weekItemLabel(cell.chips[i]), bar, rects[i].width() - 2 * chipPadX, chipLines), bar,
                           rects[i].topLeft() + QPointF(chipPadX, chipPadY));
                 if (cell.chips[i].id == m_page->m_selectedID)
@@ -206,7 +199,7 @@ protected:
                 p.drawText(m_page->plusRect(c), Qt::AlignCenter, QStringLiteral("+%1").arg(cell.more));
             }
         }
-        paintFocusRing(p, false);
+        paintFocusRing(p, false, now, colours);
     }
 
     std::optional<CalendarEvent> itemAt(const QPointF &pos) const override { return m_page->topItemAt(pos); }
@@ -254,13 +247,13 @@ protected:
             p.drawRoundedRect(r, 4, 4);
             p.save();
             p.setClipRect(r);
-            const QColor text = labelColour(slot.event, now, colours);
+            const QColor text = itemLabelColour(slot.event, now, colours);
             p.setPen(text);
             const QStringList lines = wrappedLines(weekItemLabel(slot.event), title, r.width() - 4,
                                               weekBlockTitleLines(slot.height));
             drawLines(p, lines, title, r.topLeft() + QPointF(2, 1));
             if (weekBlockShowsTime(slot.height)) {
-                p.setPen(withOpacity(text, 0.85));
+                p.setPen(colours.text(withOpacity(text, 0.85), shownItemFill(slot.event, now, colours)));
                 drawLines(p, {narrowTime(slot.event.start)}, time,
                           r.topLeft() + QPointF(2, 1 + lines.size() * QFontMetricsF(title).height()));
             }
@@ -270,7 +263,7 @@ protected:
         }
         if (layout.nowColumn)
             p.fillRect(QRectF(week::gutter + *layout.nowColumn * column, top + layout.nowY, column, 2), colours.red);
-        paintFocusRing(p, true);
+        paintFocusRing(p, true, now, colours);
     }
 
     std::optional<CalendarEvent> itemAt(const QPointF &pos) const override { return m_page->gridItemAt(pos); }
@@ -398,11 +391,13 @@ QList<WeekPart> WeekPage::parts() const
     QList<WeekPart> parts;
     const qreal width = areaWidth();
     for (const PeriodBar &bar : m_layout.bars)
-        parts.append({bar.event, false, weekBarRect(bar, width).translated(0, headerHeight())});
+        parts.append({bar.event, false, weekBarRect(bar, width).translated(0, headerHeight()),
+                      m_layout.days.value(bar.startCol), m_layout.days.value(bar.endCol - 1)});
     for (int c = 0; c < 7 && c < m_layout.allDay.size(); ++c) {
+        const QDate day = m_layout.days.value(c);
         const QList<QRectF> chips = chipRects(c);
         for (int i = 0; i < chips.size(); ++i)
-            parts.append({m_layout.allDay[c].chips[i], false, chips[i]});
+            parts.append({m_layout.allDay[c].chips[i], false, chips[i], day, day});
         QList<WeekSlot> blocks;
         for (const WeekSlot &slot : m_layout.blocks) {
             if (slot.column == c)
@@ -412,7 +407,7 @@ QList<WeekPart> WeekPage::parts() const
             return a.y != b.y ? a.y < b.y : a.lane < b.lane;
         });
         for (const WeekSlot &slot : blocks)
-            parts.append({slot.event, true, weekBlockRect(slot, m_grid->width()).translated(0, gridTop())});
+            parts.append({slot.event, true, weekBlockRect(slot, m_grid->width()).translated(0, gridTop()), day, day});
     }
     return parts;
 }
@@ -424,7 +419,23 @@ QWidget *WeekPage::areaOf(const WeekPart &part) const
 
 QString WeekPage::partName(int index) const
 {
-    return itemAccessibleName(parts().at(index).event);
+    const WeekPart part = parts().at(index);
+    return itemAccessibleName(part.event, daysAccessibleText(part.firstDay, part.lastDay));
+}
+
+bool WeekPage::partShowing(int index) const
+{
+    // Asked of the area it is drawn in: the page's own region leaves out
+    // the scroll area over the hours.
+    const WeekPart part = parts().at(index);
+    const QWidget *area = areaOf(part);
+    return area->isVisible() && area->visibleRegion().intersects(part.rect.toAlignedRect());
+}
+
+std::optional<bool> WeekPage::partDone(int index) const
+{
+    const CalendarEvent &event = parts().at(index).event;
+    return event.isTask() ? std::optional<bool>(event.isCompleted()) : std::nullopt;
 }
 
 QRect WeekPage::partRect(int index) const

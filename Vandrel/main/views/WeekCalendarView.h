@@ -20,6 +20,8 @@ struct WeekPart {
     CalendarEvent event;
     bool inGrid = false;
     QRectF rect; // in its area's coordinates
+    QDate firstDay; // the days it is drawn over
+    QDate lastDay;
 };
 
 // One week: day headers, period bars and the all-day row above an hour grid
@@ -63,6 +65,8 @@ public:
     QString partName(int index) const override;
     QRect partRect(int index) const override;
     bool partSelected(int index) const override;
+    bool partShowing(int index) const override;
+    std::optional<bool> partDone(int index) const override;
     int currentPart() const override { return m_current; }
     void pressPart(int index) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

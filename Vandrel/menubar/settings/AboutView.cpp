@@ -5,6 +5,7 @@
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
 #include "Vandrel/menubar/settings/Labels.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -178,12 +179,13 @@ void AppIconImage::paintEvent(QPaintEvent *)
         return;
     }
     // No icon installed: the initial on the application's green.
-    painter.fillPath(clip, greenAccent().resolved(palette()));
+    const QColor green = greenAccent().resolved(palette());
+    painter.fillPath(clip, green);
     QFont font = painter.font();
     font.setPixelSize(height() / 2);
     font.setWeight(QFont::Bold);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(textColourOn(green));
     painter.drawText(rect(), Qt::AlignCenter, appDisplayName().left(1));
 }
 
@@ -202,6 +204,9 @@ AboutView::AboutView(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Its texts and links take the keyboard, never the area, which keeps them in sight.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    platform::followKeyboard(scroll);
     auto *content = new QWidget(scroll);
     QVBoxLayout *column = columnOf(content, 14);
     column->setContentsMargins(20, 20, 20, 20);

@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AccountModel.h"
 
 #include "Vandrel/data/messages/NotificationHub.h"
+#include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/data/model/Error.h"
 #include "Vandrel/data/signin/GoogleAuth.h"
 
@@ -10,14 +11,14 @@ namespace vandrel::settings {
 
 using Kind = GoogleToken::KeychainRead::Kind;
 
-bool settingsSignedIn(Kind keychain, bool freshInstall)
+bool settingsSignedIn(GoogleToken::SignInState state, bool freshInstall)
 {
-    return keychain != Kind::Missing && !freshInstall;
+    return state == GoogleToken::SignInState::SignedIn && !freshInstall;
 }
 
 bool settingsSignedIn()
 {
-    return settingsSignedIn(GoogleToken::readKeychain().kind, GoogleToken::isFreshInstall());
+    return settingsSignedIn(GoogleToken::signInState(), GoogleToken::isFreshInstall());
 }
 
 QString accountLine(const std::optional<QString> &email)
@@ -25,13 +26,23 @@ QString accountLine(const std::optional<QString> &email)
     return QStringLiteral("Signed in to Google as ") + email.value_or(QStringLiteral("your school account"));
 }
 
-AccountModel::AccountModel(QObject *parent) : QObject(parent), m_signedIn(settingsSignedIn())
+AccountModel::AccountModel(QObject *parent) : QObject(parent)
 {
+    const GoogleToken::SignInState state = GoogleToken::signInState();
+    m_signedIn = settingsSignedIn(state, GoogleToken::isFreshInstall());
+    m_keyringMissing = state == GoogleToken::SignInState::NoKeyring;
 }
 
 QString AccountModel::line() const
 {
     return accountLine(GoogleToken::accountEmail());
+}
+
+QString AccountModel::signedOutText() const
+{
+    if (m_keyringMissing)
+        return noKeyringMessage();
+    return QStringLiteral("Not signed in. Sign in with Google from the main window.");
 }
 
 void AccountModel::signOut(bool everywhere)

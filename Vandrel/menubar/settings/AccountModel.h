@@ -9,9 +9,9 @@
 
 namespace vandrel::settings {
 
-// The Settings window's sign-in test: a refresh token is stored or cannot be
-// read (anything but missing), and this is not a fresh install.
-bool settingsSignedIn(GoogleToken::KeychainRead::Kind keychain, bool freshInstall);
+// The Settings window's sign-in test: signed in as the keyring tells, and
+// this is not a fresh install.
+bool settingsSignedIn(GoogleToken::SignInState state, bool freshInstall);
 bool settingsSignedIn(); // against the keychain and the shared folder
 
 // "Signed in to Google as " and the stored e-mail, or "your school account".
@@ -30,6 +30,9 @@ public:
 
     bool signedIn() const { return m_signedIn; }
     QString line() const;
+    // What the block says while signed out: where no keyring answers, the
+    // main window's words for it.
+    QString signedOutText() const;
     // The red line under the block after a sign-out that did not take.
     std::optional<QString> error() const { return m_error; }
 
@@ -44,6 +47,7 @@ Q_SIGNALS:
 
 private:
     bool m_signedIn = false;
+    bool m_keyringMissing = false;
     std::optional<QString> m_error;
 };
 

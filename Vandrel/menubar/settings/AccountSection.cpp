@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AccountSection.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "platform/PlainText.h"
 #include "Vandrel/menubar/settings/Labels.h"
 
 #include <QIcon>
@@ -28,8 +29,7 @@ AccountSection::AccountSection(QWidget *parent) : QWidget(parent)
     connect(m_signOut, &QPushButton::clicked, this, &AccountSection::confirmSignOut);
     column->addWidget(m_signOut, 0, Qt::AlignLeft);
 
-    m_signedOut = styledLabel(QStringLiteral("Not signed in. Sign in with Google from the main window."),
-                              TextStyle::Callout, this);
+    m_signedOut = styledLabel(QString(), TextStyle::Callout, this);
     m_signedOut->setObjectName(QStringLiteral("signedOutText"));
     setTextColour(m_signedOut, secondaryColour(this));
     column->addWidget(m_signedOut);
@@ -46,11 +46,12 @@ AccountSection::AccountSection(QWidget *parent) : QWidget(parent)
 void AccountSection::refresh()
 {
     const bool signedIn = m_model.signedIn();
-    m_line->setText(signedIn ? m_model.line() : QString());
+    platform::plain::setText(m_line, signedIn ? m_model.line() : QString());
     m_line->setVisible(signedIn);
     m_signOut->setVisible(signedIn);
+    m_signedOut->setText(m_model.signedOutText());
     m_signedOut->setVisible(!signedIn);
-    m_error->setText(m_model.error().value_or(QString()));
+    platform::plain::setText(m_error, m_model.error().value_or(QString()));
     m_error->setVisible(m_model.error().has_value());
 }
 

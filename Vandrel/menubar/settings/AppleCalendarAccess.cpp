@@ -2,15 +2,15 @@
 
 #include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/local/CalendarColour.h"
+#include "Vandrel/data/local/PreparationThread.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/EventCache.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TimelineReload.h"
 #include "Vandrel/data/store/TokenStore.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
-#include "platform/LocalCalendarWatcher.h"
 
-#include <QPointer>
+#include <QCoroFuture>
 
 #include <algorithm>
 
@@ -89,9 +89,10 @@ QList<AppleCalendarAccess::SourceGroup> buildGroups(const QList<platform::LocalC
     return groups;
 }
 
-AppleCalendarAccess::AppleCalendarAccess(QObject *parent)
-    : QObject(parent), m_selected(AppleCalendarService::selectedIDs())
+AppleCalendarAccess::AppleCalendarAccess(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources)), m_selected(AppleCalendarService::selectedIDs())
 {
+    connect(m_sources.calendars.get(), &LocalItemsMemo::changed, this, &AppleCalendarAccess::folderChanged);
     reload();
 }
 
@@ -101,21 +102,76 @@ void AppleCalendarAccess::reload()
 {
     m_status = AppleCalendarService::access();
     const QString root = AppleCalendarService::calendarRoot();
-    const bool newRoot = root != m_root;
-    m_root = root;
-    if (m_status != Access::Granted) {
+    if (root != m_root) {
+        // Another folder's calendars are not this one's.
         m_groups.clear();
-        Q_EMIT changed();
+        m_listing = false;
+    }
+    m_root = root;
+    if (m_status == Access::Granted) {
+        if (!m_listing)
+            startListing();
+    } else {
+        m_groups.clear();
+        m_listing = false;
+        ++m_listings; // what is under way is no longer wanted
+    }
+    announce();
+}
+
+void AppleCalendarAccess::folderChanged()
+{
+    if (m_listing)
+        m_listAgain = true;
+    else
+        reload();
+}
+
+void AppleCalendarAccess::startListing()
+{
+    m_listing = true;
+    m_listAgain = false;
+    const quint64 listing = ++m_listings;
+    // The memo watches the root; its changes reach this model through it.
+    const LocalItemsRecall recall = m_sources.calendars->recallCalendars(m_root);
+    const QString root = m_root;
+    const std::function<QList<CalendarEvent>()> cachedItems = m_sources.cachedItems;
+    const std::optional<QString> email = GoogleToken::accountEmail();
+    QFuture<QList<SourceGroup>> listed = prepareInBackground([recall, root, cachedItems, email] {
+        return buildGroups(recall.calendars(root), googleNames(cachedItems(), email));
+    });
+    [[maybe_unused]] const QCoro::Task<> taking = takeWhenListed(this, listing, std::move(listed));
+}
+
+QCoro::Task<> AppleCalendarAccess::takeWhenListed(QPointer<AppleCalendarAccess> self, quint64 listing,
+                                                  QFuture<QList<SourceGroup>> listed)
+{
+    const QList<SourceGroup> groups = co_await listed;
+    if (self)
+        self->take(listing, groups);
+}
+
+void AppleCalendarAccess::take(quint64 listing, const QList<SourceGroup> &groups)
+{
+    // The answer or the folder changed since it began.
+    if (listing != m_listings)
         return;
-    }
-    if (!m_watcher || newRoot) {
-        if (m_watcher)
-            disconnect(m_watcher.get(), nullptr, this, nullptr);
-        m_watcher = platform::LocalCalendarWatcher::shared(m_root);
-        connect(m_watcher.get(), &platform::LocalCalendarWatcher::changed, this, &AppleCalendarAccess::reload);
-    }
-    const QSet<QString> names = googleNames(EventStore::load(), GoogleToken::accountEmail());
-    m_groups = buildGroups(platform::LocalCalendarFolder(m_root).calendars(), names);
+    m_listing = false;
+    // Unchanged groups keep the ones shown, so that nothing is built again.
+    if (groups != m_groups)
+        m_groups = groups;
+    if (m_listAgain)
+        startListing();
+    announce();
+}
+
+void AppleCalendarAccess::announce()
+{
+    // Against what was last announced: a listing may end within the step that began it.
+    Shown now = shown();
+    if (now == m_announced)
+        return;
+    m_announced = std::move(now);
     Q_EMIT changed();
 }
 
@@ -142,24 +198,23 @@ void AppleCalendarAccess::answered(std::optional<bool> allowed)
         m_error.reset();
     else
         m_error = QStringLiteral("Vandrel could not keep your answer in its settings.");
-    m_watcher.reset();
     reload();
 }
 
 void AppleCalendarAccess::setSelected(const QSet<QString> &ids)
 {
-    m_selected = ids;
     AppleCalendarService::saveSelectedIDs(ids);
+    // What is kept, which is not what was asked when it could not be saved.
+    m_selected = AppleCalendarService::selectedIDs();
     Q_EMIT NotificationHub::instance().appleCalendarSelectionChanged();
     if (AppleCalendarService::showInWidgets())
         reloadAllTimelines();
-    Q_EMIT changed();
+    Q_EMIT selectedChanged();
 }
 
 void AppleCalendarAccess::setRoot(const QString &root)
 {
-    if (auto defaults = sharedDefaults())
-        defaults->setValue(SharedKey::localCalendarRoot, root);
+    setShared(SharedKey::localCalendarRoot, root);
     reload();
 }
 

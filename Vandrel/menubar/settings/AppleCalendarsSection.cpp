@@ -1,6 +1,7 @@
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/data/store/TimelineReload.h"
@@ -11,14 +12,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vandrel::settings {
@@ -94,7 +97,8 @@ QPixmap calendarBar(const QColor &colour, qreal devicePixelRatio)
     return bar;
 }
 
-AppleCalendarsSection::AppleCalendarsSection(QWidget *parent) : QWidget(parent)
+AppleCalendarsSection::AppleCalendarsSection(AppleCalendarAccess::Sources sources, QWidget *parent)
+    : QWidget(parent), m_access(std::move(sources))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,9 +119,10 @@ AppleCalendarsSection::AppleCalendarsSection(QWidget *parent) : QWidget(parent)
     m_access.setPrompt([this](const QString &folder, AppleCalendarAccess::Answer answer) {
         askForAccess(folder, std::move(answer));
     });
-    connect(&m_access, &AppleCalendarAccess::changed, this, &AppleCalendarsSection::rebuild);
+    connect(&m_access, &AppleCalendarAccess::changed, this, &AppleCalendarsSection::showAccess);
+    connect(&m_access, &AppleCalendarAccess::selectedChanged, this, &AppleCalendarsSection::showTicks);
     connect(&NotificationHub::instance(), &NotificationHub::signedOut, this, &AppleCalendarsSection::retestSignIn);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             retestSignIn();
             m_access.reload();
@@ -136,16 +141,26 @@ void AppleCalendarsSection::showEvent(QShowEvent *event)
 
 void AppleCalendarsSection::retestSignIn()
 {
-    const bool signedIn = settingsSignedIn();
-    if (signedIn == m_signedIn)
-        return;
-    m_signedIn = signedIn;
-    rebuild();
+    m_signedIn = settingsSignedIn();
+    m_hint->setVisible(!m_signedIn);
+    if (m_face)
+        m_face->setEnabled(m_signedIn);
+}
+
+void AppleCalendarsSection::showAccess()
+{
+    const FaceKey key{calendarFace(m_access.status()), m_access.root(), m_access.error()};
+    if (key == m_built && key.face == CalendarFace::Lists)
+        showCalendars();
+    else
+        rebuild();
 }
 
 void AppleCalendarsSection::rebuild()
 {
+    m_built = FaceKey{calendarFace(m_access.status()), m_access.root(), m_access.error()};
     m_hint->setVisible(!m_signedIn);
+    m_calendars = nullptr;
     if (m_face) {
         // Out of the tree at once, deleted once its own signals are done.
         m_face->hide();
@@ -179,21 +194,17 @@ QWidget *AppleCalendarsSection::listsFace()
     face->setObjectName(QStringLiteral("listsFace"));
     face->layout()->addWidget(captionLabel(QStringLiteral("Tick the calendars to show. Their events are read-only here."),
                                            face, secondaryColour(this)));
-    if (m_access.groups().isEmpty()) {
-        QLabel *empty = captionLabel(noCalendarsText(m_access.root()), face, secondaryColour(this));
-        empty->setObjectName(QStringLiteral("noCalendars"));
-        face->layout()->addWidget(empty);
-    }
-    for (const AppleCalendarAccess::SourceGroup &group : m_access.groups())
-        face->layout()->addWidget(groupBlock(group));
-
+    m_calendars = calendarList(face);
+    face->layout()->addWidget(m_calendars);
     face->layout()->addWidget(divider(face));
     auto *widgets = new QCheckBox(QStringLiteral("Show these calendars in widgets"), face);
     widgets->setObjectName(QStringLiteral("showInWidgets"));
     widgets->setChecked(AppleCalendarService::showInWidgets());
-    connect(widgets, &QCheckBox::toggled, this, [](bool on) {
-        if (auto defaults = sharedDefaults())
-            defaults->setValue(SharedKey::appleCalendarsInWidgets, on);
+    connect(widgets, &QCheckBox::toggled, this, [widgets](bool on) {
+        setShared(SharedKey::appleCalendarsInWidgets, on);
+        // What is kept, which is not what was asked when it could not be saved.
+        const QSignalBlocker quiet(widgets);
+        widgets->setChecked(AppleCalendarService::showInWidgets());
         reloadAllTimelines();
     });
     face->layout()->addWidget(widgets);
@@ -203,9 +214,59 @@ QWidget *AppleCalendarsSection::listsFace()
     return face;
 }
 
-QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGroup &group)
+QWidget *AppleCalendarsSection::calendarList(QWidget *parent)
 {
-    QWidget *block = stack(m_face, 4);
+    QWidget *list = stack(parent, 10);
+    list->setObjectName(QStringLiteral("calendarList"));
+    if (m_access.isLoading()) {
+        list->layout()->addWidget(loadingRow(list));
+    } else if (m_access.groups().isEmpty()) {
+        QLabel *empty = captionLabel(noCalendarsText(m_access.root()), list, secondaryColour(this));
+        empty->setObjectName(QStringLiteral("noCalendars"));
+        list->layout()->addWidget(empty);
+    }
+    for (const AppleCalendarAccess::SourceGroup &group : m_access.groups())
+        list->layout()->addWidget(groupBlock(group, list));
+    return list;
+}
+
+void AppleCalendarsSection::showCalendars()
+{
+    // The keyboard stays on the calendar it was on, when that is still listed.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedName = focused && m_calendars->isAncestorOf(focused) ? focused->objectName() : QString();
+    QWidget *list = calendarList(m_calendars->parentWidget());
+    auto *layout = static_cast<QVBoxLayout *>(m_calendars->parentWidget()->layout());
+    layout->insertWidget(layout->indexOf(m_calendars), list);
+    list->show();
+    m_calendars->hide();
+    m_calendars->setParent(nullptr);
+    m_calendars->deleteLater();
+    m_calendars = list;
+    if (QWidget *again = focusedName.isEmpty() ? nullptr : list->findChild<QWidget *>(focusedName))
+        again->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *AppleCalendarsSection::loadingRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("loadingCalendars"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *spinner = new QProgressBar(row);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(40, 8);
+    spinner->setAccessibleName(QStringLiteral("Loading"));
+    layout->addWidget(spinner);
+    layout->addWidget(captionLabel(QStringLiteral("Loading your calendars…"), row, secondaryColour(this)), 1);
+    return row;
+}
+
+QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGroup &group, QWidget *parent)
+{
+    QWidget *block = stack(parent, 4);
     block->setObjectName(QStringLiteral("group:") + group.id);
     block->layout()->setContentsMargins(0, 4, 0, 0);
     QLabel *name = styledLabel(group.name, TextStyle::Subheadline, block);
@@ -219,7 +280,8 @@ QWidget *AppleCalendarsSection::groupBlock(const AppleCalendarAccess::SourceGrou
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(6);
-        auto *box = new QCheckBox(item.title, row);
+        auto *box = new QCheckBox(row);
+        platform::plain::setText(box, item.title);
         box->setObjectName(QStringLiteral("calendar:") + item.id);
         box->setIcon(QIcon(calendarBar(item.colour, devicePixelRatioF())));
         box->setIconSize(QSize(4, 14));
@@ -295,6 +357,17 @@ QWidget *AppleCalendarsSection::folderRow()
     connect(change, &QPushButton::clicked, this, &AppleCalendarsSection::chooseFolder);
     layout->addWidget(change, 0, Qt::AlignTop);
     return row;
+}
+
+void AppleCalendarsSection::showTicks()
+{
+    const QString prefix = QStringLiteral("calendar:");
+    for (QCheckBox *box : findChildren<QCheckBox *>()) {
+        if (!box->objectName().startsWith(prefix))
+            continue;
+        const QSignalBlocker quiet(box);
+        box->setChecked(m_access.selected().contains(box->objectName().mid(prefix.size())));
+    }
 }
 
 void AppleCalendarsSection::tick(const QString &id, bool on)

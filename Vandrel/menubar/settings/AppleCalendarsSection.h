@@ -27,7 +27,11 @@ class AppleCalendarsSection : public QWidget
     Q_OBJECT
 
 public:
-    explicit AppleCalendarsSection(QWidget *parent = nullptr);
+    explicit AppleCalendarsSection(QWidget *parent = nullptr)
+        : AppleCalendarsSection(AppleCalendarAccess::Sources(), parent)
+    {
+    }
+    explicit AppleCalendarsSection(AppleCalendarAccess::Sources sources, QWidget *parent = nullptr);
 
     AppleCalendarAccess &access() { return m_access; }
     bool signedIn() const { return m_signedIn; }
@@ -41,20 +45,37 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What a face was built for: while it holds, a change of the calendars
+    // builds their list again, not the face.
+    struct FaceKey {
+        CalendarFace face;
+        QString root;
+        std::optional<QString> error;
+        friend bool operator==(const FaceKey &, const FaceKey &) = default;
+    };
+
+    void showAccess();
     void rebuild();
+    void showCalendars();
+    QWidget *calendarList(QWidget *parent);
     void retestSignIn();
     QWidget *listsFace();
     QWidget *invitationFace();
     QWidget *refusedFace();
-    QWidget *groupBlock(const AppleCalendarAccess::SourceGroup &group);
+    QWidget *loadingRow(QWidget *parent);
+    QWidget *groupBlock(const AppleCalendarAccess::SourceGroup &group, QWidget *parent);
     QWidget *folderRow();
     void tick(const QString &id, bool on);
+    // The boxes after a change of the ticked set, without building them again.
+    void showTicks();
 
     AppleCalendarAccess m_access;
     bool m_signedIn = false;
     QLabel *m_hint;
     QVBoxLayout *m_faceHolder;
     QWidget *m_face = nullptr;
+    QWidget *m_calendars = nullptr; // the lists face's calendars
+    std::optional<FaceKey> m_built;
 };
 
 } // namespace vandrel::settings

@@ -1,5 +1,7 @@
 #include "Vandrel/menubar/settings/Labels.h"
 
+#include "platform/PlainText.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,10 +14,9 @@ QColor secondaryColour(const QWidget *widget)
 
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent, bool selectable)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = platform::plain::label(text, parent);
     label->setFont(textStyleFont(style));
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;

@@ -8,6 +8,7 @@
 #include "Vandrel/menubar/settings/Labels.h"
 #include "Vandrel/menubar/settings/LaunchAtLogin.h"
 #include "Vandrel/menubar/settings/ShowInTray.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -78,6 +79,9 @@ SettingsWindow::SettingsWindow(const Options &options, QWidget *parent) : QDialo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Its controls take the keyboard, never the area, which keeps them in sight.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    platform::followKeyboard(scroll);
     QWidget *column = stack(scroll, 14);
     auto *columnLayout = static_cast<QVBoxLayout *>(column->layout());
     columnLayout->setContentsMargins(0, 0, 10, 0); // clear of the scroll bar
@@ -106,6 +110,11 @@ QWidget *SettingsWindow::trayBlock(bool trayAvailable, QWidget *parent)
     tray->setChecked(ShowInTray::instance().isOn());
     tray->setEnabled(trayAvailable);
     connect(tray, &QCheckBox::toggled, &ShowInTray::instance(), &ShowInTray::setOn);
+    // What is kept, which is not what was asked when it could not be saved.
+    connect(&ShowInTray::instance(), &ShowInTray::changed, tray, [tray](bool on) {
+        const QSignalBlocker quiet(tray);
+        tray->setChecked(on);
+    });
     block->layout()->addWidget(tray);
     block->layout()->addWidget(
         secondaryCaption(trayAvailable ? QStringLiteral("The tray item shows your next class and today's list.")

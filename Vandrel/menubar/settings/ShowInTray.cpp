@@ -18,9 +18,8 @@ bool ShowInTray::isOn() const
 
 void ShowInTray::setOn(bool on)
 {
-    if (platform::JsonSettings *defaults = appGroupDefaults())
-        defaults->setValue(SharedKey::showMenuBar, on);
-    Q_EMIT changed(on);
+    setShared(SharedKey::showMenuBar, on);
+    Q_EMIT changed(isOn());
 }
 
 } // namespace vandrel::settings

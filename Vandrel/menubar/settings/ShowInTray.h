@@ -15,7 +15,8 @@ public:
     static ShowInTray &instance();
 
     bool isOn() const;
-    // Saves the value and announces it, also when it stays.
+    // Saves the value and announces the stored one, also when it stays (a
+    // value that could not be saved is announced as it was).
     void setOn(bool on);
 
 Q_SIGNALS:

@@ -2,7 +2,6 @@
 
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/store/EventCache.h"
-#include "Vandrel/data/store/TimelineReload.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -18,10 +17,10 @@ SignOutCleanup::SignOutCleanup(QObject *parent) : QObject(parent)
 QCoro::Task<> SignOutCleanup::signedOut()
 {
     const QPointer<SignOutCleanup> self(this);
-    // Taken at once: a fetch that began before this moment is older.
+    // Taken at once: a fetch that began before this moment is older. The
+    // clear asks the widgets to reload.
     const QFuture<bool> clearing = EventStore::clearAfterSignOut();
     co_await clearing;
-    reloadAllTimelines();
     if (self)
         Q_EMIT self->cleared();
 }

@@ -6,9 +6,10 @@
 namespace vandrel::settings {
 
 // The application's own answer to a sign-out from Settings, with or without
-// a main window: the cached timetable is emptied and the widgets reload, so
-// that nothing keeps showing the signed-out student's classes. The
-// application reloads its tray model on cleared().
+// a main window, and the only one that empties the cache: the cached
+// timetable is emptied once and the widgets reload, so that nothing keeps
+// showing the signed-out student's classes. The windows follow the cache;
+// the application reloads its tray model on cleared().
 class SignOutCleanup : public QObject
 {
     Q_OBJECT

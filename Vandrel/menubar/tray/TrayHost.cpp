@@ -1,6 +1,6 @@
 #include "Vandrel/menubar/tray/TrayHost.h"
 
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "platform/StatusNotifierWatch.h"
 #include "platform/XEmbedTray.h"
@@ -64,6 +64,11 @@ public:
 
     bool isVisible() const override { return m_icon && m_icon->isVisible(); }
 
+    QString menuEntryText(const QString &text) const override
+    {
+        return goesOverStatusNotifier() ? statusNotifierMenuEntryText(text) : TrayHost::menuEntryText(text);
+    }
+
     QRect iconGeometry() const override { return m_icon ? m_icon->geometry() : QRect(); }
 
 private:
@@ -75,16 +80,22 @@ private:
     // Made only when a tray is there, so that Qt's one decision is the right one.
     void makeIcon()
     {
-        m_kind = m_statusNotifier.isHostRegistered() ? Kind::StatusNotifier : Kind::XEmbed;
+        m_kind = goesOverStatusNotifier() ? Kind::StatusNotifier : Kind::XEmbed;
         m_icon = new QSystemTrayIcon(m_image, this);
         m_icon->setToolTip(shownToolTip());
         m_icon->setContextMenu(m_menu);
         connect(m_icon, &QSystemTrayIcon::activated, this, &TrayHost::activated);
     }
 
+    // The icon made, or the one that would be made now.
+    bool goesOverStatusNotifier() const
+    {
+        return m_kind == Kind::None ? m_statusNotifier.isHostRegistered() : m_kind == Kind::StatusNotifier;
+    }
+
     // The X11 tray shows the tooltip as a Qt tooltip, which reads HTML; a
     // StatusNotifier host is handed the text as it is.
-    QString shownToolTip() const { return m_kind == Kind::XEmbed ? plainToolTip(m_toolTip) : m_toolTip; }
+    QString shownToolTip() const { return m_kind == Kind::XEmbed ? platform::plain::toolTip(m_toolTip) : m_toolTip; }
 
     platform::StatusNotifierWatch m_statusNotifier;
     Kind m_kind = Kind::None;
@@ -95,6 +106,23 @@ private:
 };
 
 } // namespace
+
+QString TrayHost::menuEntryText(const QString &text) const
+{
+    return platform::plain::actionText(text);
+}
+
+QString statusNotifierMenuEntryText(const QString &text)
+{
+    QString entry = text;
+    entry.replace(QLatin1Char('_'), QLatin1String("__"));
+    const qsizetype ampersand = entry.indexOf(QLatin1Char('&'));
+    // An "&" that Qt would turn into "_" is kept by a leading one that it
+    // turns instead: the first letter becomes the access key.
+    if (ampersand >= 0 && ampersand < entry.size() - 1)
+        entry.prepend(QLatin1Char('&'));
+    return entry;
+}
 
 QRect TrayHost::screenArea(const QPoint &point) const
 {

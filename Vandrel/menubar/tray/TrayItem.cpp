@@ -78,7 +78,7 @@ void TrayItem::rebuildMenu()
     const MenuContent content = menuContent(m_model.events(), m_seams.now(), m_seams.signedIn(), m_model.busy());
     m_menu->clear();
     for (const QString &line : contextMenuLines(content))
-        m_menu->addAction(line)->setEnabled(false);
+        m_menu->addAction(m_host->menuEntryText(line))->setEnabled(false);
     m_menu->addSeparator();
     QAction *refresh = m_menu->addAction(QStringLiteral("Refresh"), this,
                                          [this] { [[maybe_unused]] QCoro::Task<> running = m_model.refresh(); });

@@ -1,11 +1,14 @@
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/tray/ClippedText.h"
 #include "Vandrel/menubar/tray/TrayMenuPlacement.h"
+#include "platform/KeyboardScroll.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -23,6 +26,8 @@ namespace vandrel::menubar {
 namespace {
 
 constexpr int windowWidth = 300;
+// A row's title takes at most this many lines, so that one title leaves room for the others.
+constexpr int titleLines = 2;
 
 // The bar or dot before a row's title, in a 6 px wide box.
 class MarkerWidget : public QWidget
@@ -58,31 +63,6 @@ private:
     RowMarker m_marker;
 };
 
-// One line of text cut with "…" to the width it is given, never mid-letter;
-// assistive technology reads the whole text.
-class ElidedLine : public QLabel
-{
-public:
-    ElidedLine(const QString &text, QWidget *parent) : QLabel(parent), m_text(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setAccessibleName(text);
-        setToolTip(text);
-        QLabel::setText(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        QLabel::setText(fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width()));
-    }
-
-private:
-    QString m_text;
-};
-
 QColor secondaryColour(const QPalette &palette)
 {
     return palette.color(QPalette::PlaceholderText);
@@ -91,8 +71,7 @@ QColor secondaryColour(const QPalette &palette)
 QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent,
                   std::optional<QFont::Weight> weight = std::nullopt)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = platform::plain::label(text, parent);
     label->setFont(textStyleFont(style, weight));
     return label;
 }
@@ -141,6 +120,7 @@ TrayMenuWindow::TrayMenuWindow(MenuBarModel &model, Seams seams, QWidget *parent
     m_bodyScroll->setFrameShape(QFrame::NoFrame);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodyScroll->setFocusPolicy(Qt::NoFocus);
+    platform::followKeyboard(m_bodyScroll);
     m_bodyScroll->viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
     layout->addWidget(m_bodyScroll);
@@ -291,19 +271,10 @@ QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &n
     auto *titleLine = new QHBoxLayout();
     titleLine->setSpacing(6);
     const TitleText title = eventTitleText(item);
-    auto *titleLabel = new QLabel(row);
+    auto *titleLabel = new ClippedText(title.plain(), titleLines, row);
     titleLabel->setFont(textStyleFont(TextStyle::Callout, QFont::Medium));
-    titleLabel->setWordWrap(true);
-    if (title.hasKindLabel()) {
-        // Rich text only to colour the kind label; the title itself is escaped.
-        titleLabel->setTextFormat(Qt::RichText);
-        titleLabel->setText(QStringLiteral("<span style=\"color:%1\">%2</span> %3")
-                                .arg(orangeAccent().resolved(palette()).name(), title.kindLabel.toHtmlEscaped(),
-                                     title.title.toHtmlEscaped()));
-    } else {
-        titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setText(title.title);
-    }
+    titleLabel->setLead(title.kindLabel,
+                        readableOn(orangeAccent().resolved(palette()), palette().color(QPalette::Window)));
     titleLine->addWidget(titleLabel, 1);
     titleLine->addSpacing(8);
     QLabel *countdownLabel = textLabel(countdown(item, now).text(), TextStyle::Caption, row, QFont::Medium);
@@ -312,7 +283,8 @@ QWidget *TrayMenuWindow::rowWidget(const CalendarEvent &item, const QDateTime &n
     titleLine->addWidget(countdownLabel, 0, Qt::AlignTop);
     m_countdowns.append(countdownLabel);
     texts->addLayout(titleLine);
-    auto *timeLabel = new ElidedLine(menuRowTimeText(item), row);
+    auto *timeLabel = new ClippedText(menuRowTimeText(item), 1, row);
+    platform::plain::setToolTip(timeLabel, menuRowTimeText(item));
     timeLabel->setFont(textStyleFont(TextStyle::Caption));
     setForeground(timeLabel, secondaryColour(palette()));
     texts->addWidget(timeLabel);

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace vandrel;
 
@@ -228,6 +229,46 @@ private Q_SLOTS:
         QTest::mouseClick(section.rows().at(0)->findChild<QToolButton *>("edit"), Qt::LeftButton);
         QVERIFY(courseSheetShowing());
         QCOMPARE(sheets.editing()->original->code, "ART300");
+    }
+
+    // Each row's buttons name the course they act on, and Tab reaches them
+    // in the order they are shown, before "Add Course…" under them; also
+    // after the rows are made again.
+    void rowButtonsNameTheirCourseInTheOrderShown()
+    {
+        Fixture fixture;
+        CourseSheets sheets(fixture.store);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        layout->addWidget(before);
+        auto *section = new CoursesSection(sheets, fixture.store, QString(), &window);
+        layout->addWidget(section);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto tabOrder = [&] {
+            before->setFocus();
+            QStringList heard;
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget *focused = QApplication::focusWidget();
+                if (focused == before)
+                    break;
+                const QString name = focused->accessibleName();
+                heard << (name.isEmpty() ? qobject_cast<QAbstractButton *>(focused)->text() : name);
+            }
+            return heard;
+        };
+        const QString remove = QStringLiteral("Remove %1 from the list (its events aren't changed)");
+        QCOMPARE(tabOrder(), (QStringList{"Edit ART300", remove.arg("ART300"), "Edit HIST200", remove.arg("HIST200"),
+                                          "Edit MUSC141", remove.arg("MUSC141"), "Add Course…"}));
+        fixture.store.remove(fixture.find("HIST200"));
+        QTRY_COMPARE(section->rows().size(), 2);
+        QTRY_VERIFY(section->rows().last()->isVisible());
+        QCOMPARE(tabOrder(), (QStringList{"Edit ART300", remove.arg("ART300"), "Edit MUSC141", remove.arg("MUSC141"),
+                                          "Add Course…"}));
     }
 
     void anEmptyListIsSeededWhenShown()

@@ -7,6 +7,7 @@
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/editing/ui/courses/CourseRenameDialog.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -135,6 +136,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->phase(), Phase::applying);
         QTRY_COMPARE(sheet->phase(), Phase::done);
         QCOMPARE(sheet->bodyText(), done);
+        // Heard with the button that closes the sheet, which has the keyboard.
+        QCOMPARE(QAccessible::queryAccessibleInterface(sheet->primaryButton())->text(QAccessible::Description), done);
+        QCOMPARE(sheet->focusWidget(), sheet->primaryButton());
         QCOMPARE(hub.count(), 1);
         QCOMPARE(m_google->event("musc4").value("summary").toString(), "MUSC142 Lecture");
         QCOMPARE(m_google->event("musc1").value("summary").toString(), "MUSC141 Lecture");
@@ -234,6 +238,7 @@ private Q_SLOTS:
         const QStringList lines = sheet->bodyText().split('\n');
         QVERIFY2(lines.value(0).startsWith("Couldn't rename events: "), qPrintable(lines.value(0)));
         QCOMPARE(lines.value(1), "Renamed 2 of 5.");
+        QCOMPARE(sheet->primaryButton()->accessibleDescription(), sheet->bodyText());
         QCOMPARE(lines.size(), 5);
         for (int i = 2; i < 5; ++i) {
             const QString date = sheet->changes().at(i).start.toLocalTime().toString("MMM d");

@@ -1,22 +1,32 @@
 // The detail sheet as a window: what it lays out for a few items, its notes
 // that fetch nothing, and offscreen renders under the build folder.
+#include "common/FifoUnblocker.h"
 #include "common/TestEnvironment.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/store/SharedDefaults.h"
+#include "Vandrel/data/texts/ItemTexts.h"
+#include "Vandrel/editing/HtmlText.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <sys/stat.h>
 
 using namespace vandrel;
 using namespace vandrel::detail;
@@ -129,37 +139,44 @@ private Q_SLOTS:
         auto *notes = dialog.findChild<QTextBrowser *>();
         QVERIFY(notes);
         QVERIFY(notes->toPlainText().contains(QStringLiteral("Bring the lab sheet.")));
-        QVERIFY(notes->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:9/x.png")))
-                    .isNull());
         save(dialog, QStringLiteral("detail-own-event"));
     }
 
-    // Only notes with tags Google Calendar writes are read as HTML; any other
-    // "<" is shown as typed, with its line breaks.
+    // Only notes with tags as Google Calendar writes them are read as HTML,
+    // by the sheet, the rows' notes mark and the editor alike; any other "<"
+    // is shown and edited as typed, with its line breaks.
     void notesShownAsTyped_data()
     {
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");
         QTest::addColumn<bool>("linked");
         const QString typed = QStringLiteral("Bring <laptop> and charger\nRoom 2, grade must be >50% and <75%\n"
                                              "Zoom: https://example.edu/zoom/123");
-        QTest::newRow("a bracketed word, percentages and a link") << typed << typed << false;
-        QTest::newRow("an e-mail in brackets")
-            << QStringLiteral("Dr Smith <smith@uni.edu>") << QStringLiteral("Dr Smith <smith@uni.edu>") << false;
-        QTest::newRow("lone brackets") << QStringLiteral("a < b > c") << QStringLiteral("a < b > c") << false;
-        QTest::newRow("a bracketed word alone") << QStringLiteral("<laptop>") << QStringLiteral("<laptop>") << false;
+        QTest::newRow("a bracketed word, percentages and a link") << typed << typed << typed << false;
+        const QString email = QStringLiteral("Dr Smith <smith@uni.edu>");
+        QTest::newRow("an e-mail in brackets") << email << email << email << false;
+        QTest::newRow("lone brackets") << QStringLiteral("a < b > c") << QStringLiteral("a < b > c")
+                                       << QStringLiteral("a < b > c") << false;
+        QTest::newRow("a bracketed word alone") << QStringLiteral("<laptop>") << QStringLiteral("<laptop>")
+                                                << QStringLiteral("<laptop>") << false;
+        const QString tags = QStringLiteral("HTML lab: practise the <p> and <ul> tags\n<li> goes inside");
+        QTest::newRow("tags named in typed text") << tags << tags << tags << false;
         QTest::newRow("a link and a break")
             << QStringLiteral("<a href=\"https://example.edu/zoom/123\">Zoom</a><br>Room 2")
-            << QStringLiteral("Zoom\nRoom 2") << true;
+            << QStringLiteral("Zoom\nRoom 2") << QStringLiteral("Zoom (https://example.edu/zoom/123)\nRoom 2") << true;
     }
 
     void notesShownAsTyped()
     {
         QFETCH(QString, notes);
         QFETCH(QString, shown);
+        QFETCH(QString, edited);
         QFETCH(bool, linked);
         CalendarEvent item = lecture();
         item.notes = notes;
+        QVERIFY(hasNotes(item.notes));
+        QCOMPARE(editorNotesText(item.notes), edited);
         EventDetailDialog dialog(item, {}, {});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -170,6 +187,69 @@ private Q_SLOTS:
         QCOMPARE(view->document()->toHtml().contains(QStringLiteral("href=\"https://example.edu/zoom/123\"")), linked);
         if (QTest::currentDataTag() == QLatin1String("a bracketed word, percentages and a link"))
             save(dialog, QStringLiteral("detail-notes-as-typed"));
+        if (QTest::currentDataTag() == QLatin1String("tags named in typed text"))
+            save(dialog, QStringLiteral("detail-notes-typed-tags"));
+    }
+
+    void notesReadNoFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("a picture on this computer") << QStringLiteral("picture.png");
+        QTest::newRow("the same as a file address") << QStringLiteral("file://%1/picture.png");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("an endless device") << QStringLiteral("/dev/zero");
+        QTest::newRow("a picture given inline") << QStringLiteral("data:image/png;base64,%2");
+        QTest::newRow("a style sheet") << QStringLiteral("style:picture.css");
+    }
+
+    // Notes name pictures and style sheets Google never made: the sheet
+    // shows their text and reads none of them, nor waits on one.
+    void notesReadNoFile()
+    {
+        QFETCH(QString, source);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // A picture that, shown, would paint the notes red; a style sheet that would too.
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "PNG"));
+        QVERIFY(red.save(folder.filePath(QStringLiteral("picture.png"))));
+        QFile css(folder.filePath(QStringLiteral("picture.css")));
+        QVERIFY(css.open(QIODevice::WriteOnly));
+        css.write("p { background-color: #ff0000; color: #ff0000; }");
+        css.close();
+        const QString fifo = folder.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const teststand::FifoUnblocker unblocker(fifo);
+
+        QString named = source;
+        named.replace(QStringLiteral("%1"), folder.path()).replace(QStringLiteral("%2"), QString::fromLatin1(png.toBase64()));
+        if (!named.contains(u':') && !named.startsWith(u'/'))
+            named = folder.filePath(named);
+        CalendarEvent item = lecture();
+        if (named.startsWith(QLatin1String("style:")))
+            item.notes = QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                                        "<body><p>Lab sheet</p><br></body></html>")
+                             .arg(folder.filePath(named.mid(6)));
+        else
+            item.notes = QStringLiteral("<p>Lab sheet</p><br><img src=\"%1\">").arg(named);
+        EventDetailDialog dialog(item, {}, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *view = dialog.findChild<QTextBrowser *>();
+        QVERIFY(view);
+        QCOMPARE(view->toPlainText().trimmed().left(9), QStringLiteral("Lab sheet"));
+        const QImage shown = view->viewport()->grab().toImage();
+        int redPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                redPixels += shown.pixelColor(x, y) == QColor(Qt::red);
+        QCOMPARE(redPixels, 0);
+        QVERIFY(!unblocker.readerWasStuck());
+        if (source == QLatin1String("picture.png"))
+            save(dialog, QStringLiteral("detail-notes-picture-unread"));
     }
 
     // Edit opens the editor on the item over the sheet; cancelling it leaves the sheet.
@@ -248,6 +328,42 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(names.begin(), names.end(), [&](const QString &name) { return icon.name().startsWith(name); }),
                  qPrintable(icon.name()));
         QVERIFY(!icon.pixmap(14, 14).isNull());
+    }
+
+    // The theme draws its one-colour icons dark; the sheet's take the
+    // palette's text colour, so they show on a dark palette too.
+    void iconsTakeTheTextColour_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xf6, 0xf6, 0xf6) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2c) << QColor(0xee, 0xee, 0xee);
+    }
+
+    void iconsTakeTheTextColour()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        QApplication::setPalette(palette);
+        for (const QString &symbol : {QStringLiteral("pencil"), QStringLiteral("trash"), QStringLiteral("calendar")}) {
+            const QImage image = sheetIcon(symbol).pixmap(QSize(16, 16), 2.0).toImage();
+            QVERIFY(!image.isNull());
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixelColor(x, y).alpha() > strongest.alpha())
+                        strongest = image.pixelColor(x, y);
+                }
+            }
+            QVERIFY2(strongest.alpha() > 200, qPrintable(symbol));
+            strongest.setAlpha(255);
+            QVERIFY2(contrastRatio(strongest, window) >= 4.5, qPrintable(symbol + u' ' + strongest.name()));
+        }
     }
 
     void anUnknownSymbolHasNoIcon()

@@ -185,6 +185,9 @@ private Q_SLOTS:
         QTest::newRow("a lone less-than") << std::optional<QString>("a < b") << true;
         QTest::newRow("a bracketed word alone") << std::optional<QString>("<laptop>") << true;
         QTest::newRow("an unknown tag beside breaks") << std::optional<QString>("<br><laptop>") << false;
+        QTest::newRow("tags named in typed text") << std::optional<QString>("the <p> and <ul> tags") << true;
+        QTest::newRow("a typed tag alone") << std::optional<QString>("<p>") << true;
+        QTest::newRow("an empty paragraph, closed") << std::optional<QString>("<P></p>") << false;
     }
 
     void notes()

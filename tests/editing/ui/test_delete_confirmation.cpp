@@ -1,9 +1,10 @@
-// The question before a delete: the title shown whole however long, Cancel
-// the default and Escape's answer.
+// The question before a delete: the title inside the box however long (cut
+// as the views cut it), Cancel the default and Escape's answer.
 #include "common/TestEnvironment.h"
 
 #include "../EditingTestSupport.h"
 
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/editing/ui/DeleteConfirmation.h"
 
 #include <QAccessible>
@@ -47,10 +48,12 @@ public:
 
 private Q_SLOTS:
     // However the title breaks, every line of it lies inside the box, the
-    // closing "”?" and the buttons too.
-    void theTitleIsShownWhole_data()
+    // closing "”?" and the buttons too; a long one is cut as the views cut it.
+    void theTitleFitsTheBox_data()
     {
         QTest::addColumn<QString>("title");
+        QTest::newRow("a million letters") << QString(1'000'000, QLatin1Char('W'));
+        QTest::newRow("a million letters with spaces") << QStringLiteral("Essay ").repeated(170'000);
         QTest::newRow("300 letters without a space") << QString(300, QLatin1Char('W'));
         QTest::newRow("a long address") << QStringLiteral("See https://example.org/") + QString(200, QLatin1Char('x'))
                                                   + QStringLiteral(" before class");
@@ -59,7 +62,7 @@ private Q_SLOTS:
         QTest::newRow("short") << QStringLiteral("Dentist");
     }
 
-    void theTitleIsShownWhole()
+    void theTitleFitsTheBox()
     {
         QFETCH(QString, title);
         const std::unique_ptr<QMessageBox> box(makeDeleteConfirmation(itemTitled(title), [] {}, nullptr));
@@ -68,6 +71,10 @@ private Q_SLOTS:
         QLabel *label = questionLabel(*box);
         QVERIFY(label);
         QCOMPARE(withoutZeroWidthSpaces(label->text()), deleteTitle(itemTitled(title)));
+        const QString question = deleteTitle(itemTitled(title));
+        QVERIFY(question.size() <= QStringLiteral("Delete “”?").size() + maxShownTextLength);
+        QCOMPARE(question.endsWith(QStringLiteral("…”?")), title.trimmed().size() > maxShownTextLength);
+        QCOMPARE(box->windowTitle(), question);
         // A short title's words stay as they are.
         if (title.size() < 20)
             QCOMPARE(label->text(), deleteTitle(itemTitled(title)));

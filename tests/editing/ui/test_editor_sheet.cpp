@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QLabel>
@@ -913,7 +914,8 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 7);
         QCOMPARE(buttons.first()->accessibleName(), first);
         QCOMPARE(buttons.last()->accessibleName(), last);
-        QCOMPARE(buttons.first()->size(), QSize(30, 30));
+        // A 30 x 30 circle, with room around it for the keyboard's ring.
+        QCOMPARE(buttons.first()->size(), QSize(30 + 2 * weekdayRingRoom, 30 + 2 * weekdayRingRoom));
     }
 
     void weekdaysShareLettersButNotNames()
@@ -1024,6 +1026,84 @@ private Q_SLOTS:
                 QVERIFY(buttons[i]->x() > buttons[i - 1]->x());
         }
         QVERIFY(buttons[6]->y() > buttons[0]->y());
+    }
+
+    // A weekday toggle and a colour swatch with the keyboard wear a ring
+    // around what they draw, one that stands out from the sheet (3:1), in
+    // the light and the dark palettes, ticked or not, selected or not.
+    void theKeyboardsControlShowsIt_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const QString palette = dark ? QStringLiteral(", dark") : QStringLiteral(", light");
+            QTest::newRow(qPrintable(QStringLiteral("weekday ticked") + palette)) << "weekday" << true << dark;
+            QTest::newRow(qPrintable(QStringLiteral("weekday unticked") + palette)) << "weekday" << false << dark;
+            QTest::newRow(qPrintable(QStringLiteral("swatch selected") + palette)) << "swatch" << true << dark;
+            QTest::newRow(qPrintable(QStringLiteral("swatch not selected") + palette)) << "swatch" << false << dark;
+            QTest::newRow(qPrintable(QStringLiteral("calendar swatch") + palette)) << "calendar" << false << dark;
+        }
+    }
+
+    void theKeyboardsControlShowsIt()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, on);
+        QFETCH(bool, dark);
+        QWidget sheet;
+        QPalette palette = sheet.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x2a, 0x2a, 0x2c) : QColor(0xf6, 0xf6, 0xf6));
+        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        palette.setColor(QPalette::Highlight, QColor(0x30, 0x7a, 0xf0));
+        sheet.setPalette(palette);
+        sheet.setAutoFillBackground(true);
+        auto *layout = new QHBoxLayout(&sheet);
+        auto *other = new QLineEdit(&sheet);
+        layout->addWidget(other);
+        QAbstractButton *button = nullptr;
+        if (control == u"weekday") {
+            button = new WeekdayButton(QStringLiteral("T"), QStringLiteral("Tuesday"), &sheet);
+            button->setChecked(on);
+            layout->addWidget(button);
+        } else {
+            auto *swatches = new ColourSwatches(&sheet);
+            swatches->setSelection(on || control == u"calendar" ? std::optional<QString>(QStringLiteral("7"))
+                                                                : std::optional<QString>(QStringLiteral("1")));
+            button = swatches->buttons()[control == u"calendar" ? 0 : 7];
+            layout->addWidget(swatches);
+        }
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        sheet.activateWindow();
+        QTRY_VERIFY(sheet.isActiveWindow());
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QImage without = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        const QImage with = button->grab().toImage();
+        QCOMPARE(with.size(), without.size());
+
+        // What changed is a ring around the drawing, not the drawing.
+        const QColor window = palette.color(QPalette::Window);
+        double best = 0;
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                ++changed;
+                best = std::max(best, contrastRatio(with.pixelColor(x, y), window));
+            }
+        }
+        QVERIFY2(changed > 20, qPrintable(QString::number(changed)));
+        QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
+        const QPoint centre = with.rect().center();
+        QCOMPARE(with.pixel(centre), without.pixel(centre));
+        saveShot(*button, QStringLiteral("focused-%1-%2%3.png")
+                              .arg(control, on ? QStringLiteral("on") : QStringLiteral("off"),
+                                   dark ? QStringLiteral("-dark") : QString()));
     }
 
     void swatchRingFollowsTheSelection_data()

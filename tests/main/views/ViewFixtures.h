@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
 namespace view_fixtures {
 
 using vandrel::CalendarEvent;
@@ -83,6 +85,32 @@ inline QPalette darkPalette()
     p.setColor(QPalette::Text, Qt::white);
     p.setColor(QPalette::Highlight, QColor(0x30, 0x7a, 0xf0));
     return p;
+}
+
+// Palettes the views must read on: the two above, and two desktops' dark
+// palettes whose highlight is darker or lighter than this one's.
+inline QList<std::pair<QString, QPalette>> contrastPalettes()
+{
+    QPalette breezeDark = darkPalette();
+    breezeDark.setColor(QPalette::Window, QColor(0x2a, 0x2e, 0x32));
+    breezeDark.setColor(QPalette::WindowText, QColor(0xfc, 0xfc, 0xfc));
+    breezeDark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    QPalette adwaitaDark = darkPalette();
+    adwaitaDark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    adwaitaDark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xec));
+    adwaitaDark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    return {{QStringLiteral("light"), lightPalette()},
+            {QStringLiteral("dark"), darkPalette()},
+            {QStringLiteral("dark, light highlight"), breezeDark},
+            {QStringLiteral("dark, dark highlight"), adwaitaDark}};
+}
+
+// Colours items carry: the eleven event colours of the editor, the grey of a
+// ticked item, and some of the older calendar colours.
+inline QStringList itemColourHexes()
+{
+    return {"#7986cb", "#33b679", "#8e24aa", "#e67c73", "#f6bf26", "#f4511e", "#039be5", "#616161",
+            "#3f51b5", "#0b8043", "#d50000", "#bdbdbd", "#5484ed", "#fbd75b", "#dc2127", "#46d6db"};
 }
 
 inline CalendarEvent timed(const QString &id, const QString &title, const QDateTime &start, int minutes,

@@ -106,8 +106,8 @@ private slots:
     }
 
     // The keyboard's row deleted: its neighbour (the row that takes its
-    // place) is current, and Down goes on
-    // from there rather than from the top.
+    // place) is current and selected, and Down goes on from there rather
+    // than from the top.
     void aDeletedRowLeavesItsNeighbourCurrent_data()
     {
         QTest::addColumn<QString>("deleted");
@@ -129,9 +129,15 @@ private slots:
         f.view.setCurrentIndex(f.view.listModel().index(row));
         QList<CalendarEvent> left = items;
         left.removeIf([&](const CalendarEvent &item) { return item.id == deleted; });
+        // The selection was on the deleted item: it goes with the keyboard.
+        f.view.setSelectedID(deleted);
+        QSignalSpy moved(&f.view, &EventListView::currentItemMoved);
         f.view.setDayList(buildDayList(upcomingEvents(left, f.clock), f.clock));
         const int expected = current.isEmpty() ? row : f.rowOf(current);
         QCOMPARE(f.view.currentIndex().row(), expected);
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().first().value<std::optional<QString>>(),
+                 current.isEmpty() ? std::nullopt : std::optional<QString>(current));
         QTest::keyClick(&f.view, Qt::Key_Down);
         QCOMPARE(f.view.currentIndex().row(), expected + 1);
     }
@@ -250,11 +256,19 @@ private slots:
         past.location = QStringLiteral("Lab 2");
         events << past << allDay(QStringLiteral("trip"), QStringLiteral("Field trip"), QDate(2026, 11, 21), 2)
                << timed(QStringLiteral("run"), QStringLiteral("HIST210 Seminar"), at(2026, 11, 20, 9), 50);
-        ListFixture f(events);
-        f.view.setSelectedID(QStringLiteral("run"));
-        f.view.resize(620, 520);
-        const QImage shot = f.view.grab().toImage();
-        QVERIFY(shot.save(screenshotPath(QStringLiteral("day-list.png"))));
+        CalendarEvent done = coursework(QStringLiteral("done"), QStringLiteral("CS101 Essay: draft"), at(2026, 11, 20, 16));
+        done.completed = true;
+        events << done;
+        for (const auto &[palette, file] : {std::pair{lightPalette(), QStringLiteral("day-list.png")},
+                                            std::pair{darkPalette(), QStringLiteral("day-list-dark.png")}}) {
+            ListFixture f(events);
+            f.view.setPalette(palette);
+            f.view.setAutoFillBackground(true);
+            f.view.setSelectedID(QStringLiteral("run"));
+            f.view.resize(620, 600);
+            const QImage shot = f.view.grab().toImage();
+            QVERIFY(shot.save(screenshotPath(file)));
+        }
     }
 };
 

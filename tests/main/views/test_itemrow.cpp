@@ -1,5 +1,7 @@
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
+
 #include "Vandrel/main/views/RowPainter.h"
 #include "Vandrel/main/views/RowPresentation.h"
 #include "common/SampleItems.h"
@@ -129,14 +131,20 @@ private slots:
                                               << nearBlack << nearBlack << nearBlack << 1.0;
         QTest::newRow("coloured, dark card") << blue << -600.0 << true << QColor(0x3f, 0x51, 0xb5) << QColor(Qt::white)
                                              << QColor(Qt::white) << QColor(Qt::white) << QColor(Qt::white) << 1.0;
+        // Texts meant in a colour are drawn in it as far as it reads on what
+        // lies under them (the light orange and the highlight do not quite).
+        const QColor pastCard = seenOver(withOpacity(QColor(0xfb, 0xd7, 0x5b), 0.22), c.background);
+        const QColor pastText = c.text(c.secondary, pastCard);
         QTest::newRow("coloured, past") << yellow << 3600.0 << true << withOpacity(QColor(0xfb, 0xd7, 0x5b), 0.22)
-                                        << c.secondary << c.secondary << c.secondary << c.secondary << 1.0;
-        QTest::newRow("plain") << plain << -600.0 << false << QColor() << c.primary << c.orange << c.secondary
-                               << c.accent << 1.0;
-        QTest::newRow("plain task") << task << -600.0 << false << QColor() << c.primary << c.orange << c.orange
-                                    << c.accent << 1.0;
-        QTest::newRow("plain, past") << plain << 3600.0 << false << QColor() << c.primary << c.orange << c.secondary
-                                     << c.accent << 0.5;
+                                        << pastText << pastText << pastText << pastText << 1.0;
+        QTest::newRow("plain") << plain << -600.0 << false << QColor() << c.primary << c.text(c.orange)
+                               << c.secondary << c.text(c.accent) << 1.0;
+        QTest::newRow("plain task") << task << -600.0 << false << QColor() << c.primary << c.text(c.orange)
+                                    << c.text(c.orange) << c.text(c.accent) << 1.0;
+        // Half the opacity, as far as it still reads.
+        QTest::newRow("plain, past") << plain << 3600.0 << false << QColor() << c.text(withOpacity(c.primary, 0.5))
+                                     << c.text(withOpacity(c.orange, 0.5)) << c.text(withOpacity(c.secondary, 0.5))
+                                     << c.text(withOpacity(c.accent, 0.5)) << 0.5;
     }
 
     void colours()
@@ -160,6 +168,57 @@ private slots:
         QCOMPARE(p.countdownColour, countdown);
         QCOMPARE(p.opacity, opacity);
         QCOMPARE(p.mark, coloured ? RowPresentation::Mark::None : RowPresentation::Mark::Dot);
+    }
+
+    // Every text of a row reads at 4.5:1 on what lies under it, in the light
+    // and the dark palettes: plain rows (the task label, the countdown),
+    // selected ones, past ones, and cards in every item colour.
+    void everyTextReads()
+    {
+        const QDateTime before = nineAm.addSecs(-600);
+        QList<CalendarEvent> items{timed(QStringLiteral("p"), QStringLiteral("Seminar"), nineAm, 60),
+                                   coursework(QStringLiteral("t"), QStringLiteral("Quiz: Unit 2"), nineAm)};
+        items[0].location = QStringLiteral("Room 4");
+        for (const QString &hex : itemColourHexes()) {
+            CalendarEvent card = items[0];
+            card.id = hex;
+            card.eventColour = hex;
+            items << card;
+        }
+        CalendarEvent reading = coursework(QStringLiteral("r"), QStringLiteral("Seminar Reading: Ch. 7"), nineAm);
+        reading.eventColour = QStringLiteral("#f6bf26");
+        for (const auto &[name, palette] : contrastPalettes()) {
+            const ViewColours colours = ViewColours::from(palette);
+            for (const CalendarEvent &item : items) {
+                for (const QDateTime &now : {before, nineAm.addSecs(7200)}) {
+                    for (const bool selected : {false, true}) {
+                        const RowPresentation p = rowPresentation(item, {reading}, now, {selected, 0}, colours);
+                        const QColor fill = p.background ? seenOver(*p.background, colours.background)
+                                                         : colours.background;
+                        QList<std::pair<QString, QColor>> texts{{QStringLiteral("title"), p.titleColour},
+                                                                {QStringLiteral("time"), p.timeColour}};
+                        if (!p.kindLabel.isEmpty())
+                            texts.append({QStringLiteral("kind label"), p.kindLabelColour});
+                        if (!p.countdownText.isEmpty())
+                            texts.append({QStringLiteral("countdown"), p.countdownColour});
+                        if (!p.location.isEmpty())
+                            texts.append({QStringLiteral("location"), p.locationColour});
+                        for (const TopicLine &line : p.topicLines)
+                            texts << std::pair{QStringLiteral("topic label"), line.labelColour}
+                                  << std::pair{QStringLiteral("topic"), line.textColour};
+                        for (const auto &[what, colour] : texts) {
+                            const double ratio = contrastRatio(seenOver(colour, fill), fill);
+                            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1, %2%3%4: %5 on %6, %7:1")
+                                                                  .arg(name, item.eventColour.value_or(item.title),
+                                                                       p.past ? QStringLiteral(", past") : QString(),
+                                                                       selected ? QStringLiteral(", selected") : QString(),
+                                                                       what, fill.name())
+                                                                  .arg(ratio, 0, 'f', 2)));
+                        }
+                    }
+                }
+            }
+        }
     }
 
     void hoverAndSelection_data()
@@ -293,7 +352,7 @@ private slots:
         QStringList texts;
         for (const TopicLine &line : plain.topicLines) {
             texts << line.label + u' ' + line.text;
-            QCOMPARE(line.labelColour, line.taskID == reading.id ? QColor(0xe6, 0x7c, 0x73) : c.orange);
+            QCOMPARE(line.labelColour, c.text(line.taskID == reading.id ? QColor(0xe6, 0x7c, 0x73) : c.orange));
             QCOMPARE(line.textColour, c.primary);
             QCOMPARE(line.notesIcon, line.taskID == quiz.id);
         }
@@ -462,7 +521,7 @@ private slots:
         for (const QPalette &palette : {lightPalette(), darkPalette()}) {
             const int left = palette == lightPalette() ? 0 : width;
             const ViewColours colours = ViewColours::from(palette);
-            painter.fillRect(QRect(left, 0, width, height), palette.color(QPalette::Base));
+            painter.fillRect(QRect(left, 0, width, height), palette.color(QPalette::Window));
             int y = 10;
             for (const Case &c : cases) {
                 painter.setFont(captionFont);

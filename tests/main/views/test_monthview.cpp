@@ -428,13 +428,17 @@ private slots:
         events << cls << coursework(QStringLiteral("q"), QStringLiteral("CS101 Quiz: Unit 3"), cls.start)
                << timed(QStringLiteral("past"), QStringLiteral("BIO 12 Lab"), at(2026, 3, 10, 7), 90)
                << allDay(QStringLiteral("trip"), QStringLiteral("Field trip"), QDate(2026, 3, 10), 2);
-        MonthCalendarView view([&] { return clock; });
-        view.setPalette(lightPalette());
-        view.setEvents(events);
-        view.resize(640, 760);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.grab().save(screenshotPath(QStringLiteral("month-view.png"))));
+        for (const auto &[palette, file] : {std::pair{lightPalette(), QStringLiteral("month-view.png")},
+                                            std::pair{darkPalette(), QStringLiteral("month-view-dark.png")}}) {
+            MonthCalendarView view([&] { return clock; });
+            view.setPalette(palette);
+            view.setAutoFillBackground(true);
+            view.setEvents(events);
+            view.resize(640, 760);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(view.grab().save(screenshotPath(file)));
+        }
     }
 
     // The page arrows read as enabled while they turn the page and look

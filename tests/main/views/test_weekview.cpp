@@ -2,6 +2,8 @@
 
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/display/DisplayColours.h"
+
 #include "Vandrel/main/views/CalendarShared.h"
 #include "Vandrel/main/views/WeekCalendarView.h"
 #include "Vandrel/main/views/WeekLayout.h"
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -387,9 +390,11 @@ private slots:
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page);
         QVERIFY(list);
         QCOMPARE(list->role(), QAccessible::List);
-        const QStringList names = {"Trip, all day", "Seminar, 11:00 AM to 12:30 PM",
-                                   "MATH2001 Lecture, 9:00 AM to 10:00 AM", "Late lab, 9:00 PM to 10:00 PM",
-                                   "Holiday, all day"};
+        const QStringList names = {"Trip, Monday, Mar 9 to Tuesday, Mar 10, all day",
+                                   "Seminar, Monday, Mar 9, 11:00 AM to 12:30 PM",
+                                   "MATH2001 Lecture, Tuesday, Mar 10, 9:00 AM to 10:00 AM",
+                                   "Late lab, Tuesday, Mar 10, 9:00 PM to 10:00 PM",
+                                   "Holiday, Thursday, Mar 12, all day"};
         QCOMPARE(list->childCount(), names.size());
         for (int i = 0; i < names.size(); ++i) {
             QAccessibleInterface *item = list->child(i);
@@ -446,6 +451,87 @@ private slots:
         QCOMPARE(view.page()->currentPart(), 1);
     }
 
+    // The labels of blocks, chips and bars read at 4.5:1 on their fills, and
+    // today's number on its red circle, in the light and the dark palettes:
+    // in the accent, the task orange, every item colour, and once past.
+    void textsReadOnTheirFills()
+    {
+        QList<CalendarEvent> items{timed("class", "Lecture", at(2026, 3, 11, 14), 60),
+                                   coursework("task", "Quiz: Unit 3", at(2026, 3, 11, 14)),
+                                   allDay("bar", "Field trip", monday, 2)};
+        for (const QString &hex : itemColourHexes()) {
+            CalendarEvent coloured = items[0];
+            coloured.id = hex;
+            coloured.eventColour = hex;
+            items << coloured;
+        }
+        for (const auto &[name, palette] : contrastPalettes()) {
+            const ViewColours colours = ViewColours::from(palette);
+            const double today = contrastRatio(todayNumberColour(colours), colours.red);
+            QVERIFY2(today >= 4.5, qPrintable(QStringLiteral("%1: today's number %2:1").arg(name).arg(today)));
+            for (const QString &text : {QStringLiteral("secondary"), QStringLiteral("red"), QStringLiteral("green")}) {
+                const QColor colour = text == u"secondary" ? colours.secondary
+                                                            : colours.text(text == u"red" ? colours.red : colours.green);
+                const double ratio = contrastRatio(seenOver(colour, colours.background), colours.background);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 %3:1").arg(name, text).arg(ratio)));
+            }
+            for (const CalendarEvent &item : items) {
+                for (const QDateTime &now : {wednesdayNoon, at(2026, 3, 20, 12)}) {
+                    const QColor fill = shownItemFill(item, now, colours);
+                    const double ratio = contrastRatio(seenOver(itemLabelColour(item, now, colours), fill), fill);
+                    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2%3 %4:1")
+                                                          .arg(name, item.eventColour.value_or(item.id),
+                                                               item.isPast(now) ? QStringLiteral(", past") : QString())
+                                                          .arg(ratio)));
+                }
+            }
+        }
+    }
+
+    // A screen reader tells the week's items apart by their day, hears a
+    // task's state as checked (done, drawn struck through) or not, and hears
+    // a block as showing only while it is scrolled into sight.
+    void accessibleItemsSayTheirDayAndState()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto backToGB = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); });
+        QDateTime clock = wednesdayNoon;
+        WeekCalendarView view([&] { return clock; });
+        view.resize(800, 420);
+        CalendarEvent done = coursework("done", "Quiz: Unit 2", at(2026, 3, 10, 8));
+        done.completed = true;
+        view.setEvents({timed("mon", "MATH2001 Lecture", at(2026, 3, 9, 9), 60),
+                        timed("wed", "MATH2001 Lecture", at(2026, 3, 11, 9), 60), done,
+                        coursework("open", "Essay: draft", at(2026, 3, 11, 8)),
+                        timed("late", "Late lab", at(2026, 3, 12, 21), 60)});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        WeekPage *page = view.page();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page);
+        QHash<QString, QAccessibleInterface *> items;
+        for (int i = 0; i < list->childCount(); ++i)
+            items.insert(page->parts().at(i).event.id, list->child(i));
+        QCOMPARE(items.value("mon")->text(QAccessible::Name),
+                 QStringLiteral("MATH2001 Lecture, Monday, Mar 9, 9:00 AM to 10:00 AM"));
+        QCOMPARE(items.value("wed")->text(QAccessible::Name),
+                 QStringLiteral("MATH2001 Lecture, Wednesday, Mar 11, 9:00 AM to 10:00 AM"));
+        QVERIFY(items.value("done")->text(QAccessible::Name).endsWith(QStringLiteral(", done")));
+        QVERIFY(items.value("done")->state().checkable);
+        QVERIFY(items.value("done")->state().checked);
+        QVERIFY(items.value("open")->state().checkable);
+        QVERIFY(!items.value("open")->state().checked);
+        QVERIFY(!items.value("open")->text(QAccessible::Name).endsWith(QStringLiteral(", done")));
+        QVERIFY(!items.value("mon")->state().checkable);
+
+        // The hours open at the top: the morning shows, the late lab below does not.
+        page->scrollArea()->verticalScrollBar()->setValue(0);
+        QVERIFY(!items.value("mon")->state().invisible);
+        QVERIFY(items.value("late")->state().invisible);
+        page->scrollToItem(QStringLiteral("late"));
+        QVERIFY(!items.value("late")->state().invisible);
+        QVERIFY(items.value("mon")->state().invisible);
+    }
+
     void screenshot()
     {
         QDateTime clock = at(2026, 3, 11, 10, 40);
@@ -459,13 +545,18 @@ private slots:
             events << allDay(QStringLiteral("d%1").arg(i), QStringLiteral("Due %1").arg(i), QDate(2026, 3, 11), 1, std::nullopt);
         events[0].eventColour = QStringLiteral("#5484ed");
         events[6].eventColour = QStringLiteral("#fbd75b");
-        WeekCalendarView view([&] { return clock; });
-        view.setPalette(lightPalette());
-        view.setEvents(events);
-        view.resize(820, 1330);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(view.grab().save(screenshotPath(QStringLiteral("week-view.png"))));
+        events[7].completed = true;
+        for (const auto &[palette, file] : {std::pair{lightPalette(), QStringLiteral("week-view.png")},
+                                            std::pair{darkPalette(), QStringLiteral("week-view-dark.png")}}) {
+            WeekCalendarView view([&] { return clock; });
+            view.setPalette(palette);
+            view.setAutoFillBackground(true);
+            view.setEvents(events);
+            view.resize(820, 1330);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(view.grab().save(screenshotPath(file)));
+        }
     }
 };
 

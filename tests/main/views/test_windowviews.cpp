@@ -2,6 +2,7 @@
 // stand-in, the view picker across windows, and a screenshot of the window.
 #include "ViewFixtures.h"
 
+#include "Vandrel/data/texts/DisplayHelpers.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/model/BuildConfig.h"
 #include "Vandrel/data/store/EventCache.h"
@@ -299,6 +300,12 @@ private slots:
         QTest::newRow("coursework that is an assessment")
             << std::optional<CalendarEvent>(coursework("q", "CS101 Quiz: Unit 3", at(2026, 3, 10, 9)))
             << "Delete “CS101 Unit 3”?";
+        QTest::newRow("a title of a million letters")
+            << std::optional<CalendarEvent>(timed("l", QString(1'000'000, u'W'), at(2026, 3, 10, 9), 60, std::nullopt))
+            << QStringLiteral("Delete “") + QString(199, u'W') + QStringLiteral("…”?");
+        QTest::newRow("coursework of a million letters")
+            << std::optional<CalendarEvent>(coursework("q", "CS101 Quiz: " + QString(1'000'000, u'W'), at(2026, 3, 10, 9)))
+            << QStringLiteral("Delete “CS101 ") + QString(187, u'W') + QStringLiteral("…”?");
     }
 
     void deleteTitle()
@@ -859,7 +866,8 @@ private slots:
             QCOMPARE(parts.at(current).event.start.toTimeZone(systemZone()).date(), day);
             heard = QAccessible::queryAccessibleInterface(page)->focusChild();
             QVERIFY(heard);
-            QCOMPARE(heard->text(QAccessible::Name), views::itemAccessibleName(parts.at(current).event));
+            QCOMPARE(heard->text(QAccessible::Name), page->partName(current));
+            QVERIFY(heard->text(QAccessible::Name).contains(weekdayMonthDay(day)));
             if (how == u"new")
                 QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-week-saved-keyboard.png"))));
             press(Qt::Key_Down);
@@ -964,6 +972,8 @@ private slots:
             : mode == int(TimetableViewMode::Month)          ? static_cast<QWidget *>(views->monthView()->grid())
                                                               : views->weekView()->page();
         QTRY_COMPARE(QApplication::focusWidget(), start);
+        // Heard first of the view that has the keyboard: a name, not nothing.
+        QVERIFY(!QAccessible::queryAccessibleInterface(start)->text(QAccessible::Name).isEmpty());
         // A screen reader is told of the widget that has the keyboard, never
         // of the unnamed area around the views on its way there.
         QVERIFY2(!trail.passedThrough(views), qPrintable(trail.said()));
@@ -1101,19 +1111,21 @@ private slots:
         // window opens no taller than either.
         const int monthMinimum = window.minimumSizeHint().height();
         QCOMPARE(window.height(), std::max(monthMinimum, fittedWindowSize(QSize(760, 720), area).height()));
+        // Each view's layout settles through posted layout requests.
         views->pickerButton(TimetableViewMode::List)->click();
-        QCoreApplication::processEvents();
-        QCOMPARE(monthMinimum, window.minimumSizeHint().height());
+        QTRY_COMPARE(window.minimumSizeHint().height(), monthMinimum);
         views->pickerButton(TimetableViewMode::Month)->click();
-        QCoreApplication::processEvents();
-        QCOMPARE(window.minimumSizeHint().height(), monthMinimum);
-        auto *month = window.findChild<views::MonthCalendarView *>();
-        QVERIFY(month);
-        auto *scroll = qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget());
-        QVERIFY(scroll);
-        scroll->ensureWidgetVisible(month->dayList(), 0, 0);
-        const QRect list(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size());
-        QVERIFY2(window.rect().contains(list), qPrintable(QStringLiteral("%1 to %2").arg(list.top()).arg(list.bottom())));
+        QTRY_COMPARE(window.minimumSizeHint().height(), monthMinimum);
+        // Scrolled to, once the new month's layout has settled.
+        const auto dayListInSight = [&window] {
+            auto *month = window.findChild<views::MonthCalendarView *>();
+            auto *scroll = month ? qobject_cast<QScrollArea *>(month->parentWidget()->parentWidget()) : nullptr;
+            if (!scroll)
+                return false;
+            scroll->ensureWidgetVisible(month->dayList(), 0, 0);
+            return window.rect().contains(QRect(month->dayList()->mapTo(&window, QPoint(0, 0)), month->dayList()->size()));
+        };
+        QTRY_VERIFY(dayListInSight());
         QVERIFY(window.grab().save(screenshotPath(QStringLiteral("main-window-month-short-screen.png"))));
         saveViewMode(TimetableViewMode::List);
     }

@@ -6,6 +6,7 @@
 #include "Vandrel/data/store/SessionSockets.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 namespace settingstest {
 
 // Points the data, configuration and runtime folders into a temporary folder.
+// The runtime folder is private, as a session's is: the sockets live there,
+// not in a fallback folder whose longer path may pass a socket's limit.
 class TempHome
 {
 public:
@@ -26,6 +29,8 @@ public:
             QDir().mkpath(folder);
             qputenv(name, folder.toUtf8());
         }
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("XDG_RUNTIME_DIR")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 

@@ -4,6 +4,7 @@
 #include "Vandrel/intents/CommandLine.h"
 #include "Vandrel/menubar/settings/AboutTexts.h"
 #include "Vandrel/menubar/settings/AboutView.h"
+#include "common/TabWalk.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -219,6 +220,22 @@ private Q_SLOTS:
         QTest::keyClick(sheet, Qt::Key_Return);
         QTRY_VERIFY(sheet.isNull());
         QVERIFY(main.isVisible());
+    }
+
+    // Tab goes round the texts and links, never the scroll area around
+    // them, each one heard by its name and scrolled into sight.
+    void everyStopIsNamedAndInSight()
+    {
+        QPointer<QDialog> about = createAboutWindow();
+        about->show();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QWidget *start = QApplication::focusWidget();
+        QVERIFY(start);
+        const QList<tabwalk::Stop> stops = tabwalk::walk(start);
+        QVERIFY2(stops.size() >= 3, qPrintable(tabwalk::said(stops)));
+        const QStringList faults = tabwalk::faults(stops);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+        delete about;
     }
 
     void screenshot()

@@ -29,8 +29,9 @@
 using namespace vandrel;
 using namespace vandrel::settings;
 using Kind = GoogleToken::KeychainRead::Kind;
+using State = GoogleToken::SignInState;
 
-Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(State)
 
 namespace {
 
@@ -104,53 +105,60 @@ private Q_SLOTS:
 
     void signedInTest_data()
     {
-        QTest::addColumn<Kind>("keychain");
+        QTest::addColumn<State>("state");
         QTest::addColumn<bool>("freshInstall");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("found") << Kind::Found << false << true;
-        QTest::newRow("locked") << Kind::Failed << false << true;
-        QTest::newRow("missing") << Kind::Missing << false << false;
-        QTest::newRow("found, fresh install") << Kind::Found << true << false;
-        QTest::newRow("locked, fresh install") << Kind::Failed << true << false;
+        QTest::newRow("signed in") << State::SignedIn << false << true;
+        QTest::newRow("signed out") << State::SignedOut << false << false;
+        QTest::newRow("no keyring") << State::NoKeyring << false << false;
+        QTest::newRow("signed in, fresh install") << State::SignedIn << true << false;
     }
 
     void signedInTest()
     {
-        QFETCH(Kind, keychain);
+        QFETCH(State, state);
         QFETCH(bool, freshInstall);
         QFETCH(bool, signedIn);
-        QCOMPARE(settingsSignedIn(keychain, freshInstall), signedIn);
+        QCOMPARE(settingsSignedIn(state, freshInstall), signedIn);
     }
 
     // The same test against the keyring and the shared folder.
     void blockFace_data()
     {
         QTest::addColumn<bool>("tokenStored");
-        QTest::addColumn<bool>("locked");
+        QTest::addColumn<qint32>("failure"); // of every keyring call
         QTest::addColumn<bool>("launchedBefore");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("line"); // empty: the signed-out text shows
-        QTest::newRow("with e-mail") << true << false << true << "ada@school.example"
-                                     << "Signed in to Google as ada@school.example";
-        QTest::newRow("without e-mail") << true << false << true << QString()
-                                        << "Signed in to Google as your school account";
-        QTest::newRow("locked keyring") << false << true << true << QString()
-                                        << "Signed in to Google as your school account";
-        QTest::newRow("nothing stored") << false << false << true << QString() << QString();
-        QTest::newRow("fresh install") << true << false << false << QString() << QString();
+        QTest::addColumn<QString>("signedOutText");
+        const QString notSignedIn = QStringLiteral("Not signed in. Sign in with Google from the main window.");
+        const qint32 ok = platform::SecretStore::Ok;
+        QTest::newRow("with e-mail") << true << ok << true << "ada@school.example"
+                                     << "Signed in to Google as ada@school.example" << notSignedIn;
+        QTest::newRow("without e-mail") << true << ok << true << QString()
+                                        << "Signed in to Google as your school account" << notSignedIn;
+        QTest::newRow("locked keyring") << false << platform::SecretStore::Locked << true << QString()
+                                        << "Signed in to Google as your school account" << notSignedIn;
+        QTest::newRow("nothing stored") << false << ok << true << QString() << QString() << notSignedIn;
+        QTest::newRow("fresh install") << true << ok << false << QString() << QString() << notSignedIn;
+        QTest::newRow("no Secret Service") << false << platform::SecretStore::ServiceUnavailable << true
+                                           << QString() << QString()
+                                           << "No keyring is running, and Vandrel keeps your Google sign-in only in "
+                                              "one. Start a keyring that offers the Secret Service, such as GNOME "
+                                              "Keyring or KWallet, then sign in.";
     }
 
     void blockFace()
     {
         QFETCH(bool, tokenStored);
-        QFETCH(bool, locked);
+        QFETCH(qint32, failure);
         QFETCH(bool, launchedBefore);
         QFETCH(QString, email);
         QFETCH(QString, line);
+        QFETCH(QString, signedOutText);
         if (tokenStored)
             storeToken();
-        if (locked)
-            m_store->setFailure(3);
+        m_store->setFailure(failure);
         setShared(SharedKey::hasLaunchedBefore, launchedBefore);
         if (!email.isEmpty())
             setShared(SharedKey::googleAccountEmail, email);
@@ -165,6 +173,8 @@ private Q_SLOTS:
         if (!line.isEmpty()) {
             QCOMPARE(shownLine->text(), line);
             QVERIFY(shownLine->textInteractionFlags() & Qt::TextSelectableByMouse);
+        } else {
+            QCOMPARE(signedOut->text(), signedOutText);
         }
     }
 
@@ -258,9 +268,9 @@ private Q_SLOTS:
     // reloads the widget once.
     void applicationCleansUpAfterSignOut()
     {
+        QVERIFY(EventStore::save(testing_support::sampleItems(3)));
         settingstest::ReloadCounter widget;
         QVERIFY(widget.isListening());
-        QVERIFY(EventStore::save(testing_support::sampleItems(3)));
         SignOutCleanup cleanup;
         QSignalSpy cleared(&cleanup, &SignOutCleanup::cleared);
 

@@ -12,16 +12,24 @@
 #include "Vandrel/data/store/SharedDefaults.h"
 #include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/settings/SettingsFlags.h"
+#include "common/CountedReads.h"
+#include "common/ManyCalendars.h"
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
 #include "common/Keychain.h"
+#include "common/ShownText.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QDir>
 #include <QRegularExpression>
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +58,19 @@ QStringList describe(const QList<AppleCalendarAccess::SourceGroup> &groups)
                               titles.join(QStringLiteral(", "))));
     }
     return lines;
+}
+
+// Waits until the calendars are listed.
+bool listed(const AppleCalendarAccess &access)
+{
+    return QTest::qWaitFor([&access] { return !access.isListing(); });
+}
+
+// The calendars the block shows with a tick box.
+qsizetype shownCalendars(const QWidget &section)
+{
+    const QList<QCheckBox *> boxes = section.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^calendar:")));
+    return std::count_if(boxes.cbegin(), boxes.cend(), [](const QCheckBox *box) { return box->isVisible(); });
 }
 
 CalendarEvent cachedItem(const QString &calendarName, bool local)
@@ -171,6 +192,7 @@ private Q_SLOTS:
         AppleCalendarService::saveAccess(Access::Granted);
 
         AppleCalendarAccess access;
+        QVERIFY(listed(access));
         QCOMPARE(describe(access.groups()), groups);
     }
 
@@ -205,6 +227,7 @@ private Q_SLOTS:
 
         AppleCalendarsSection section;
         section.show();
+        QVERIFY(listed(section.access()));
         QStringList names;
         for (const AppleCalendarAccess::SourceGroup &group : section.access().groups())
             names.append(group.name);
@@ -279,6 +302,7 @@ private Q_SLOTS:
         QVERIFY(flagWhileAsking);
         QVERIFY(accessPromptShowing());
         answer(allow);
+        QVERIFY(listed(access));
 
         QVERIFY(!accessPromptShowing());
         QCOMPARE(access.status(), status);
@@ -322,6 +346,7 @@ private Q_SLOTS:
         addCalendars({"work/outlook"});
         AppleCalendarService::saveAccess(Access::Granted);
         AppleCalendarAccess access;
+        QVERIFY(listed(access));
         QSignalSpy changed(&access, &AppleCalendarAccess::changed);
         m_tree->addCalendar(QStringLiteral("work/teams"), QStringLiteral("teams"));
         m_tree->write(QStringLiteral("work/teams/a.ics"), CalendarFixture::calendarText({}));
@@ -329,6 +354,73 @@ private Q_SLOTS:
         QTest::qWait(500);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(describe(access.groups()), QStringList{"work(work): outlook, teams"});
+    }
+
+    // Many calendars are listed, and the cache read, away from the GUI
+    // thread and once per change: not again at the showing, at an
+    // activation or for the second notice of one change.
+    void manyCalendarsListedOncePerChange()
+    {
+        signIn();
+        AppleCalendarService::saveAccess(Access::Granted);
+        testing_support::writeManyCalendars(m_tree->root(), 500);
+        testing_support::CountedReads reads;
+        AppleCalendarsSection section({reads.memo(), reads.cache()});
+        section.show();
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(listed(section.access()));
+        QCOMPARE(shownCalendars(section), 500);
+        QCOMPARE(reads.listings(), 1);
+        QCOMPARE(reads.cacheReads(), 1);
+
+        m_tree->write(QStringLiteral("course-7/more.ics"), CalendarFixture::calendarText({}));
+        QTRY_COMPARE(reads.listings(), 2);
+        QTest::qWait(500);
+        QVERIFY(listed(section.access()));
+        QCOMPARE(reads.listings(), 2);
+        QCOMPARE(reads.cacheReads(), 2);
+
+        // Nothing changed: the calendars listed serve (the cache is read,
+        // decoded only when its bytes changed).
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(listed(section.access()));
+        QCOMPARE(reads.listings(), 2);
+        QVERIFY(!reads.anyOnGuiThread());
+    }
+
+    // While the calendars are listed, the block shows that it loads and
+    // takes keys; the switch keeps the keyboard when the lists come in.
+    void answersKeysWhileListing()
+    {
+        signIn();
+        AppleCalendarService::saveAccess(Access::Granted);
+        testing_support::writeManyCalendars(m_tree->root(), 500);
+        testing_support::CountedReads reads(true);
+        AppleCalendarsSection section({reads.memo(), reads.cache()});
+        section.show();
+        QVERIFY(section.access().isLoading());
+        QVERIFY(section.findChild<QWidget *>(QStringLiteral("loadingCalendars")));
+        section.resize(380, section.sizeHint().height());
+        QDir().mkpath(QStringLiteral(VANDREL_SCREENSHOT_DIR));
+        QVERIFY(section.grab().save(QStringLiteral(VANDREL_SCREENSHOT_DIR "/calendars-loading.png")));
+        QPointer<QCheckBox> toggle = section.findChild<QCheckBox *>(QStringLiteral("showInWidgets"));
+        QVERIFY(toggle && toggle->isChecked());
+        toggle->setFocus();
+
+        // Posted, so that only an event loop that turns takes them.
+        QCoreApplication::postEvent(toggle, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(toggle, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QTRY_VERIFY(!toggle->isChecked());
+        QVERIFY(section.access().isLoading());
+        QCOMPARE(reads.listings(), 1);
+
+        reads.release();
+        QVERIFY(listed(section.access()));
+        QTRY_COMPARE(shownCalendars(section), 500);
+        QVERIFY(!section.findChild<QWidget *>(QStringLiteral("loadingCalendars")));
+        QVERIFY(toggle);
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(AppleCalendarService::showInWidgets(), false);
     }
 
     // Another folder is kept, read and watched.
@@ -342,6 +434,7 @@ private Q_SLOTS:
         section.show();
 
         section.access().setRoot(other.root());
+        QVERIFY(listed(section.access()));
         QCOMPARE(sharedDefaults()->stringValue(SharedKey::localCalendarRoot), other.root());
         QCOMPARE(describe(section.access().groups()), QStringList{"school(school): maths"});
         QTRY_COMPARE(section.findChild<QLabel *>(QStringLiteral("calendarFolder"))->text(),
@@ -389,6 +482,7 @@ private Q_SLOTS:
 
         AppleCalendarsSection section;
         section.show();
+        QVERIFY(listed(section.access()));
         for (const char *name : {"invitationFace", "refusedFace", "listsFace"}) {
             auto *shown = section.findChild<QWidget *>(QString::fromLatin1(name));
             QCOMPARE(shown && shown->isVisible(), face == QLatin1String(name));
@@ -397,11 +491,13 @@ private Q_SLOTS:
         QCOMPARE(section.findChild<QWidget *>(QStringLiteral("calendarFace"))->isEnabled(), signedIn);
 
         auto *empty = section.findChild<QLabel *>(QStringLiteral("noCalendars"));
-        QCOMPARE(empty != nullptr, status == Access::Granted && !withCalendars);
+        QCOMPARE(empty != nullptr && empty->isVisible(), status == Access::Granted && !withCalendars);
         if (empty)
             QCOMPARE(empty->text(), QStringLiteral("No calendars found in %1.").arg(m_tree->root()));
         const bool listsGoogle = status == Access::Granted && withCalendars;
-        QCOMPARE(section.findChildren<QWidget *>(QStringLiteral("fromGoogleWarning")).size(), listsGoogle ? 1 : 0);
+        const QList<QWidget *> warnings = section.findChildren<QWidget *>(QStringLiteral("fromGoogleWarning"));
+        QCOMPARE(std::count_if(warnings.cbegin(), warnings.cend(), [](const QWidget *w) { return w->isVisible(); }),
+                 listsGoogle ? 1 : 0);
         QCOMPARE(section.findChild<QLabel *>(QStringLiteral("calendarFolder"))->text(),
                  QStringLiteral("Folder: ") + m_tree->root());
         // Calendars are named as their folders name them; our own words name no other vendor.
@@ -414,6 +510,45 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         const QString name = QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
         QVERIFY(section.grab().save(folder + QStringLiteral("/calendars-") + name + QStringLiteral(".png")));
+    }
+
+    // A calendar's and an account's names as their folders give them: each
+    // check box and group shows them as written, and "&" marks no shortcut.
+    void namesAreShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ampersands") << QStringLiteral("R&D") << QStringLiteral("Work & School");
+        QTest::newRow("a shortcut's look") << QStringLiteral("uni") << QStringLiteral("Q&A & review");
+        QTest::newRow("doubled, and last") << QStringLiteral("a&&b") << QStringLiteral("R&&D &");
+        QTest::newRow("markup") << QStringLiteral("<b>x") << QStringLiteral("<b>x</b> &amp; <i>y</i>");
+    }
+
+    void namesAreShownAsWritten()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, name);
+        m_tree->addCalendar(account + QStringLiteral("/cal"), name, QStringLiteral("#3366cc"));
+        AppleCalendarService::saveAccess(Access::Granted);
+        signIn();
+        AppleCalendarsSection section;
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        auto *box = section.findChild<QCheckBox *>(QStringLiteral("calendar:") + account + QStringLiteral("/cal"));
+        QVERIFY(box);
+        QCOMPARE(shown::withoutMnemonics(box->text()), name);
+        QVERIFY(QKeySequence::mnemonic(box->text()).isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), name);
+        auto *group = section.findChild<QWidget *>(QStringLiteral("group:") + account);
+        QVERIFY(group);
+        const QList<QLabel *> labels = group->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [&](const QLabel *label) { return shown::labelText(*label) == account; }));
+        if (QTest::currentDataTag() == QByteArray("ampersands")) {
+            section.resize(380, section.sizeHint().height());
+            QDir().mkpath(QStringLiteral(VANDREL_SCREENSHOT_DIR));
+            QVERIFY(section.grab().save(QStringLiteral(VANDREL_SCREENSHOT_DIR "/calendars-work-and-school.png")));
+        }
     }
 
     // "Allow Access…" on the refused face asks again with our own question.

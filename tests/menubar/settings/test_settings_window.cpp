@@ -16,7 +16,9 @@
 #include "Vandrel/menubar/settings/ShowInTray.h"
 #include "localcal/CalendarFixture.h"
 #include "platform/MemorySecretStore.h"
+#include "common/FifoUnblocker.h"
 #include "common/Keychain.h"
+#include "common/TabWalk.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -25,11 +27,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+
+#include <sys/stat.h>
 
 using namespace vandrel;
 using namespace vandrel::settings;
@@ -242,6 +247,21 @@ private Q_SLOTS:
         QTRY_VERIFY(settings.isNull());
     }
 
+    // Tab goes round the controls, never the scroll area around them, each
+    // one heard by its name and scrolled into sight.
+    void everyStopIsNamedAndInSight()
+    {
+        QPointer<SettingsWindow> settings = openSettings({true, std::nullopt});
+        activate(settings);
+        QWidget *done = settings->findChild<QPushButton *>(QStringLiteral("done"));
+        done->setFocus();
+        const QList<tabwalk::Stop> stops = tabwalk::walk(done);
+        QVERIFY2(stops.size() >= 2, qPrintable(tabwalk::said(stops)));
+        const QStringList faults = tabwalk::faults(stops);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+        delete settings;
+    }
+
     void windowShape()
     {
         QPointer<SettingsWindow> settings = openSettings();
@@ -270,6 +290,51 @@ private Q_SLOTS:
         QVERIFY(!settings->findChild<QCheckBox *>(QStringLiteral("showInTray"))->isChecked());
         settings->findChild<QCheckBox *>(QStringLiteral("showInTray"))->click();
         QCOMPARE(sharedDefaults()->boolValue(SharedKey::showMenuBar), true);
+        delete settings;
+    }
+
+    // Where the shared settings are a folder, or a link to a FIFO or a
+    // device, the switch cannot be kept: one line says so, and the switch
+    // shows what is kept, never the flip that was lost.
+    void aTraySwitchThatCannotBeKeptShowsWhatIsKept_data()
+    {
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link to a FIFO") << "fifo";
+        QTest::newRow("a link to a device") << "device";
+    }
+
+    void aTraySwitchThatCannotBeKeptShowsWhatIsKept()
+    {
+        QFETCH(QString, found);
+        const QString path = appGroupDefaults()->filePath();
+        const QString kept = path + QStringLiteral(".kept");
+        const QString fifo = path + QStringLiteral(".fifo");
+        QVERIFY(QFile::rename(path, kept));
+        const auto restore = qScopeGuard([&] {
+            QDir().rmdir(path);
+            QFile::remove(path);
+            QFile::remove(fifo);
+            QFile::rename(kept, path);
+        });
+        if (found == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (found == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        const teststand::FifoUnblocker unblocker(found == QLatin1String("fifo") ? fifo : QString());
+
+        QPointer<SettingsWindow> settings = openSettings({true, std::nullopt});
+        auto *tray = settings->findChild<QCheckBox *>(QStringLiteral("showInTray"));
+        QVERIFY(tray->isChecked());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(path) + " is not written: "));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        tray->click();
+        QVERIFY(tray->isChecked());
+        QVERIFY(ShowInTray::instance().isOn());
+        QVERIFY(!unblocker.readerWasStuck());
         delete settings;
     }
 

@@ -2,6 +2,7 @@
 // in UTC and en_US, offscreen, in a stand-in tray; one screenshot is saved
 // under the build folder.
 #include "Vandrel/data/model/EventModel.h"
+#include "Vandrel/data/texts/ItemTexts.h"
 #include "Vandrel/menubar/MenuBarColours.h"
 #include "Vandrel/menubar/MenuBarModel.h"
 #include "Vandrel/menubar/tray/TrayIconImage.h"
@@ -10,12 +11,14 @@
 #include "Vandrel/menubar/tray/TrayMenuTexts.h"
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 #include "common/FakeTrayHost.h"
+#include "common/ShownText.h"
 #include "common/TestEnvironment.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -72,7 +75,6 @@ struct Stage {
     QList<CalendarEvent> items = fixture();
     Gate gate;
     int syncs = 0;
-    int reloads = 0;
     std::unique_ptr<MenuBarModel> model;
     std::unique_ptr<TrayMenuWindow> window;
 
@@ -86,7 +88,6 @@ struct Stage {
         seams.merge = [](const MenuBarModel::Read &read) { return read.cached; };
         seams.modificationDate = [this] { return std::optional<QDateTime>(now); };
         seams.sync = [this] { return gatedSync(&gate, &syncs); };
-        seams.reloadTimelines = [this] { ++reloads; };
         seams.ticker = false;
         seams.followChanges = false;
         model = std::make_unique<MenuBarModel>(std::move(seams));
@@ -113,6 +114,12 @@ struct Stage {
     }
 };
 
+// A screen of the offscreen platform's size with a 32 px panel at its foot,
+// the tray icon near its right end.
+const QRect bottomPanel(0, 568, 800, 32);
+const QRect freeAboveThePanel(0, 0, 800, 568);
+const QRect iconOnThePanel(740, 572, 24, 24);
+
 // An item in a stand-in tray over the stage's model.
 struct TrayStage : Stage {
     FakeTrayHost *host = nullptr;
@@ -128,6 +135,16 @@ struct TrayStage : Stage {
 
     // The icon as the tray draws it at 64 px.
     QImage iconImage() const { return host->icon.pixmap(64).toImage(); }
+
+    // The window, opened by a click on the icon on a bottom panel.
+    TrayMenuWindow *openOnThePanel()
+    {
+        host->iconRect = iconOnThePanel;
+        host->freeArea = freeAboveThePanel;
+        tray->setWanted(true);
+        host->click();
+        return tray->menuWindow();
+    }
 };
 
 // A point on the clock badge's face clear of its hands, on a 32-unit square,
@@ -136,12 +153,6 @@ QPoint onTheBadge(const QImage &image)
 {
     return (QPointF(19.25, 27.25) * image.width() / 32).toPoint();
 }
-
-// A screen of the offscreen platform's size with a 32 px panel at its foot,
-// the tray icon near its right end.
-const QRect bottomPanel(0, 568, 800, 32);
-const QRect freeAboveThePanel(0, 0, 800, 568);
-const QRect iconOnThePanel(740, 572, 24, 24);
 
 // The screen as the student sees it: the desktop, the panel with the icon,
 // and the menu window where it was placed.
@@ -236,7 +247,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Monday, Sep 8"), firstLine}));
     }
 
-    void oneRefreshPressIsOneSyncAndOneReload()
+    void oneRefreshPressIsOneSync()
     {
         Stage stage;
         QTest::mouseClick(stage.window->refreshButton(), Qt::LeftButton);
@@ -247,7 +258,6 @@ private Q_SLOTS:
         Q_EMIT stage.gate.opened();
         QTRY_VERIFY(!stage.model->busy());
         QCOMPARE(stage.syncs, 1);
-        QCOMPARE(stage.reloads, 1);
         QVERIFY(stage.window->refreshButton()->isEnabled());
     }
 
@@ -439,8 +449,9 @@ private Q_SLOTS:
                                      << "tray-menu-bottom-panel.png" << false;
         QTest::newRow("titles that wrap") << 8 << bottomPanel << freeAboveThePanel << iconOnThePanel
                                           << "tray-menu-bottom-panel-long.png" << false;
-        QTest::newRow("1024x600, 48 px panel, more rows than fit")
-            << 16 << QRect(0, 552, 1024, 48) << QRect(0, 0, 1024, 552) << QRect(980, 564, 24, 24)
+        // Eight rows of two-line titles fit 1024x600; at twice the scale they do not.
+        QTest::newRow("1024x600 at twice the scale, 24 px panel, more rows than fit")
+            << 16 << QRect(0, 276, 512, 24) << QRect(0, 0, 512, 276) << QRect(488, 276, 24, 24)
             << "tray-menu-small-screen.png" << true;
     }
 
@@ -514,11 +525,7 @@ private Q_SLOTS:
         stage.items = {CalendarEvent(QStringLiteral("far"), QStringLiteral("Tutorial"), place,
                                      mondayMorning.addSecs(3600), mondayMorning.addSecs(7200), false)};
         stage.reload();
-        stage.host->iconRect = iconOnThePanel;
-        stage.host->freeArea = freeAboveThePanel;
-        stage.tray->setWanted(true);
-        stage.host->click();
-        TrayMenuWindow *window = stage.tray->menuWindow();
+        TrayMenuWindow *window = stage.openOnThePanel();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QLabel *line = nullptr;
         for (QLabel *label : window->findChildren<QLabel *>()) {
@@ -702,6 +709,93 @@ private Q_SLOTS:
         QSignalSpy quit(stage.tray.get(), &TrayItem::quitRequested);
         stage.tray->contextMenu().actions().last()->trigger();
         QCOMPARE(quit.count(), 1);
+    }
+
+    // Titles and places from outside in the context menu of Qt's own tray
+    // menu: "&" shows as written and marks no shortcut.
+    void theContextMenuShowsOutsideTextAsWritten_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("ampersands") << QStringLiteral("Q&A & review") << QStringLiteral("Hall & Annex");
+        QTest::newRow("doubled, and last") << QStringLiteral("R&&D") << QStringLiteral("Block C &");
+        QTest::newRow("an entity and markup") << QStringLiteral("&amp; <b>x</b>") << QStringLiteral("A&B_2");
+    }
+
+    void theContextMenuShowsOutsideTextAsWritten()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, place);
+        TrayStage stage;
+        stage.items = {CalendarEvent(QStringLiteral("qa"), title, place, mondayMorning.addSecs(3600),
+                                     mondayMorning.addSecs(7200), false)};
+        stage.reload();
+        stage.tray->setWanted(true);
+        stage.host->openMenu();
+        const QString line = contextMenuLines(menuContent(stage.items, stage.now, true, false)).at(1);
+        QVERIFY(line.startsWith(title) && line.endsWith(place));
+        const QAction *entry = stage.tray->contextMenu().actions().at(1);
+        QCOMPARE(shown::withoutMnemonics(entry->text()), line);
+        QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+    }
+
+    // A title of one word longer than the window (a link with its token):
+    // each title takes at most two lines, cut with "…", and every row's
+    // countdown and time line stay inside the 300 px window.
+    void anUnbrokenTitleStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("title");
+        const QString word = QStringLiteral("CHEM101_Thermodynamics_").leftJustified(120, u'x');
+        QTest::newRow("one 120-letter word") << word;
+        QTest::newRow("a word after a short one") << QStringLiteral("Zoom ") + word;
+        QTest::newRow("many short words")
+            << QStringLiteral("Seminar on the history of European political thought and its critics in the long "
+                              "nineteenth century, with readings");
+        QTest::newRow("a kind label") << QStringLiteral("TASK: ") + word;
+    }
+
+    void anUnbrokenTitleStaysInsideTheWindow()
+    {
+        QFETCH(QString, title);
+        TrayStage stage;
+        const CalendarEvent item(QStringLiteral("long"), title, QStringLiteral("Room 9"), mondayMorning.addSecs(900),
+                                 mondayMorning.addSecs(4500), false);
+        const QString shownTitle = eventTitleText(item).plain();
+        stage.items.prepend(item);
+        stage.reload();
+        TrayMenuWindow *window = stage.openOnThePanel();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->width(), 300);
+        for (const QLabel *countdown : window->countdownLabels()) {
+            const QRect placed(countdown->mapTo(window, QPoint(0, 0)), countdown->size());
+            QVERIFY2(window->rect().contains(placed) && placed.width() >= countdown->sizeHint().width(),
+                     qPrintable(countdown->text()));
+        }
+        // Every line of every label is whole inside the window: the titles,
+        // the time lines and the countdowns.
+        const QLabel *titleLabel = nullptr;
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const QRect placed(label->mapTo(window, QPoint(0, 0)), label->size());
+            QVERIFY2(window->rect().contains(placed), qPrintable(label->text()));
+            const QStringList lines = label->text().split(u'\n');
+            QVERIFY2(lines.size() <= 2, qPrintable(label->text()));
+            for (const QString &line : lines)
+                QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
+            if (label->accessibleName() == shownTitle || label->text() == shownTitle)
+                titleLabel = label;
+        }
+        QVERIFY(titleLabel);
+        const int lineSpacing = titleLabel->fontMetrics().lineSpacing();
+        QVERIFY2(titleLabel->contentsRect().height() < 3 * lineSpacing, qPrintable(QString::number(titleLabel->height())));
+        const QStringList titleLines = titleLabel->text().split(u'\n');
+        QCOMPARE(titleLines.size(), 2);
+        QVERIFY(titleLabel->contentsRect().height() >= 2 * lineSpacing);
+        QVERIFY2(titleLines.last().endsWith(QChar(0x2026)), qPrintable(titleLabel->text()));
+        QVERIFY(shown::unbroken(shownTitle).startsWith(shown::unbroken(titleLabel->text()).chopped(1)));
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        const QString shot = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        QVERIFY(window->grab().save(
+            QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("tray-menu-unbroken-%1.png").arg(shot))));
     }
 
     void aTitleIsNeverMarkup()

@@ -96,8 +96,8 @@ try:
     pump(2)
     told = list(focus)
     said = heard()
-    check("after the sign-in the focus ends on a named item, nothing unnamed on the way but the list itself",
-          bool(said) and said[-1] != "" and all(n or r == "list" for r, n in told), said)
+    check("after the sign-in the focus ends on a named item, nothing unnamed on the way",
+          bool(said) and said[-1] != "" and all(n for r, n in told), told)
 
     act(by(app, "check box", "Month"), "Toggle")
     grid = find(app, lambda o: o.getRoleName() == "list" and re.match(r"^\w+ \d{4}$", o.name or "") and showing(o))
@@ -117,8 +117,10 @@ try:
     act(by(app, "check box", "Week"), "Toggle")
     page = find(app, lambda o: o.getRoleName() == "list" and o.name.startswith("Week of") and showing(o))
     names = [c.name for c in page] if page else []
-    check("week items are named with their times",
-          any(re.match(r"^.+, \d{1,2}:\d\d [AP]M to \d{1,2}:\d\d [AP]M$", n) for n in names), names[:3])
+    check("week items are named with their day and times",
+          any(re.match(r"^.+, \w+day, \w+ \d+, \d{1,2}:\d\d [AP]M to \d{1,2}:\d\d [AP]M$", n) for n in names), names[:3])
+    shown = [c.name for c in page if c is not None and showing(c)] if page else []
+    check("the week's items in sight are showing, and only those", 0 < len(shown) < len(names), "%d of %d" % (len(shown), len(names)))
     heard()
     key("Down")
     said = heard()
@@ -216,6 +218,17 @@ try:
     if settings:
         subprocess.run(["xdotool", "windowfocus", settings[-1]])
         pump(1)
+    window = next((w for w in app if w is not None and w.name == "Settings"), None)
+    edits = []
+    if window:
+        find(window, lambda o: o.getRoleName() == "push button" and o.name.startswith("Edit ") and edits.append(o.name))
+    check("Settings' course buttons name their course", bool(edits) and all(len(n) > len("Edit ") for n in edits), edits[:3])
+    heard()
+    for _ in range(30):
+        key("Tab")
+    said = heard()
+    check("Tab round Settings hears only named stops, the course buttons among them",
+          bool(said) and "" not in said and any(n.startswith("Edit ") for n in said), said)
     key("ctrl+q")
     pump(3)
     check("Ctrl+Q from Settings quits", proc.poll() == 0, proc.poll())

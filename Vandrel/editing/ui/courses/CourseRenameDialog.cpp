@@ -3,12 +3,15 @@
 #include "CourseRenameTexts.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/messages/NotificationHub.h"
 #include "Vandrel/data/messages/UserMessage.h"
 #include "Vandrel/editing/ui/SheetKeys.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vandrel {
@@ -25,8 +29,7 @@ namespace {
 
 QLabel *label(const QString &text, TextStyle style, QWidget *parent, std::optional<QFont::Weight> weight = {})
 {
-    auto *result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    QLabel *result = platform::plain::label(text, parent);
     result->setFont(textStyleFont(style, weight));
     result->setWordWrap(true);
     return result;
@@ -95,7 +98,6 @@ CourseRenameDialog::CourseRenameDialog(Course old, Course updated, QWidget *pare
     m_applyingRow = progressRow(QStringLiteral("Renaming…"), m_listPage);
     listColumn->addWidget(m_applyingRow);
 
-    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_message->setFont(textStyleFont(TextStyle::Callout));
@@ -217,10 +219,45 @@ void CourseRenameDialog::reject()
     QDialog::reject();
 }
 
+void CourseRenameDialog::closeEvent(QCloseEvent *event)
+{
+    // The application quitting closes every window, and its close is no
+    // student's: the sheet goes, the rename runs on, and the quit waits for it.
+    if (m_phase == Phase::applying && m_quitting) {
+        done(QDialog::Rejected);
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool CourseRenameDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The windows are closed while the application handles its Quit; should
+    // one refuse, the quit is given up and so is this.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitting = true;
+        QTimer::singleShot(0, this, [this] { m_quitting = false; });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CourseRenameDialog::setPhase(Phase phase)
 {
+    // Only a rename under way needs to know that the application quits.
+    if (phase == Phase::applying)
+        QCoreApplication::instance()->installEventFilter(this);
+    else if (m_phase == Phase::applying)
+        QCoreApplication::instance()->removeEventFilter(this);
     m_phase = phase;
     refresh();
+    // The outcome is heard with the button that closes the sheet: the
+    // keyboard is put on it (the list it was in has gone), or its new
+    // description is told where it has the keyboard already.
+    if (m_phase == Phase::done || m_phase == Phase::failed) {
+        m_primary->setAccessibleDescription(bodyText());
+        m_primary->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString CourseRenameDialog::bodyText() const
@@ -247,7 +284,7 @@ void CourseRenameDialog::refresh()
     m_list->setEnabled(!applying);
     m_applyingRow->setVisible(applying);
 
-    m_message->setText(bodyText());
+    platform::plain::setText(m_message, bodyText());
     QPalette palette = this->palette();
     if (m_phase == Phase::failed)
         palette.setColor(QPalette::WindowText, redAccent().resolved(palette));

@@ -46,6 +46,10 @@ public:
 
     void reject() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static QCoro::Task<> rename(QPointer<CourseRenameDialog> dialog, QList<CourseRenamer::Change> chosen,
                                 QList<CourseRenamer::Change> all, Course old, Course updated);
@@ -60,6 +64,7 @@ private:
     QList<CourseRenamer::Change> m_changes;
     QSet<QString> m_selected;
     QString m_failure;
+    bool m_quitting = false; // while the application handles its Quit
 
     QStackedWidget *m_body;
     QWidget *m_loadingPage;

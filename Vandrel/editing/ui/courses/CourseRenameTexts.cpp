@@ -9,7 +9,7 @@ using Status = CourseRenamer::Outcome::Status;
 
 QString heading(const Course &old, const Course &updated)
 {
-    return old.label() + QStringLiteral(" → ") + updated.label();
+    return CourseRenamer::title(old, updated);
 }
 
 QString doneText(int count)

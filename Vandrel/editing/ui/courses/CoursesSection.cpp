@@ -3,7 +3,7 @@
 #include "CourseSheets.h"
 
 #include "Vandrel/data/display/DisplayColours.h"
-#include "Vandrel/data/display/PlainToolTip.h"
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/TextStyles.h"
 #include "Vandrel/editing/CourseStore.h"
 #include "Vandrel/editing/ui/SheetIcons.h"
@@ -26,14 +26,17 @@ QPalette secondary(const QWidget *widget)
     return palette;
 }
 
-QToolButton *iconButton(const QString &icon, const QString &fallback, const QString &help, QWidget *parent)
+// A row's button: its tooltip says what it does, its accessible name also
+// which course it does it to, as each row has one alike.
+QToolButton *iconButton(const QString &icon, const QString &fallback, const QString &help, const QString &name,
+                        QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(sheetIcon(icon));
     if (button->icon().isNull())
         button->setText(fallback);
     button->setToolTip(help);
-    button->setAccessibleName(help);
+    button->setAccessibleName(name);
     button->setAutoRaise(true);
     return button;
 }
@@ -101,8 +104,17 @@ void CoursesSection::rebuildRows()
         delete item->widget();
         delete item;
     }
-    for (int i = 0; i < m_store.courses().size(); ++i)
-        m_rows->addWidget(row(i));
+    // Rows made after "Add Course…" still come before it, as they are shown.
+    QWidget *previous = m_add->previousInFocusChain();
+    for (int i = 0; i < m_store.courses().size(); ++i) {
+        QWidget *added = row(i);
+        m_rows->addWidget(added);
+        for (QToolButton *button : added->findChildren<QToolButton *>()) {
+            QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+    }
+    QWidget::setTabOrder(previous, m_add);
     showState();
 }
 
@@ -122,18 +134,15 @@ QWidget *CoursesSection::row(int index)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto *code = new QLabel(course.code, row);
-    code->setTextFormat(Qt::PlainText);
+    QLabel *code = platform::plain::label(course.code, row);
     code->setFont(textStyleFont(TextStyle::Callout, QFont::DemiBold));
     layout->addWidget(code);
 
-    auto *name = new QLabel(row);
+    QLabel *name = platform::plain::label(course.name, row);
     name->setFont(textStyleFont(TextStyle::Callout));
     name->setPalette(secondary(name));
     // One line: a long name is cut at the buttons, and whole in its tooltip.
-    name->setTextFormat(Qt::PlainText);
-    name->setText(course.name);
-    name->setToolTip(plainToolTip(course.name));
+    platform::plain::setToolTip(name, course.name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name, 1);
 
@@ -148,13 +157,16 @@ QWidget *CoursesSection::row(int index)
         layout->addWidget(unsaved);
     }
 
-    auto *edit = iconButton(QStringLiteral("pencil"), QStringLiteral("✎"), QStringLiteral("Edit"), row);
+    auto *edit = iconButton(QStringLiteral("pencil"), QStringLiteral("✎"), QStringLiteral("Edit"),
+                            QStringLiteral("Edit %1").arg(course.code), row);
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QToolButton::clicked, this, [this, course] { m_sheets.editCourse(course); });
     layout->addWidget(edit);
 
     auto *remove = iconButton(QStringLiteral("minus"), QStringLiteral("−"),
-                              QStringLiteral("Remove from the list (its events aren't changed)"), row);
+                              QStringLiteral("Remove from the list (its events aren't changed)"),
+                              QStringLiteral("Remove %1 from the list (its events aren't changed)").arg(course.code),
+                              row);
     remove->setObjectName(QStringLiteral("remove"));
     // Queued: the removal rebuilds the rows, this button among them.
     connect(remove, &QToolButton::clicked, this, [this, course] { m_store.remove(course); }, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #include "Vandrel/editing/ui/detail/EventDetailDialog.h"
 
+#include "platform/PlainText.h"
 #include "Vandrel/data/display/WindowFit.h"
 #include "Vandrel/data/google/GoogleToken.h"
 #include "Vandrel/data/model/NotesMarkup.h"
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -27,12 +29,23 @@ namespace vandrel::detail {
 
 namespace {
 
-// Shows notes without fetching anything they name: no images, no styles.
+// Shows notes without reading anything they name: no images, no styles.
+// Every resource is one blank pixel. Given nothing, or an empty image, Qt
+// opens the file or the address itself, and a picture of "/dev/zero" or a
+// FIFO would never end.
 class NotesView : public QTextBrowser
 {
 public:
     using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int, const QUrl &) override
+    {
+        static const QImage blank = [] {
+            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+            pixel.fill(Qt::transparent);
+            return pixel;
+        }();
+        return blank;
+    }
 };
 
 bool linkMayOpen(const QUrl &url)
@@ -58,8 +71,7 @@ QWidget *infoRow(const QString &symbol, const QString &text, QWidget *parent)
     auto *icon = new QLabel(row);
     icon->setFixedWidth(16);
     icon->setPixmap(sheetIcon(symbol).pixmap(14, 14));
-    auto *label = new QLabel(text, row);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = platform::plain::label(text, row);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(icon);
     layout->addWidget(label, 1);
@@ -75,9 +87,8 @@ QPushButton *actionButton(const DetailButton &action, QWidget *parent)
 
 QLabel *caption(const QString &text, QWidget *parent, const QString &colour = {})
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = platform::plain::label(text, parent);
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
@@ -145,8 +156,7 @@ void EventDetailDialog::build()
     m_layout->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(eventTitleText(m_item).plain(), this);
-    title->setTextFormat(Qt::PlainText);
+    QLabel *title = platform::plain::label(eventTitleText(m_item).plain(), this);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont titleFont = title->font();
@@ -192,7 +202,8 @@ void EventDetailDialog::build()
         for (const CalendarEvent &task : m_topicTasks) {
             const QString text = task.titleInClass(m_item);
             if (const auto link = googleLink(task, GoogleToken::accountEmail())) {
-                auto *button = new QPushButton(sheetIcon(QStringLiteral("arrow.up.forward.app")), text, body);
+                auto *button = new QPushButton(sheetIcon(QStringLiteral("arrow.up.forward.app")), QString(), body);
+                platform::plain::setText(button, text);
                 button->setFlat(true);
                 connect(button, &QPushButton::clicked, this, [url = *link] { QDesktopServices::openUrl(url); });
                 column->addWidget(button, 0, Qt::AlignLeft);
