@@ -32,6 +32,7 @@
 #include "Vandrel/main/views/RowPresentation.h"
 #include "Vandrel/main/views/WeekLayout.h"
 #include "Vandrel/menubar/MenuBarModel.h"
+#include "Vandrel/menubar/settings/AppleCalendarsSection.h"
 #include "Vandrel/menubar/MenuBarTexts.h"
 #include "Vandrel/menubar/tray/TrayMenuWindow.h"
 #include "TestHome.h"
@@ -406,6 +407,9 @@ private:
         case Window::About: {
             QWidget *shown = window == Window::Settings ? m_app->openSettings() : m_app->openAbout();
             QVERIFY(QTest::qWaitForWindowExposed(shown));
+            // The calendars on this computer are listed away from the window.
+            if (auto *calendars = shown->findChild<settings::AppleCalendarsSection *>())
+                QTRY_VERIFY(!calendars->access().isListing());
             QVERIFY(shown->grab().save(QStringLiteral(SCREENSHOT_DIR "/outside-texts-%1.png")
                                            .arg(window == Window::Settings ? "settings" : "about")));
             texts << windowtexts::windowTexts(shown);

@@ -534,6 +534,7 @@ private Q_SLOTS:
         AppleCalendarsSection section;
         section.show();
         QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QVERIFY(listed(section.access()));
         auto *box = section.findChild<QCheckBox *>(QStringLiteral("calendar:") + account + QStringLiteral("/cal"));
         QVERIFY(box);
         QCOMPARE(shown::withoutMnemonics(box->text()), name);

@@ -440,9 +440,9 @@ private Q_SLOTS:
 
         QPointer<SettingsWindow> settings = openSettings({true, std::nullopt});
         QVERIFY(QTest::qWaitForWindowExposed(settings));
-        QTest::qWait(50);
         QVERIFY(settings->findChild<QCheckBox *>(QStringLiteral("launchAtLogin"))->isChecked());
-        QVERIFY(settings->findChild<QWidget *>(QStringLiteral("group:google")));
+        // The calendars are listed away from the window.
+        QTRY_VERIFY(settings->findChild<QWidget *>(QStringLiteral("group:google")));
         QVERIFY(settings->findChild<QWidget *>(QStringLiteral("group:work")));
         QVERIFY(settings->findChild<QWidget *>(QStringLiteral("group:other")));
         QVERIFY(settings->findChild<QCheckBox *>(QStringLiteral("calendar:work/outlook"))->isChecked());
