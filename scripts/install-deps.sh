@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qcoro-qt6-dev
   libsecret-1-dev libicu-dev libical-dev libxcb1-dev libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools

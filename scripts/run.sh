@@ -44,6 +44,9 @@ if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY
   export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY
 fi
 
+# A new build folder is made for Ninja, whose builds start sooner and
+# check what is up to date in a moment; an existing one keeps its own.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 # Where ccache is installed, let clones in other folders share its results.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 echo "Configuring…"

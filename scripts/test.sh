@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# A new build folder is made for Ninja, whose builds start sooner and
+# check what is up to date in a moment; an existing one keeps its own.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 # Where ccache is installed, let clones in other folders share its results.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 echo "Configuring…"
