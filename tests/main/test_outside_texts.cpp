@@ -485,6 +485,8 @@ private Q_SLOTS:
         m_tray.reset();
         m_trayModel.reset();
         m_app.reset();
+        // The shared file watches are let go later; no test runs after this one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GoogleToken::setSecretStore(nullptr);
     }
 
