@@ -42,9 +42,17 @@ void reveal(QScrollArea *area, QWidget *focused)
 
 void followKeyboard(QScrollArea *area)
 {
-    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) { reveal(area, now); });
+    // Kept as a QObject: the focus also moves while the area's children are
+    // destroyed, when the area has already stopped being a scroll area.
+    QObject *const watched = area;
+    const auto revealFocus = [watched](QWidget *focused) {
+        if (auto *alive = qobject_cast<QScrollArea *>(watched))
+            reveal(alive, focused);
+    };
+    QObject::connect(qApp, &QApplication::focusChanged, area,
+                     [revealFocus](QWidget *, QWidget *now) { revealFocus(now); });
     QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, area,
-                     [area] { reveal(area, QApplication::focusWidget()); });
+                     [revealFocus] { revealFocus(QApplication::focusWidget()); });
 }
 
 } // namespace platform

@@ -135,11 +135,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("age");
         QTest::addColumn<qint64>("clockShift"); // a command's --now, from the real clock
         QTest::addColumn<bool>("syncs");
-        QTest::newRow("899 s") << qint64(899) << qint64(0) << false;
-        QTest::newRow("901 s") << qint64(901) << qint64(0) << true;
+        QTest::addColumn<QString>("shownID"); // the first item of the first entry, if any
+        QTest::newRow("899 s") << qint64(899) << qint64(0) << false << QStringLiteral("old");
+        QTest::newRow("901 s") << qint64(901) << qint64(0) << true << QStringLiteral("g0");
         // The real clock decides: a fresh cache is no cache from the future
-        // for a --now a day back.
-        QTest::newRow("899 s, --now a day back") << qint64(899) << qint64(-86400) << false;
+        // for a --now a day back (whose day ends before the cached item).
+        QTest::newRow("899 s, --now a day back") << qint64(899) << qint64(-86400) << false << QString();
     }
 
     void syncsOnlyAStaleCache()
@@ -147,6 +148,7 @@ private Q_SLOTS:
         QFETCH(qint64, age);
         QFETCH(qint64, clockShift);
         QFETCH(bool, syncs);
+        QFETCH(QString, shownID);
         signIn();
         saveOldCache(age);
         Provider::Clock clock;
@@ -156,7 +158,9 @@ private Q_SLOTS:
         QCOMPARE(m_fake->requestsTo("/token").size(), syncs ? 1 : 0);
         QVERIFY(timeline.entries.first().signedIn);
         // The timeline shows what the cache holds after the sync.
-        QCOMPARE(timeline.entries.first().events.first().id, syncs ? QStringLiteral("g0") : QStringLiteral("old"));
+        const QList<CalendarEvent> &shown = timeline.entries.first().events;
+        QCOMPARE(shown.isEmpty() ? QString() : shown.first().id, shownID);
+        QCOMPARE(cacheBytes().contains("\"old\""), !syncs);
         QVERIFY(printed(QStringLiteral("CalendarSync failed")).isEmpty());
     }
 

@@ -434,7 +434,7 @@ bool WeekPage::partShowing(int index) const
 
 std::optional<bool> WeekPage::partDone(int index) const
 {
-    const CalendarEvent &event = parts().at(index).event;
+    const CalendarEvent event = parts().at(index).event;
     return event.isTask() ? std::optional<bool>(event.isCompleted()) : std::nullopt;
 }
 
