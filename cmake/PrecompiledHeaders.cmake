@@ -102,8 +102,10 @@ endfunction()
 # the header is used. Its headers come from their include folders alone.
 function(_vandrel_make_pch kind)
   set(dir ${CMAKE_BINARY_DIR}/precompiled)
-  file(WRITE ${dir}/${kind}.cpp "// Builds the shared precompiled header.\n")
+  # Written only when it differs, so that configuring again rebuilds nothing.
+  file(CONFIGURE OUTPUT ${dir}/${kind}.cpp CONTENT "// Builds the shared precompiled header.\n")
   add_library(vandrel_pch_${kind} STATIC ${dir}/${kind}.cpp)
+  set_target_properties(vandrel_pch_${kind} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_link_libraries(vandrel_pch_${kind} PRIVATE Qt6::Core)
   set(headers ${VANDREL_PCH_CORE})
   set(modules Qt6::Network QCoro6::Core QCoro6::Network)
